@@ -1,0 +1,53 @@
+#pragma once
+
+// app.cfg: named sections of typed keys (string, integer, boolean, array, map), written as INI
+// sections with JSON-literal values (actor=7, login="demo", message={"on":true}).
+// Every writer loads the whole file, changes its own keys and saves the whole file back.
+// A missing or damaged file reads as empty; a damaged line is skipped, the others are kept.
+// Saving is atomic (temp file + rename) and leaves the file readable by the user only.
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "wire/value.h"
+
+namespace vorn {
+
+class ConfigFile {
+ public:
+  ConfigFile() = default;
+  // The settings file in the private data directory.
+  static QString default_path();
+
+  // Loads the whole file (missing or unreadable: empty). Returns false when it was missing
+  // or could not be read.
+  bool load(const QString& path = default_path());
+  // Convenience: a freshly loaded copy of the default file.
+  static ConfigFile read();
+  bool save(const QString& path = default_path()) const;
+
+  bool has(const QString& section, const QString& key) const;
+  // Null when absent.
+  const Value& get(const QString& section, const QString& key) const;
+  // Scalars are converted to the kind asked for ("7" -> 7, 1 -> true ...); absent -> def.
+  QString get_string(const QString& section, const QString& key, const QString& def = {}) const;
+  qint64 get_int(const QString& section, const QString& key, qint64 def = 0) const;
+  bool get_bool(const QString& section, const QString& key, bool def = false) const;
+
+  void set(const QString& section, const QString& key, Value value);
+  // Erasing an absent key does nothing.
+  void erase(const QString& section, const QString& key);
+
+  QStringList sections() const;
+  QStringList keys(const QString& section) const;
+
+ private:
+  Value::Map sections_;  // section name -> map of key -> value, in file order
+};
+
+// Load, change one key, save: the pattern every writer follows.
+bool config_set(const QString& section, const QString& key, Value value);
+bool config_erase(const QString& section, const QString& key);
+
+}  // namespace vorn

@@ -1,0 +1,19 @@
+#pragma once
+
+// JSON text <-> Value. Objects become maps with string keys; whole
+// numbers become integers, others reals. Map keys that are not strings are written as text.
+
+#include <QByteArray>
+#include <QJsonValue>
+
+#include "wire/value.h"
+
+namespace vorn {
+
+Value value_from_json(const QJsonValue& json);
+QJsonValue value_to_json(const Value& value);
+// Parses a JSON document or a bare JSON literal; ok is false on a syntax error.
+Value parse_json(const QByteArray& text, bool* ok = nullptr);
+QByteArray to_json(const Value& value, bool compact = true);
+
+}  // namespace vorn

@@ -1,0 +1,145 @@
+#pragma once
+
+// The payload value that packets carry: null, bool, int64, double, UTF-8 string, bytes,
+// array, or a map that keeps insertion order and takes keys of any kind.
+//
+// Reads are lenient and never throw: a missing key, an index out of range or a value of the
+// wrong kind gives the default the caller names (v["level"].as_int(1)).
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vorn {
+
+using Bytes = std::vector<uint8_t>;
+using ByteView = std::span<const uint8_t>;
+
+class Value;
+
+// Insertion-ordered map. A repeated key keeps the later value in the first key's place.
+class ValueMap {
+ public:
+  using Entry = std::pair<Value, Value>;
+
+  ValueMap() = default;
+  ValueMap(std::initializer_list<Entry> entries);
+
+  // Inserts or replaces; returns the stored value.
+  Value& set(Value key, Value value);
+  // Null when absent.
+  const Value& get(const Value& key) const;
+  const Value& get(std::string_view key) const;
+  const Value* find(const Value& key) const;
+  const Value* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  bool erase(const Value& key);
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(size_t n) { entries_.reserve(n); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+  // For decoders: appends without the repeated-key check; call dedupe() once afterwards.
+  void append_unchecked(Value key, Value value);
+  void dedupe();
+
+  bool operator==(const ValueMap& other) const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+using ValueArray = std::vector<Value>;
+
+class Value {
+ public:
+  enum class Kind : uint8_t { Null, Bool, Int, Real, String, Bytes, Array, Map };
+  using Array = ValueArray;
+  using Map = ValueMap;
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : data_(b) {}
+  template <typename T,
+            std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+  Value(T n) : data_(static_cast<int64_t>(n)) {}
+  Value(double d) : data_(d) {}
+  Value(float d) : data_(static_cast<double>(d)) {}
+  Value(const char* s) : data_(std::string(s)) {}
+  Value(std::string s) : data_(std::move(s)) {}
+  Value(std::string_view s) : data_(std::string(s)) {}
+  Value(vorn::Bytes b) : data_(std::move(b)) {}
+  Value(Array a) : data_(std::move(a)) {}
+  Value(Map m) : data_(std::move(m)) {}
+
+  static Value array(std::initializer_list<Value> items) { return Value(Array(items)); }
+  static Value map(std::initializer_list<ValueMap::Entry> entries) { return Value(Map(entries)); }
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_int() const { return kind() == Kind::Int; }
+  bool is_real() const { return kind() == Kind::Real; }
+  bool is_number() const { return is_int() || is_real(); }
+  bool is_str() const { return kind() == Kind::String; }
+  bool is_bytes() const { return kind() == Kind::Bytes; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_map() const { return kind() == Kind::Map; }
+
+  bool as_bool(bool def = false) const;
+  // Integers only; a real counts as the wrong kind.
+  int64_t as_int(int64_t def = 0) const;
+  // Reals and integers.
+  double as_real(double def = 0.0) const;
+  const std::string& as_str() const;
+  std::string as_str(std::string_view def) const;
+  const vorn::Bytes& as_bytes() const;
+  const Array& as_array() const;
+  const Map& as_map() const;
+
+  // Mutable access; turns a value of another kind into an empty one of the asked kind.
+  Array& mut_array();
+  Map& mut_map();
+
+  // Map lookup by string key; null when absent or not a map.
+  const Value& operator[](std::string_view key) const;
+  const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+  // Array element; null when out of range or not an array.
+  const Value& operator[](size_t index) const;
+  const Value& operator[](int index) const;
+  // Map lookup by a key of any kind (integer keys occur).
+  const Value& get(const Value& key) const;
+
+  // Elements of an array or entries of a map; 0 otherwise.
+  size_t size() const;
+
+  bool operator==(const Value& other) const { return data_ == other.data_; }
+  bool operator!=(const Value& other) const { return !(*this == other); }
+
+  // Debug text form: JSON-like, bytes as hex, for log lines and test messages.
+  std::string debug() const;
+
+  static const Value& null_value();
+
+ private:
+  std::variant<std::monostate, bool, int64_t, double, std::string, vorn::Bytes, Array, Map> data_;
+};
+
+size_t hash_value(const Value& v);
+
+inline ValueMap::ValueMap(std::initializer_list<Entry> entries) {
+  entries_.reserve(entries.size());
+  for (const auto& e : entries) set(e.first, e.second);
+}
+
+}  // namespace vorn

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark executable of a Release build; each ends with its summary lines.
+set -euo pipefail
+BUILD=${1:-build-release}
+export QT_QPA_PLATFORM=offscreen
+for bench in "$BUILD"/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench"
+done
