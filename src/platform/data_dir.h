@@ -1,9 +1,10 @@
 #pragma once
 
 // The app's private data directory: --data-dir, else VORN_DATA_DIR, else the platform's
-// standard app data location. Created on first use.
+// standard app data location. Created on first use, readable by the user only.
 
 #include <QString>
+#include <QStringList>
 
 namespace vorn {
 
@@ -12,6 +13,8 @@ class DataDir {
   static QString path();
   // Used by main for --data-dir and by tests; an empty path restores the default lookup.
   static void set_override(const QString& dir);
+  // Takes "--data-dir DIR" or "--data-dir=DIR" from the command line, when present.
+  static void apply_arguments(const QStringList& arguments);
   // path() + "/" + name.
   static QString file(const QString& name);
 };

@@ -42,13 +42,16 @@ class FrameLoop : public QObject {
   explicit FrameLoop(Mode mode, QObject* parent = nullptr);
   ~FrameLoop() override;
 
-  // The loop of this process (the last one created that still lives).
+  // The loop of this process (the last one created that still lives); null when none.
   static FrameLoop* current();
 
   Mode mode() const { return mode_; }
 
+  // Runs on the interface thread, once per frame, with the frame time in seconds.
   using FrameCallback = std::function<void(double frame_sec)>;
   // Runs every frame until removed or until context (when given) is destroyed. Returns an id.
+  // A callback added during a frame first runs in the next frame; one removed during a frame
+  // does not run again, not even later in the same frame.
   int add_frame_callback(FrameCallback callback, QObject* context = nullptr);
   void remove_frame_callback(int id);
 
@@ -57,13 +60,16 @@ class FrameLoop : public QObject {
   void remove_poller(int id);
 
   // Runs at the end of the current frame (the next one when called from a deferred call).
+  // Runs on the interface thread; skipped when context (when given) is gone by then.
   void defer(std::function<void()> call, QObject* context = nullptr);
 
   // Real mode: start/stop the display-driven ticking (about 60 Hz).
   void start();
   void stop();
+  bool running() const { return display_timer_.isActive(); }
 
-  // Manual mode: one frame of the given length. Splits nothing: one call = one frame.
+  // One frame of the given length. Splits nothing: one call = one frame. Meant for manual
+  // mode; a frame already running is not re-entered (the call is ignored and logged).
   void step(double seconds);
   // Manual mode: frames of frame_sec until total seconds have passed.
   void advance(double total, double frame_sec = 1.0 / 60.0);
@@ -76,14 +82,20 @@ class FrameLoop : public QObject {
   double frame_time() const { return frame_time_; }
   double elapsed() const { return elapsed_; }
   quint64 frame_number() const { return frame_number_; }
+  bool in_frame() const { return in_frame_; }
 
   // The one worker pool for background tasks.
   QThreadPool& workers() { return workers_; }
 
+  // Runs work on the worker pool. work runs on a worker thread and must touch only what it
+  // owns; the interface thread polls finished() and then reads result().
   template <typename T>
   std::shared_ptr<Task<T>> run_task(std::function<T()> work);
 
+  static constexpr int DISPLAY_INTERVAL_MS = 16;
+
  signals:
+  // Emitted on the interface thread after the deferred calls of every frame.
   void frame_finished();
 
  private:
@@ -92,7 +104,9 @@ class FrameLoop : public QObject {
     FrameCallback callback;
     QPointer<QObject> context;
     bool has_context;
+    bool removed = false;
   };
+  using EntryList = std::vector<std::shared_ptr<Entry>>;
   struct Deferred {
     std::function<void()> call;
     QPointer<QObject> context;
@@ -101,7 +115,10 @@ class FrameLoop : public QObject {
 
   void _tick();
   void _run_frame(double seconds);
-  static void _run_entries(std::vector<Entry>& entries, double seconds);
+  int _add(EntryList& entries, FrameCallback callback, QObject* context);
+  static void _remove(EntryList& entries, int id);
+  static void _run_entries(EntryList& entries, double seconds);
+  void _run_deferred();
 
   Mode mode_;
   QTimer display_timer_;
@@ -110,12 +127,12 @@ class FrameLoop : public QObject {
   double frame_time_ = 0.0;
   double elapsed_ = 0.0;
   quint64 frame_number_ = 0;
+  bool in_frame_ = false;
   int next_id_ = 1;
-  std::vector<Entry> pollers_;
-  std::vector<Entry> callbacks_;
+  EntryList pollers_;
+  EntryList callbacks_;
   std::vector<Deferred> deferred_;
   QThreadPool workers_;
-  FrameLoop* previous_ = nullptr;
 };
 
 // A result-carrying background task run on the frame loop's worker pool.
@@ -124,33 +141,37 @@ class Task : public TaskHandle {
  public:
   bool finished() const override;
   void wait() override;
-  // Valid once finished().
-  T& result() { return result_; }
+  // Valid once finished() (or after wait()).
+  T& result();
 
  private:
   friend class FrameLoop;
   struct Shared;
   std::shared_ptr<Shared> shared_;
-  T result_{};
 };
 
 // A one-shot or repeating timer counted in frame time (so it follows step() in tests).
+// timeout is emitted on the interface thread during the frame-callback phase.
 class FrameTimer : public QObject {
   Q_OBJECT
  public:
-  explicit FrameTimer(QObject* parent = nullptr);
+  // Counts frames of loop (default: the current loop at the time of start()).
+  explicit FrameTimer(QObject* parent = nullptr, FrameLoop* loop = nullptr);
   ~FrameTimer() override;
 
   void set_one_shot(bool one_shot) { one_shot_ = one_shot; }
   bool one_shot() const { return one_shot_; }
   // Starts (or restarts) with the given wait in seconds.
   void start(double seconds);
+  // Restarts with the last wait.
+  void start() { start(wait_); }
   void stop();
   bool active() const { return active_; }
   double wait_time() const { return wait_; }
   double time_left() const { return active_ ? left_ : 0.0; }
 
-  // Convenience: fires once after seconds, calling call while context lives.
+  // Convenience: fires once after seconds of frame time, calling call on the interface thread
+  // while context lives.
   static void single_shot(double seconds, QObject* context, std::function<void()> call);
 
  signals:
@@ -159,6 +180,7 @@ class FrameTimer : public QObject {
  private:
   void _frame(double seconds);
 
+  QPointer<FrameLoop> loop_;
   bool one_shot_ = true;
   bool active_ = false;
   double wait_ = 0.0;
