@@ -11,10 +11,19 @@ namespace vorn::msgpack {
 Bytes encode(const Value& value);
 // Appends the encoding of value to out.
 void encode_to(const Value& value, Bytes& out);
+// Appends the encoding of an array without wrapping it in a Value first (packet payloads).
+void encode_array_to(const Value::Array& items, Bytes& out);
+// Exact number of bytes encode writes.
+size_t encoded_size(const Value& value);
+size_t encoded_size(const Value::Array& items);
 
-// Reads one value from the start of the input; bytes after it are ignored.
+// Reads one value from the start of the input; bytes after it are ignored. A value cut off
+// by the end of the input reads as null and ends the enclosing containers, which keep what
+// was read before it. Strings keep their bytes as sent, even when they are not valid UTF-8.
 Value decode(ByteView bytes);
-inline Value decode(const Bytes& bytes) { return decode(ByteView(bytes)); }
+inline Value decode(const Bytes& bytes) {
+  return decode(ByteView(bytes));
+}
 
 // Nesting deeper than this is cut off with a log line.
 inline constexpr int MAX_DEPTH = 256;

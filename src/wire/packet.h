@@ -3,6 +3,7 @@
 // One protocol message: an action name and a payload array, its frame layout, the split of a
 // WebSocket message into packets, and the action table shared with the game's other clients.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,7 +47,14 @@ DecodedPacket from_bytes(ByteView packet);
 // is cut off. The caller guarantees at least 5 bytes from offset.
 std::pair<int64_t, int64_t> payload_bounds(ByteView bytes, size_t offset);
 
-// The action table: 259 pairs, both directions. -1 / empty when absent.
+// The action table: 259 pairs, both directions. ID_TO_ACTION holds an empty name at the ids
+// that are not assigned; ACTION_TO_ID is sorted by name.
+inline constexpr int MAX_ACTION_ID = 267;
+inline constexpr size_t ACTION_TABLE_SIZE = 259;
+extern const std::array<std::string_view, MAX_ACTION_ID + 1> ID_TO_ACTION;
+extern const std::array<std::pair<std::string_view, int>, ACTION_TABLE_SIZE> ACTION_TO_ID;
+
+// -1 / empty when absent.
 int action_id(std::string_view action);
 std::string_view action_name(int id);
 // Every (id, name) pair in id order.
