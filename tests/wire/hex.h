@@ -3,10 +3,21 @@
 // Byte vectors written as hex text ("CC 80") in the wire tests.
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "wire/value.h"
+
+namespace vorn {
+
+// gtest prints values through their debug text, cut to a readable length.
+inline void PrintTo(const Value& v, std::ostream* os) {
+  const std::string text = v.debug();
+  *os << (text.size() > 300 ? text.substr(0, 300) + "..." : text);
+}
+
+}  // namespace vorn
 
 namespace vorn::test {
 
