@@ -1,8 +1,8 @@
 #pragma once
 
-// JSON text <-> Value. Objects become maps with string keys; whole numbers become integers,
-// others reals. Map keys that are not strings are written as text, bytes as Base64 text, and
-// reals that JSON cannot hold (NaN, infinities) as null.
+// JSON text <-> Value. Objects become maps with string keys (in sorted key order: JSON objects
+// are unordered); whole numbers become integers, others reals. Map keys that are not strings are
+// written as text, bytes as Base64 text, and reals that JSON cannot hold (NaN, infinities) as null.
 
 #include <QByteArray>
 #include <QJsonValue>

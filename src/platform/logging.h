@@ -42,6 +42,10 @@ void install_log_routing();
 
 // An informational line: printed (to standard output) only while verbose, captured always.
 void log_info(const QLoggingCategory& category, const QString& line);
+// Same, taking the category as declared: log_info(lc_wire, "...").
+inline void log_info(const QLoggingCategory& (*category)(), const QString& line) {
+  log_info(category(), line);
+}
 
 // The category a core line belongs to, by its "Unit: " prefix.
 const QLoggingCategory& category_for_line(std::string_view line);

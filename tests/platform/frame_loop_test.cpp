@@ -1,0 +1,152 @@
+#include "platform/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+TEST(FrameLoop, OrderWithinFrame) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  std::string trace;
+  bool posted_seen = false;
+  loop.add_frame_callback([&](double) {
+    trace += "b";
+    loop.defer([&] {
+      trace += "d";
+      // Deferred from a deferred call: next frame.
+      loop.defer([&] { trace += "n"; });
+    });
+  });
+  loop.add_poller([&](double) { trace += posted_seen ? "P" : "p"; });
+  loop.add_frame_callback([&](double) { trace += "c"; });
+  QTimer::singleShot(0, &loop, [&] { posted_seen = true; });
+  loop.step(0.1);
+  // Qt events first (the posted call), then pollers, callbacks in order, deferred last.
+  EXPECT_EQ(trace, "Pbcd");
+  trace.clear();
+  loop.step(0.1);
+  // The call deferred during the last deferred phase runs first, then this frame's.
+  EXPECT_EQ(trace, "Pbcnd");
+  EXPECT_EQ(loop.frame_number(), 2u);
+  EXPECT_DOUBLE_EQ(loop.elapsed(), 0.2);
+}
+
+TEST(FrameLoop, CallbacksAddedRemovedOrOrphanedDuringFrame) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  std::string trace;
+  auto* context = new QObject;
+  int second = 0;
+  int first = loop.add_frame_callback([&](double) {
+    trace += "a";
+    loop.remove_frame_callback(second);  // removed later in the same frame: does not run
+    loop.add_frame_callback([&](double) { trace += "x"; });  // runs from the next frame
+    delete context;
+  });
+  second = loop.add_frame_callback([&](double) { trace += "b"; });
+  loop.add_frame_callback([&](double) { trace += "c"; }, context);
+  loop.defer([&] { trace += "d"; }, context);
+  loop.step(0.016);
+  EXPECT_EQ(trace, "a");
+  trace.clear();
+  loop.remove_frame_callback(first);
+  loop.step(0.016);
+  EXPECT_EQ(trace, "x");
+}
+
+TEST(FrameLoop, CurrentIsLastLiving) {
+  FrameLoop outer(FrameLoop::Mode::Manual);
+  EXPECT_EQ(FrameLoop::current(), &outer);
+  {
+    FrameLoop inner(FrameLoop::Mode::Manual);
+    EXPECT_EQ(FrameLoop::current(), &inner);
+  }
+  EXPECT_EQ(FrameLoop::current(), &outer);
+}
+
+TEST(FrameLoop, FrameNotReentered) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  int frames = 0;
+  loop.add_frame_callback([&](double) {
+    ++frames;
+    loop.step(1.0);
+  });
+  loop.step(1.0);
+  EXPECT_EQ(frames, 1);
+}
+
+TEST(FrameLoop, RealModeTicksWithMeasuredFrameTime) {
+  FrameLoop loop(FrameLoop::Mode::Real);
+  int frames = 0;
+  double total = 0;
+  QEventLoop events;
+  loop.add_frame_callback([&](double sec) {
+    total += sec;
+    if (++frames == 5) events.quit();
+  });
+  loop.start();
+  QTimer::singleShot(5000, &events, &QEventLoop::quit);
+  events.exec();
+  loop.stop();
+  EXPECT_EQ(frames, 5);
+  EXPECT_GT(total, 0.0);
+}
+
+TEST(FrameLoop, TaskRunsOnWorkerAndCarriesResult) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  std::atomic<bool> release{false};
+  auto main_thread = std::this_thread::get_id();
+  auto task = loop.run_task<std::string>([&] {
+    while (!release.load()) std::this_thread::yield();
+    return std::string(std::this_thread::get_id() == main_thread ? "main" : "worker");
+  });
+  EXPECT_FALSE(task->finished());
+  release = true;
+  task->wait();
+  EXPECT_TRUE(task->finished());
+  EXPECT_EQ(task->result(), "worker");
+  EXPECT_TRUE(loop.run_until([&] { return task->finished(); }));
+}
+
+TEST(FrameTimer, OneShotRepeatingAndSingleShot) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  FrameTimer once;
+  int once_fired = 0;
+  QObject::connect(&once, &FrameTimer::timeout, [&] { ++once_fired; });
+  once.start(1.0);
+  loop.advance(0.9, 0.1);
+  EXPECT_EQ(once_fired, 0);
+  EXPECT_NEAR(once.time_left(), 0.1, 1e-9);
+  loop.advance(0.2, 0.1);
+  EXPECT_EQ(once_fired, 1);
+  EXPECT_FALSE(once.active());
+  loop.advance(5.0, 0.5);
+  EXPECT_EQ(once_fired, 1);
+
+  FrameTimer repeat;
+  repeat.set_one_shot(false);
+  int repeat_fired = 0;
+  QObject::connect(&repeat, &FrameTimer::timeout, [&] { ++repeat_fired; });
+  repeat.start(2.0);
+  loop.advance(6.0, 0.5);
+  EXPECT_EQ(repeat_fired, 3);
+  repeat.stop();
+  loop.advance(6.0, 0.5);
+  EXPECT_EQ(repeat_fired, 3);
+
+  int single = 0;
+  auto* context = new QObject;
+  FrameTimer::single_shot(1.0, nullptr, [&] { ++single; });
+  FrameTimer::single_shot(1.0, context, [&] { single += 100; });
+  delete context;
+  loop.advance(3.0, 0.25);
+  EXPECT_EQ(single, 1);
+}
+
+}  // namespace
+}  // namespace vorn
