@@ -17,7 +17,7 @@ for target in "$BUILD"/fuzz_*; do
   if ! "$target" -max_total_time="$SECONDS_EACH" -print_final_stats=0 -artifact_prefix="$BUILD/$name-" "$work" >"$BUILD/$name.log" 2>&1; then
     echo "fuzz: $name FAILED, see $BUILD/$name.log"; tail -40 "$BUILD/$name.log"; status=1
   else
-    echo "fuzz: $name clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$BUILD/$name.log" | tail -1; grep -oE '#[0-9]+ +DONE' "$BUILD/$name.log" | tail -1))"
+    echo "fuzz: $name clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$BUILD/$name.log" | tail -1; grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$BUILD/$name.log" | tail -1))"
   fi
   rm -rf "$work"
 done

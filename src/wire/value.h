@@ -42,12 +42,13 @@ class ValueMap {
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   bool erase(const Value& key);
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  void reserve(size_t n) { entries_.reserve(n); }
+  // Defined below Value: their bodies need the complete entry type.
+  size_t size() const;
+  bool empty() const;
+  void reserve(size_t n);
   const std::vector<Entry>& entries() const { return entries_; }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   // For decoders: appends without the repeated-key check; call dedupe() once afterwards.
   void append_unchecked(Value key, Value value);
@@ -136,6 +137,22 @@ class Value {
 };
 
 size_t hash_value(const Value& v);
+
+inline size_t ValueMap::size() const {
+  return entries_.size();
+}
+inline bool ValueMap::empty() const {
+  return entries_.empty();
+}
+inline void ValueMap::reserve(size_t n) {
+  entries_.reserve(n);
+}
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const {
+  return entries_.begin();
+}
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const {
+  return entries_.end();
+}
 
 inline ValueMap::ValueMap(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
