@@ -1,0 +1,140 @@
+#include "kit/avatar.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "kit/image_cache.h"
+
+namespace vorn {
+
+namespace {
+
+QHash<QString, Value>& known() {
+  static QHash<QString, Value> looks;
+  return looks;
+}
+
+QString text_of(const Value& v) {
+  return v.is_str() ? QString::fromStdString(v.as_str()) : QString();
+}
+
+QString first_letter(const QString& name) {
+  if (name.isEmpty()) return QString();
+  const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(length).toUpper();
+}
+
+}  // namespace
+
+Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& dot,
+               const QColor& letter, QWidget* parent)
+    : QWidget(parent),
+      name_(name),
+      side_(side),
+      disc_(disc),
+      dot_(dot),
+      initial_(new QLabel(this)) {
+  setMinimumSize(side, side);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  initial_->setText(first_letter(name));
+  initial_->setAlignment(Qt::AlignCenter);
+  initial_->setGeometry(0, 0, side, side);
+  initial_->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; "
+                                         "background: transparent;")
+                              .arg(letter.red())
+                              .arg(letter.green())
+                              .arg(letter.blue())
+                              .arg(letter.alpha())
+                              .arg(int(INITIAL_SHARE * side)));
+  initial_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  const Value look = look_of(name);
+  if (!look.is_null()) {
+    ImageCache::fetch(ImageCache::head_path(look), this,
+                      [this](const QImage& picture) { _show_head(picture); });
+  }
+}
+
+QSize Avatar::sizeHint() const {
+  return QSize(side_, side_);
+}
+
+void Avatar::remember(const QString& name, const Value& look) {
+  if (name.isEmpty() || !look.is_array() || look.size() != 3) return;
+  known().insert(name, look);
+}
+
+Value Avatar::look_of(const QString& name) {
+  return known().value(name);
+}
+
+void Avatar::_learn_rows(const Value& rows) {
+  if (!rows.is_array()) return;
+  for (const Value& row : rows.as_array()) {
+    if (row.is_map()) remember(text_of(row["name"]), row["look"]);
+  }
+}
+
+void Avatar::learn(const QString& action, const Value::Array& payload) {
+  const Value& first = payload.empty() ? Value::null_value() : payload[0];
+  if (action == QLatin1String("CompanionEnter")) {
+    if (first.is_map()) remember(text_of(first["name"]), first["look"]);
+  } else if (action == QLatin1String("OnlineList")) {
+    if (first.is_map()) _learn_rows(first["players"]);
+  } else if (action == QLatin1String("FriendList")) {
+    if (first.is_map()) {
+      for (const char* key : {"friends", "requests", "sent"}) _learn_rows(first[key]);
+    }
+  } else if (action == QLatin1String("ChannelHistory")) {
+    if (first.is_map()) _learn_rows(first["members"]);
+  } else if (action == QLatin1String("WhisperHistory")) {
+    if (payload.size() >= 3 && payload[2].is_map()) {
+      for (const auto& [peer, look] : payload[2].as_map()) remember(text_of(peer), look);
+    }
+  } else if (action == QLatin1String("WorldChat")) {
+    if (payload.size() >= 5) remember(text_of(payload[1]), payload[4]);
+  } else if (action == QLatin1String("WorldChatHistory")) {
+    if (payload.size() >= 2) _learn_rows(payload[1]);
+  }
+}
+
+void Avatar::_show_head(const QImage& picture) {
+  const int fill = int(FILL * side_);
+  const QPixmap scaled =
+      QPixmap::fromImage(picture).scaled(fill, fill, Qt::KeepAspectRatio, Qt::FastTransformation);
+  if (!head_) {
+    head_ = new QLabel(this);
+    head_->setAlignment(Qt::AlignCenter);
+    head_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    head_->setStyleSheet(QStringLiteral("background: transparent;"));
+  }
+  const double inset = (1.0 - FILL) / 2.0 * side_;
+  head_->setGeometry(int(inset), int(inset + 0.02 * side_), fill, fill);
+  head_->setPixmap(scaled);
+  head_->show();
+  head_->raise();
+  initial_->hide();
+}
+
+void Avatar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const double half = side_ / 2.0;
+  painter.setBrush(disc_);
+  painter.drawEllipse(QPointF(half, half), half, half);
+  if (!has_dot()) return;
+  const double r = DOT_SHARE * side_;
+  const QPointF centre(side_ - r, side_ - r);
+  const QColor ring = QColor::fromRgbF(disc_.redF() * RING_DARKEN, disc_.greenF() * RING_DARKEN,
+                                       disc_.blueF() * RING_DARKEN, disc_.alphaF());
+  painter.setBrush(ring);
+  painter.drawEllipse(centre, r + RING_PX, r + RING_PX);
+  painter.setBrush(dot_);
+  painter.drawEllipse(centre, r, r);
+}
+
+}  // namespace vorn

@@ -1,0 +1,60 @@
+#pragma once
+
+// A player's round avatar: a disc with the initial, replaced by the character's head picture
+// once the app knows the player's look, and optionally a status dot in the bottom-right
+// corner. Looks are learned from packets that carry them anyway (learn), keyed by name, for
+// the life of the process; an avatar looks its player up once, when it is made.
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include "wire/value.h"
+
+class QLabel;
+
+namespace vorn {
+
+class Avatar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr double FILL = 0.95;
+  static constexpr double INITIAL_SHARE = 0.45;
+  static constexpr double DOT_SHARE = 0.14;
+  static constexpr int RING_PX = 3;
+  static constexpr double RING_DARKEN = 0.65;
+
+  Avatar(const QString& name, int side, const QColor& disc, const QColor& dot = QColor(0, 0, 0, 0),
+         const QColor& letter = QColor(Qt::white), QWidget* parent = nullptr);
+
+  // Stores the look when it is an array of exactly three values and the name is not empty.
+  static void remember(const QString& name, const Value& look);
+  // Reads the names and looks that an incoming packet carries. Interface thread.
+  static void learn(const QString& action, const Value::Array& payload);
+  // The learned look, null when none.
+  static Value look_of(const QString& name);
+
+  int side() const { return side_; }
+  QLabel* initial() const { return initial_; }
+  // The head picture, null until it arrived.
+  QLabel* head() const { return head_; }
+  bool has_dot() const { return dot_.alpha() != 0; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _show_head(const QImage& picture);
+  static void _learn_rows(const Value& rows);
+
+  QString name_;
+  int side_;
+  QColor disc_;
+  QColor dot_;
+  QLabel* initial_;
+  QLabel* head_ = nullptr;
+};
+
+}  // namespace vorn

@@ -1,0 +1,30 @@
+#pragma once
+
+// The application style under the skins' style sheets: Fusion with the kit's box spacing
+// (vertical 14, horizontal 12), no layout margins unless a box asks for them, and no focus
+// ring anywhere. Skin independent, so it is installed once per process.
+
+#include <QProxyStyle>
+
+namespace vorn {
+
+class KitStyle : public QProxyStyle {
+  Q_OBJECT
+ public:
+  static constexpr int VBOX_SPACING = 14;
+  static constexpr int HBOX_SPACING = 12;
+
+  KitStyle();
+  // Makes it the application style (once; later calls do nothing).
+  static void install();
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+  int layoutSpacing(QSizePolicy::ControlType control1, QSizePolicy::ControlType control2,
+                    Qt::Orientation orientation, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+};
+
+}  // namespace vorn

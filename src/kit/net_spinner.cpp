@@ -1,0 +1,83 @@
+#include "kit/net_spinner.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <numbers>
+
+#include "platform/frame_loop.h"
+
+namespace vorn {
+
+NetSpinner::NetSpinner(QWidget* parent) : QWidget(parent) {
+  setFixedSize(SIZE, SIZE);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  hide();
+  if (FrameLoop* loop = FrameLoop::current()) {
+    loop->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
+  }
+}
+
+void NetSpinner::start() {
+  if (showing()) return;
+  visible_sec_ = 0.0;
+  show();
+}
+
+void NetSpinner::stop() {
+  hide();
+}
+
+bool NetSpinner::is_long() const {
+  return showing() && visible_sec_ >= LONG_SEC;
+}
+
+void NetSpinner::_frame(double frame_sec) {
+  if (!showing()) return;
+  constexpr double TURN = 2.0 * std::numbers::pi;
+  angle_ = std::fmod(angle_ + frame_sec * TURN * TURNS_PER_SEC, TURN);
+  visible_sec_ += frame_sec;
+  update();
+}
+
+void NetSpinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(is_long() ? long_color : normal_color, LINE_WIDTH);
+  pen.setCapStyle(Qt::FlatCap);
+  painter.setPen(pen);
+  const QPointF centre(width() / 2.0, height() / 2.0);
+  QPainterPath arc;
+  const double sweep = SWEEP * 2.0 * std::numbers::pi;
+  for (int i = 0; i <= SEGMENTS; ++i) {
+    const double a = angle_ + sweep * i / SEGMENTS;
+    const QPointF point = centre + QPointF(std::cos(a), std::sin(a)) * RADIUS;
+    if (i == 0) {
+      arc.moveTo(point);
+    } else {
+      arc.lineTo(point);
+    }
+  }
+  painter.drawPath(arc);
+}
+
+void NetSpinner::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  emit pressed();
+}
+
+bool NetSpinner::event(QEvent* event) {
+  if (event->type() == QEvent::TouchBegin && testAttribute(Qt::WA_AcceptTouchEvents)) {
+    event->accept();
+    emit pressed();
+    return true;
+  }
+  if (event->type() == QEvent::TouchUpdate || event->type() == QEvent::TouchEnd) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace vorn

@@ -1,0 +1,43 @@
+#include "kit/status_mark.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <numbers>
+
+namespace vorn {
+
+StatusMark::StatusMark(const QString& kind, const QColor& color, QWidget* parent)
+    : QWidget(parent), kind_(kind), color_(color) {
+  setFixedSize(WIDTH, HEIGHT);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StatusMark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  if (kind_ == QLatin1String("clock")) {
+    painter.setPen(QPen(color_, LINE_WIDTH * CLOCK_LINE_SHARE));
+    const QPointF centre(13.0, 11.0);
+    QPainterPath circle;
+    for (int i = 0; i <= CLOCK_SEGMENTS; ++i) {
+      const double a = 2.0 * std::numbers::pi * i / CLOCK_SEGMENTS;
+      const QPointF p = centre + QPointF(std::cos(a), std::sin(a)) * CLOCK_RADIUS;
+      if (i == 0) {
+        circle.moveTo(p);
+      } else {
+        circle.lineTo(p);
+      }
+    }
+    painter.drawPath(circle);
+    painter.drawLine(centre, centre + QPointF(0.0, -5.5));
+    painter.drawLine(centre, centre + QPointF(4.0, 0.0));
+    return;
+  }
+  painter.setPen(QPen(color_, LINE_WIDTH));
+  const QPointF tick[] = {{4.0, 0.55 * HEIGHT}, {10.0, 0.82 * HEIGHT}, {22.0, 0.2 * HEIGHT}};
+  painter.drawPolyline(tick, 3);
+}
+
+}  // namespace vorn
