@@ -27,6 +27,9 @@ export XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"
 
 # A throwaway keyring gets a throwaway password: random per run, never stored.
 password=$(head -c 18 /dev/urandom | base64)
+# Kept in the private folder for tests that lock and unlock the keyring.
+printf '%s' "$password" >"$home/password"
+export VORN_KEYRING_PASSWORD_FILE="$home/password"
 printf '%s' "$password" |
   gnome-keyring-daemon --foreground --unlock --components=secrets >"$home/env" 2>"$home/log" &
 daemon=$!

@@ -113,6 +113,9 @@ SecretStore& SecretStore::instance() {
 
 void SecretStore::start() {
   if (_backend != Backend::NotStarted) return;
+  // Events handled while start() waits may already save or erase the token: those go to the
+  // settings file, and the rest of start() moves them on like any copy found there.
+  _backend = Backend::Starting;
   QString stored;
   QString reason;
   if (!_probe(&stored, &reason)) {

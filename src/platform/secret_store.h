@@ -47,8 +47,9 @@ class SecretStore : public QObject {
 
   // At start-up, before the interface is built: probes the secret store, moves a token left in
   // app.cfg by an earlier build into it, and loads the saved token. Waits (bounded) for the
-  // platform's answer so the caller knows at once whether a token is saved. The operations
-  // below start it themselves when it has not run yet.
+  // platform's answer so the caller knows at once whether a token is saved: at most
+  // ANSWER_TIMEOUT_SEC for the probe, and as long again when a token has to be moved. The
+  // operations below start it themselves when it has not run yet.
   void start();
 
   // The saved token, "" when none. Valid after start().
@@ -78,7 +79,7 @@ class SecretStore : public QObject {
   void reset_for_tests();
 
  private:
-  enum class Backend { NotStarted, SecretService, SettingsFile };
+  enum class Backend { NotStarted, Starting, SecretService, SettingsFile };
 
   SecretStore() = default;
 

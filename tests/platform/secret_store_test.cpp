@@ -4,9 +4,17 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#if VORN_HAVE_KEYCHAIN
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#endif
 #include <QObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -63,6 +71,54 @@ QString secret_service_entry() {
   if (!tool.waitForFinished(ANSWER_WAIT_MS) || tool.exitCode() != 0) return {};
   return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
+
+#if VORN_HAVE_KEYCHAIN
+// Locks and unlocks the keyring of tools/with_keyring.sh through gnome-keyring's D-Bus API, so
+// a test can watch a store that answers at start-up and then refuses writes.
+class KeyringLock {
+ public:
+  static constexpr const char* SERVICE = "org.freedesktop.secrets";
+  static constexpr const char* PATH = "/org/freedesktop/secrets";
+  static constexpr const char* COLLECTION = "/org/freedesktop/secrets/collection/login";
+
+  ~KeyringLock() {
+    if (locked_) unlock();
+  }
+  bool lock() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(SERVICE, PATH, "org.freedesktop.Secret.Service", "Lock");
+    call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(COLLECTION)});
+    locked_ = QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+    return locked_;
+  }
+  // With the password the script keeps for its throwaway keyring.
+  bool unlock() {
+    QFile file(qEnvironmentVariable("VORN_KEYRING_PASSWORD_FILE"));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        SERVICE, PATH, "org.freedesktop.Secret.Service", "OpenSession");
+    open << QString("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage session = QDBusConnection::sessionBus().call(open);
+    if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() < 2)
+      return false;
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << session.arguments()[1].value<QDBusObjectPath>() << QByteArray() << file.readAll()
+           << QString("text/plain");
+    secret.endStructure();
+    QDBusMessage unlock = QDBusMessage::createMethodCall(
+        SERVICE, PATH, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+        "UnlockWithMasterPassword");
+    unlock << QVariant::fromValue(QDBusObjectPath(COLLECTION)) << QVariant::fromValue(secret);
+    const bool ok = QDBusConnection::sessionBus().call(unlock).type() == QDBusMessage::ReplyMessage;
+    if (ok) locked_ = false;
+    return ok;
+  }
+
+ private:
+  bool locked_ = false;
+};
+#endif
 
 // Forgets everything the store knows in this process, as a fresh app start would.
 void restart() {
@@ -183,6 +239,43 @@ TEST_F(SecretStoreKeyring, EraseWhileStoreWasAbsentReachesStoreLater) {
   restart();
   EXPECT_FALSE(store.has_token());
 }
+
+TEST_F(SecretStoreKeyring, TokenSavedWhileStartWaitsEndsInStore) {
+  SecretStore& store = SecretStore::instance();
+  store.reset_for_tests();
+  // start() waits in a local event loop; a timer that fires there saves a token.
+  QTimer::singleShot(0, [&] { store.set_token(TOKEN); });
+  store.start();
+  EXPECT_FALSE(store.using_settings_file());
+  EXPECT_EQ(store.token(), TOKEN);
+  EXPECT_EQ(secret_service_entry(), TOKEN);
+  EXPECT_EQ(file_token(), "<absent>");
+}
+
+#if VORN_HAVE_KEYCHAIN
+TEST_F(SecretStoreKeyring, StoreThatRefusesWritesHandsTokenToSettingsFile) {
+  SecretStore& store = SecretStore::instance();
+  KeyringLock keyring;
+  ASSERT_TRUE(keyring.lock());
+
+  store.set_token(TOKEN);
+  EXPECT_EQ(store.token(), TOKEN);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.using_settings_file(); }, ANSWER_WAIT_MS));
+  EXPECT_EQ(file_token(), TOKEN);
+  EXPECT_EQ(file_mode(config_path()), 0600);
+  store.set_token(OTHER_TOKEN);
+  EXPECT_EQ(file_token(), OTHER_TOKEN);
+  EXPECT_EQ(log.count(FALLBACK_LINE), 1u);
+
+  // Once the keyring answers again the next start takes the token over.
+  ASSERT_TRUE(keyring.unlock());
+  restart();
+  EXPECT_FALSE(store.using_settings_file());
+  EXPECT_EQ(store.token(), OTHER_TOKEN);
+  EXPECT_EQ(secret_service_entry(), OTHER_TOKEN);
+  EXPECT_EQ(file_token(), "<absent>");
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Without a session bus: the settings file holds the token.
