@@ -1,0 +1,203 @@
+#include "wire/connection.h"
+
+#include <QSslConfiguration>
+#include <algorithm>
+
+#include "platform/config_file.h"
+#include "wire/error_log.h"
+#include "wire/websockets_client.h"
+
+#ifndef VORN_SERVER_HOST
+#define VORN_SERVER_HOST "127.0.0.1"
+#endif
+#ifndef VORN_SERVER_PORT
+#define VORN_SERVER_PORT 8081
+#endif
+#ifndef VORN_SERVER_TLS
+#define VORN_SERVER_TLS false
+#endif
+
+namespace vorn {
+
+namespace {
+
+const QString NETWORK = QStringLiteral("network");
+
+bool known_language(const QString& code) {
+  return std::any_of(Connection::LANGUAGES.begin(), Connection::LANGUAGES.end(),
+                     [&](const char* known) { return code == QLatin1String(known); });
+}
+
+}  // namespace
+
+Connection::Connection(FrameLoop* loop, QObject* parent)
+    : QObject(parent),
+      loop_(loop),
+      inbox_([this](DecodedPacket& packet) { _deliver(packet); },
+             [this](Bytes packet) { _start_decode(std::move(packet)); }) {
+  if (loop_)
+    loop_->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
+  else
+    log_error("Connection: no frame loop; nothing will be received");
+}
+
+Connection::~Connection() {
+  close(true);
+}
+
+QString Connection::config_path() {
+  return ConfigFile::default_path();
+}
+
+Connection::ServerConfig Connection::server_config() {
+  ServerConfig config{QStringLiteral(VORN_SERVER_HOST), VORN_SERVER_PORT, VORN_SERVER_TLS};
+  ConfigFile file;
+  if (!file.load(config_path())) return config;
+  // Each key overrides alone; the app never writes them.
+  if (file.has(NETWORK, "host")) config.host = file.get_string(NETWORK, "host", config.host);
+  if (file.has(NETWORK, "port"))
+    config.port = static_cast<int>(file.get_int(NETWORK, "port", config.port));
+  if (file.has(NETWORK, "tls")) config.tls = file.get_bool(NETWORK, "tls", config.tls);
+  return config;
+}
+
+QString Connection::language() {
+  ConfigFile file;
+  file.load(config_path());
+  QString code = file.get_string("ui", "language");
+  return known_language(code) ? code : QString::fromLatin1(LANGUAGES[0]);
+}
+
+void Connection::set_language(const QString& code) {
+  if (!known_language(code) || code == language()) return;
+  config_set("ui", "language", code.toStdString());
+  send("SetLanguage", {code.toStdString()});
+}
+
+void Connection::open() {
+  close();
+  const ServerConfig config = server_config();
+  quiet_sec_ = 0.0;
+  ping_left_sec_ = PING_SEC;
+  auto* transport = new WebsocketsClient(loop_, this);
+  transport_ = transport;
+  connect(transport, &WebsocketsClient::connected, this, &Connection::_on_connected);
+  connect(transport, &WebsocketsClient::error, this, &Connection::_on_error);
+  connect(transport, &WebsocketsClient::disconnected, this, &Connection::_on_disconnected);
+  connect(transport, &WebsocketsClient::data, this, &Connection::_on_data);
+  std::optional<QSslConfiguration> tls;
+  if (config.tls) tls = QSslConfiguration::defaultConfiguration();
+  transport->connected_to_server(config.host, config.port, tls);
+}
+
+void Connection::close(bool now) {
+  keepalive = false;
+  inbox_.clear();
+  if (task_) {
+    // The decode touches only its own bytes; waiting keeps its result from reaching a later
+    // connection.
+    task_->wait();
+    task_.reset();
+  }
+  _release_transport(now);
+}
+
+void Connection::_release_transport(bool now) {
+  WebsocketsClient* transport = transport_;
+  transport_ = nullptr;
+  if (!transport) return;
+  // Nothing of a released transport reaches the listeners, not even what it already holds.
+  disconnect(transport, nullptr, this, nullptr);
+  if (now) {
+    transport->close_now();
+  } else {
+    transport->stop();
+  }
+  // Deleted outside any of its own signal emissions: a listener may be closing from inside one.
+  if (now || !loop_) {
+    transport->deleteLater();
+    return;
+  }
+  QPointer<WebsocketsClient> doomed(transport);
+  loop_->defer([doomed] { delete doomed.data(); });
+}
+
+bool Connection::is_open() const {
+  return transport_ && transport_->is_open();
+}
+
+void Connection::send(std::string_view action, Value::Array payloads) {
+  if (!is_open()) return;
+  transport_->send_packet(Packet(std::string(action), std::move(payloads)));
+}
+
+void Connection::check_now() {
+  if (!keepalive || !is_open()) return;
+  send("CompanionPing");
+  ping_left_sec_ = PING_SEC;
+  quiet_sec_ = std::max(quiet_sec_, DEAD_SEC - RESUME_CHECK_SEC);
+}
+
+void Connection::_frame(double frame_sec) {
+  _collect_decode();
+  _keep_alive(frame_sec);
+}
+
+void Connection::_collect_decode() {
+  if (!task_ || !task_->finished()) return;
+  DecodedPacket result = std::move(task_->result());
+  task_.reset();
+  inbox_.complete(std::move(result));
+}
+
+void Connection::_keep_alive(double frame_sec) {
+  if (!keepalive || !is_open()) return;
+  quiet_sec_ += frame_sec;
+  ping_left_sec_ -= frame_sec;
+  if (quiet_sec_ >= DEAD_SEC) {
+    close();
+    emit closed(QString::fromUtf8(CONNECTION_LOST));
+    return;
+  }
+  if (ping_left_sec_ <= 0) {
+    ping_left_sec_ = PING_SEC;
+    send("CompanionPing");
+  }
+}
+
+void Connection::_on_connected() {
+  send("SetLanguage", {language().toStdString()});
+  emit opened();
+}
+
+void Connection::_on_error() {
+  emit closed(QString::fromUtf8(CONNECT_FAILED));
+}
+
+void Connection::_on_disconnected(bool) {
+  const QString reason = transport_ ? transport_->close_reason() : QString();
+  close();
+  emit closed(reason.isEmpty() ? QString::fromUtf8(CONNECTION_LOST) : reason);
+}
+
+void Connection::_on_data(const QByteArray& message) {
+  quiet_sec_ = 0.0;
+  inbox_.receive(ByteView(reinterpret_cast<const uint8_t*>(message.constData()),
+                          static_cast<size_t>(message.size())));
+}
+
+void Connection::_deliver(DecodedPacket& packet) {
+  emit packet_received(packet.action, packet.payloads);
+}
+
+void Connection::_start_decode(Bytes packet) {
+  if (!loop_) {
+    inbox_.complete(from_bytes(ByteView(packet)));
+    return;
+  }
+  // Runs on a worker thread; it owns the moved bytes and writes only the task's result.
+  task_ = loop_->run_task<DecodedPacket>(
+      [bytes = std::move(packet)]() { return from_bytes(ByteView(bytes)); });
+}
+
+}  // namespace vorn

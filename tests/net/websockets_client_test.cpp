@@ -1,0 +1,182 @@
+// The transport against real loopback peers, with the manual frame loop driving time.
+#include "wire/websockets_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTest>
+
+#include "platform/logging.h"
+#include "support/scripted_peer.h"
+#include "wire/client_log.h"
+
+namespace vorn {
+namespace {
+
+struct TransportTest : ::testing::Test {
+  FrameLoop loop{FrameLoop::Mode::Manual};
+  WebsocketsClient client{&loop};
+  std::vector<std::string> events;
+  QList<QByteArray> data;
+
+  void SetUp() override {
+    QObject::connect(&client, &WebsocketsClient::error, [this] { events.push_back("error"); });
+    QObject::connect(&client, &WebsocketsClient::connected,
+                     [this] { events.push_back("connected"); });
+    QObject::connect(&client, &WebsocketsClient::data, [this](const QByteArray& m) {
+      events.push_back("data");
+      data.append(m);
+    });
+    QObject::connect(&client, &WebsocketsClient::disconnected, [this](bool clean) {
+      events.push_back(clean ? "disconnected clean" : "disconnected");
+    });
+  }
+
+  bool wait_for(const std::function<bool()>& pred) { return loop.run_until(pred, 10.0, 0.0); }
+  bool ended() const { return !events.empty() && events.back().starts_with("disconnected"); }
+};
+
+TEST_F(TransportTest, OpensDeliversSendsAndReportsThePeersClose) {
+  test::ScriptedPeer peer;
+  AppLogCapture log;
+  client.connected_to_server("127.0.0.1", peer.port());
+  ASSERT_TRUE(wait_for([&] { return client.is_open() && peer.has_client(); }));
+  EXPECT_TRUE(log.contains("Connected with protocol: "));
+  EXPECT_EQ(client.send_packet(Packet("CompanionPing")), WebsocketsClient::SendResult::Ok);
+  EXPECT_EQ(client.send_packet(Packet("NoSuchAction")), WebsocketsClient::SendResult::InvalidData);
+  ASSERT_TRUE(wait_for([&] { return peer.messages().size() == 1; }));
+  EXPECT_EQ(peer.messages()[0], QByteArray::fromHex("01a7000100"
+                                                    "90"));
+
+  peer.send_message("one");
+  peer.send_message("two");
+  peer.close_client(QWebSocketProtocol::CloseCodeGoingAway, QString::fromUtf8("Техработы"));
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  // Messages that arrived before the close are still delivered, before the close.
+  EXPECT_EQ(events, (std::vector<std::string>{"connected", "data", "data", "disconnected clean"}));
+  EXPECT_EQ(data, (QList<QByteArray>{"one", "two"}));
+  EXPECT_EQ(client.close_code(), 1001);
+  EXPECT_EQ(client.close_reason(), QString::fromUtf8("Техработы"));
+  EXPECT_TRUE(log.contains("Closed code: 1001 reason: Техработы"));
+
+  LogCapture core;
+  EXPECT_EQ(client.send_packet(Packet("CompanionPing")), WebsocketsClient::SendResult::Unavailable);
+  EXPECT_TRUE(core.contains("WebSocket: not open, packet dropped"));
+}
+
+TEST_F(TransportTest, DroppedConnectionIsNotClean) {
+  test::ScriptedPeer peer;
+  client.connected_to_server("127.0.0.1", peer.port());
+  ASSERT_TRUE(wait_for([&] { return client.is_open() && peer.has_client(); }));
+  peer.abort_client();
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(events.back(), "disconnected");
+  EXPECT_EQ(client.close_code(), -1);
+  EXPECT_TRUE(client.close_reason().isEmpty());
+}
+
+TEST_F(TransportTest, CloseSeenBeforeOpenIsNotClean) {
+  // Handshake and close frame arrive together: the first poll already finds the socket closed.
+  test::RawPeer raw(true);
+  client.connected_to_server("127.0.0.1", raw.port());
+  ASSERT_TRUE(loop.run_until([&] { return raw.accepted(); }, 10.0, 0.0));
+  // Let the handshake and the close land without running a frame in between.
+  while (!raw.handshake_done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  raw.write_raw(test::RawPeer::frame(QByteArray::fromHex("03e8") + "bye", 8));
+  QTest::qWait(100);
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(events, (std::vector<std::string>{"disconnected"}));
+}
+
+TEST_F(TransportTest, ConnectTimesOutAfterTenSecondsWithoutError) {
+  test::RawPeer silent;  // accepts TCP, never answers the handshake
+  AppLogCapture log;
+  client.connected_to_server("127.0.0.1", silent.port());
+  ASSERT_TRUE(loop.run_until([&] { return silent.accepted(); }, 10.0, 0.0));
+  loop.advance(9.75, 0.25);
+  EXPECT_TRUE(events.empty());
+  loop.step(0.25);
+  EXPECT_EQ(events, (std::vector<std::string>{"disconnected"}));
+  EXPECT_TRUE(log.contains("Connection timeout"));
+  EXPECT_TRUE(client.close_reason().isEmpty());
+  loop.advance(1.0);
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(TransportTest, RefusedPortEndsAsSoonAsTheSocketCloses) {
+  quint16 port;
+  {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    port = probe.serverPort();
+  }
+  client.connected_to_server("127.0.0.1", port);
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(events, (std::vector<std::string>{"disconnected"}));
+  EXPECT_LT(loop.elapsed(), 1.0);
+}
+
+TEST_F(TransportTest, AttemptThatCannotStartRaisesErrorAtTheEndOfTheFrame) {
+  for (auto [host, port] :
+       {std::pair<QString, int>{"", 8081}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}}) {
+    WebsocketsClient bad(&loop);
+    int errors = 0;
+    QObject::connect(&bad, &WebsocketsClient::error, [&] { ++errors; });
+    AppLogCapture log;
+    bad.connected_to_server(host, port);
+    EXPECT_EQ(errors, 0);  // not from inside the call
+    loop.step(0.016);
+    EXPECT_EQ(errors, 1) << host.toStdString() << ":" << port;
+    EXPECT_TRUE(log.contains("Unable to connect"));
+    loop.step(0.016);
+    EXPECT_EQ(errors, 1);
+  }
+}
+
+TEST_F(TransportTest, MessageOverTheInboundLimitEndsTheConnection) {
+  test::ScriptedPeer peer;
+  client.connected_to_server("127.0.0.1", peer.port());
+  ASSERT_TRUE(wait_for([&] { return client.is_open() && peer.has_client(); }));
+  AppLogCapture log;
+  peer.send_message(QByteArray(WebsocketsClient::INBOUND_BUFFER_SIZE, 'x'));
+  ASSERT_TRUE(wait_for([&] { return data.size() == 1; }));
+  EXPECT_EQ(data[0].size(), WebsocketsClient::INBOUND_BUFFER_SIZE);
+  peer.send_message(QByteArray(WebsocketsClient::INBOUND_BUFFER_SIZE + 1, 'x'));
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(events.back(), "disconnected");
+  EXPECT_EQ(data.size(), 1);
+  // Qt's own English text is not passed on as if the server had said it.
+  EXPECT_TRUE(client.close_reason().isEmpty());
+  EXPECT_TRUE(log.contains("WebSocket: message over 4194304 bytes, connection closed"));
+}
+
+TEST_F(TransportTest, StopSilencesEverythingAtOnce) {
+  test::ScriptedPeer peer;
+  client.connected_to_server("127.0.0.1", peer.port());
+  ASSERT_TRUE(wait_for([&] { return client.is_open() && peer.has_client(); }));
+  QObject::connect(&client, &WebsocketsClient::data, [&] { client.stop(); });
+  peer.send_message("a");
+  peer.send_message("b");
+  peer.close_client();
+  QTest::qWait(100);
+  loop.advance(0.5);
+  EXPECT_EQ(events, (std::vector<std::string>{"connected", "data"}));
+}
+
+TEST(ClientLog, PrintsToStandardOutputOnlyWhenVerbose) {
+  set_verbose(false);
+  testing::internal::CaptureStdout();
+  ClientLog::info("quiet line");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  set_verbose(true);
+  install_log_routing();
+  testing::internal::CaptureStdout();
+  ClientLog::info("loud line");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "loud line\n");
+  set_verbose(false);
+}
+
+}  // namespace
+}  // namespace vorn
