@@ -4,12 +4,12 @@ set -uo pipefail
 BUILD=${1:-build}
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300 -E '^SecretStore' || status=1
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300 -E 'SecretStore' || status=1
 # The secret store twice: on a machine without a session bus (the settings-file path), and in a
 # private session with a fresh keyring (the Secret Service path).
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u DISPLAY \
-  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R '^SecretStore' || status=1
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R 'SecretStore' || status=1
 VORN_EXPECT_KEYRING=1 "$(dirname "$0")/with_keyring.sh" \
-  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R '^SecretStore' || status=1
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R 'SecretStore' || status=1
 FUZZ_SECONDS=5 "$(dirname "$0")/fuzz.sh" || status=1
 exit $status
