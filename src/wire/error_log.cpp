@@ -46,8 +46,12 @@ std::string vformat(const char* format, va_list args) {
 
 }  // namespace
 
-void log_error(std::string_view line) { write(LogLevel::Error, line); }
-void log_warning(std::string_view line) { write(LogLevel::Warning, line); }
+void log_error(std::string_view line) {
+  write(LogLevel::Error, line);
+}
+void log_warning(std::string_view line) {
+  write(LogLevel::Warning, line);
+}
 
 void log_errorf(const char* format, ...) {
   va_list args;
@@ -95,7 +99,9 @@ std::vector<std::string> LogCapture::lines() const {
   return state_->lines;
 }
 
-bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(std::string_view fragment) const {
+  return count(fragment) > 0;
+}
 
 size_t LogCapture::count(std::string_view fragment) const {
   std::lock_guard lock(state_->mutex);

@@ -79,25 +79,40 @@ size_t value_size(const Value& v) {
   return 1;
 }
 
-// ---- writing into a buffer sized in advance ----
+// ---- writing ----
+
+// The encoder writes into a per-thread scratch buffer that keeps its size between calls, in
+// one pass, and hands out an exact copy: no size pass, no regrowth or page faults in steady
+// state. A scratch grown past this is released after the call.
+constexpr size_t SCRATCH_KEEP = 4u << 20;
+
+Bytes& scratch() {
+  thread_local Bytes buffer;
+  return buffer;
+}
 
 class Writer {
  public:
-  explicit Writer(uint8_t* at) : p_(at) {}
+  // Writes from the start of buf, using all of its size as room.
+  explicit Writer(Bytes& buf) : buf_(buf), p_(buf.data()), limit_(buf.data() + buf.size()) {}
+
+  ByteView written() const { return ByteView(buf_.data(), static_cast<size_t>(p_ - buf_.data())); }
 
   void value(const Value& v) {
     // Every kind of Value has a MessagePack form, so nothing is ever written as a stand-in.
     switch (v.kind()) {
       case Value::Kind::Null:
-        put8(0xC0);
+        scalar8(0xC0);
         break;
       case Value::Kind::Bool:
-        put8(v.as_bool() ? 0xC3 : 0xC2);
+        scalar8(v.as_bool() ? 0xC3 : 0xC2);
         break;
       case Value::Kind::Int:
+        ensure(9);
         integer(v.as_int());
         break;
       case Value::Kind::Real:
+        ensure(9);
         put8(0xCB);
         put64(std::bit_cast<uint64_t>(v.as_real()));
         break;
@@ -121,9 +136,23 @@ class Writer {
     for (const Value& item : items) value(item);
   }
 
-  uint8_t* position() const { return p_; }
-
  private:
+  void ensure(size_t n) {
+    if (static_cast<size_t>(limit_ - p_) < n) grow(n);
+  }
+
+  void grow(size_t n) {
+    const size_t used = static_cast<size_t>(p_ - buf_.data());
+    buf_.resize(std::max({used + n, buf_.size() * 2, size_t{256}}));
+    p_ = buf_.data() + used;
+    limit_ = buf_.data() + buf_.size();
+  }
+
+  void scalar8(uint8_t b) {
+    ensure(1);
+    put8(b);
+  }
+
   void integer(int64_t n) {
     if (n >= 0) {
       if (n <= 127) {
@@ -162,6 +191,7 @@ class Writer {
 
   void str(const std::string& s) {
     const size_t n = s.size();
+    ensure(5 + n);
     if (n < 32) {
       put8(static_cast<uint8_t>(0xA0 | n));
     } else if (n < 256) {
@@ -179,6 +209,7 @@ class Writer {
 
   void bin(const Bytes& b) {
     const size_t n = b.size();
+    ensure(5 + n);
     if (n < 256) {
       put8(0xC4);
       put8(static_cast<uint8_t>(n));
@@ -202,6 +233,7 @@ class Writer {
 
   // fix_tag | n below 16, else the 16-bit form (tag16) or the 32-bit one (tag16 + 1).
   void container_header(size_t n, uint8_t fix_tag, uint8_t tag16) {
+    ensure(5);
     if (n < 16) {
       put8(static_cast<uint8_t>(fix_tag | n));
     } else if (n < 65536) {
@@ -234,85 +266,93 @@ class Writer {
     p_ += n;
   }
 
+  Bytes& buf_;
   uint8_t* p_;
+  uint8_t* limit_;
 };
 
 // ---- reading ----
 
-// Reads straight into Values. A value cut off by the end of the input reads as null and
-// stops every enclosing container, as does nesting beyond MAX_DEPTH; what was read before
-// the stop is kept.
+// Reads straight into Values: every value is built in the slot it ends up in. A value cut off
+// by the end of the input reads as null and stops every enclosing container, as does nesting
+// beyond MAX_DEPTH; what was read before the stop is kept.
 class Reader {
  public:
   Reader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
 
-  Value value() {
+  // slot is null on entry and stays null for a value that cannot be read.
+  void value(Value& slot) {
     if (p_ == end_) return cut_off();
     const uint8_t b = *p_++;
-    if (b <= 0x7F) return Value(static_cast<int64_t>(b));
-    if (b >= 0xE0) return Value(static_cast<int64_t>(b) - 256);
-    if (b < 0x90) return map(b & 0x0F);
-    if (b < 0xA0) return array(b & 0x0F);
-    if (b < 0xC0) return str(b & 0x1F);
+    if (b <= 0x7F) return integer(slot, b);
+    if (b >= 0xE0) return integer(slot, static_cast<int64_t>(b) - 256);
+    if (b < 0x90) return map(slot, b & 0x0F);
+    if (b < 0xA0) return array(slot, b & 0x0F);
+    if (b < 0xC0) return str(slot, b & 0x1F);
     switch (b) {
       case 0xC0:
-        return Value();
+        return;
       case 0xC2:
-        return Value(false);
+        slot.emplace<bool>(false);
+        return;
       case 0xC3:
-        return Value(true);
+        slot.emplace<bool>(true);
+        return;
       case 0xC4:
-        return has(1) ? bin(get8()) : cut_off();
+        return has(1) ? bin(slot, get8()) : cut_off();
       case 0xC5:
-        return has(2) ? bin(get16()) : cut_off();
+        return has(2) ? bin(slot, get16()) : cut_off();
       case 0xC6:
-        return has(4) ? bin(get32()) : cut_off();
+        return has(4) ? bin(slot, get32()) : cut_off();
       case 0xCA:
-        return has(4) ? Value(static_cast<double>(std::bit_cast<float>(get32()))) : cut_off();
+        if (!has(4)) return cut_off();
+        slot.emplace<double>(static_cast<double>(std::bit_cast<float>(get32())));
+        return;
       case 0xCB:
-        return has(8) ? Value(std::bit_cast<double>(get64())) : cut_off();
+        if (!has(8)) return cut_off();
+        slot.emplace<double>(std::bit_cast<double>(get64()));
+        return;
       case 0xCC:
-        return has(1) ? Value(static_cast<int64_t>(get8())) : cut_off();
+        return has(1) ? integer(slot, get8()) : cut_off();
       case 0xCD:
-        return has(2) ? Value(static_cast<int64_t>(get16())) : cut_off();
+        return has(2) ? integer(slot, get16()) : cut_off();
       case 0xCE:
-        return has(4) ? Value(static_cast<int64_t>(get32())) : cut_off();
+        return has(4) ? integer(slot, get32()) : cut_off();
       case 0xCF:
-        return has(8) ? uint64(get64()) : cut_off();
+        return has(8) ? uint64(slot, get64()) : cut_off();
       case 0xD0:
-        return has(1) ? Value(static_cast<int64_t>(static_cast<int8_t>(get8()))) : cut_off();
+        return has(1) ? integer(slot, static_cast<int8_t>(get8())) : cut_off();
       case 0xD1:
-        return has(2) ? Value(static_cast<int64_t>(static_cast<int16_t>(get16()))) : cut_off();
+        return has(2) ? integer(slot, static_cast<int16_t>(get16())) : cut_off();
       case 0xD2:
-        return has(4) ? Value(static_cast<int64_t>(static_cast<int32_t>(get32()))) : cut_off();
+        return has(4) ? integer(slot, static_cast<int32_t>(get32())) : cut_off();
       case 0xD3:
-        return has(8) ? Value(static_cast<int64_t>(get64())) : cut_off();
+        return has(8) ? integer(slot, static_cast<int64_t>(get64())) : cut_off();
       case 0xD9:
-        return has(1) ? str(get8()) : cut_off();
+        return has(1) ? str(slot, get8()) : cut_off();
       case 0xDA:
-        return has(2) ? str(get16()) : cut_off();
+        return has(2) ? str(slot, get16()) : cut_off();
       case 0xDB:
-        return has(4) ? str(get32()) : cut_off();
+        return has(4) ? str(slot, get32()) : cut_off();
       case 0xDC:
-        return has(2) ? array(get16()) : cut_off();
+        return has(2) ? array(slot, get16()) : cut_off();
       case 0xDD:
-        return has(4) ? array(get32()) : cut_off();
+        return has(4) ? array(slot, get32()) : cut_off();
       case 0xDE:
-        return has(2) ? map(get16()) : cut_off();
+        return has(2) ? map(slot, get16()) : cut_off();
       case 0xDF:
-        return has(4) ? map(get32()) : cut_off();
+        return has(4) ? map(slot, get32()) : cut_off();
       default:
         // Extension types and 0xC1: the next byte is read as the next value.
         log_errorf("MsgPack: unsupported type byte 0x%02X", b);
-        return Value();
+        return;
     }
   }
 
  private:
-  Value cut_off() {
+  void cut_off() {
     stopped_ = true;
     p_ = end_;
-    return Value();
   }
 
   bool has(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
@@ -337,29 +377,27 @@ class Reader {
     return __builtin_bswap64(n);
   }
 
-  Value uint64(uint64_t n) {
+  static void integer(Value& slot, int64_t n) { slot.emplace<int64_t>(n); }
+
+  static void uint64(Value& slot, uint64_t n) {
     if (n > static_cast<uint64_t>(INT64_MAX)) {
       log_error("MsgPack: uint64 above INT64_MAX is not supported");
-      return Value();
+      return;
     }
-    return Value(static_cast<int64_t>(n));
+    slot.emplace<int64_t>(static_cast<int64_t>(n));
   }
 
   // Strings keep their bytes as they are, valid UTF-8 or not: nothing the server sent is lost.
-  Value str(size_t n) {
-    if (n == 0) return Value(std::string());
+  void str(Value& slot, size_t n) {
     if (!has(n)) return cut_off();
-    Value v(std::string(reinterpret_cast<const char*>(p_), n));
+    slot.emplace<std::string>(reinterpret_cast<const char*>(p_), n);
     p_ += n;
-    return v;
   }
 
-  Value bin(size_t n) {
-    if (n == 0) return Value(Bytes());
+  void bin(Value& slot, size_t n) {
     if (!has(n)) return cut_off();
-    Value v(Bytes(p_, p_ + n));
+    slot.emplace<Bytes>(p_, p_ + n);
     p_ += n;
-    return v;
   }
 
   bool enter() {
@@ -372,30 +410,31 @@ class Reader {
     return false;
   }
 
-  Value array(size_t n) {
-    if (!enter()) return Value();
-    Value::Array items;
+  void array(Value& slot, size_t n) {
+    if (!enter()) return;
+    Value::Array& items = slot.emplace<Value::Array>();
     // Each element takes at least one byte, so a huge announced count cannot allocate more
     // than the input could hold.
     items.reserve(std::min(n, remaining()));
-    for (size_t i = 0; i < n && !stopped_; ++i) items.push_back(value());
+    for (size_t i = 0; i < n && !stopped_; ++i) value(items.emplace_back());
     --depth_;
-    return Value(std::move(items));
   }
 
-  Value map(size_t n) {
-    if (!enter()) return Value();
-    Value::Map entries;
+  void map(Value& slot, size_t n) {
+    if (!enter()) return;
+    Value::Map& entries = slot.emplace<Value::Map>();
     entries.reserve(std::min(n, remaining() / 2));
     for (size_t i = 0; i < n && !stopped_; ++i) {
-      Value key = value();
-      if (stopped_) break;  // an entry without a whole key is dropped
-      Value item = value();
-      entries.append_unchecked(std::move(key), std::move(item));
+      ValueMap::Entry& entry = entries.append_unchecked();
+      value(entry.first);
+      if (stopped_) {
+        entries.drop_last();  // an entry without a whole key is dropped
+        break;
+      }
+      value(entry.second);
     }
     entries.dedupe();
     --depth_;
-    return Value(std::move(entries));
   }
 
   const uint8_t* p_;
@@ -403,6 +442,16 @@ class Reader {
   int depth_ = 0;
   bool stopped_ = false;
 };
+
+template <typename Write>
+void encode_with(Bytes& out, Write write) {
+  Bytes& buf = scratch();
+  Writer writer(buf);
+  write(writer);
+  const ByteView written = writer.written();
+  out.insert(out.end(), written.begin(), written.end());
+  if (buf.size() > SCRATCH_KEEP) Bytes().swap(buf);
+}
 
 }  // namespace
 
@@ -414,15 +463,11 @@ size_t encoded_size(const Value::Array& items) {
 }
 
 void encode_to(const Value& value, Bytes& out) {
-  const size_t start = out.size();
-  out.resize(start + value_size(value));
-  Writer(out.data() + start).value(value);
+  encode_with(out, [&value](Writer& w) { w.value(value); });
 }
 
 void encode_array_to(const Value::Array& items, Bytes& out) {
-  const size_t start = out.size();
-  out.resize(start + array_size(items));
-  Writer(out.data() + start).array(items);
+  encode_with(out, [&items](Writer& w) { w.array(items); });
 }
 
 Bytes encode(const Value& value) {
@@ -436,7 +481,9 @@ Value decode(ByteView bytes) {
     log_error("MsgPack: empty input");
     return Value();
   }
-  return Reader(bytes.data(), bytes.data() + bytes.size()).value();
+  Value result;
+  Reader(bytes.data(), bytes.data() + bytes.size()).value(result);
+  return result;
 }
 
 }  // namespace vorn::msgpack

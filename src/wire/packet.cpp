@@ -143,10 +143,6 @@ void put_header(Bytes& out, int id, size_t payload_size) {
   }
 }
 
-size_t header_size(size_t payload_size) {
-  return payload_size < static_cast<size_t>(EXTENDED_LENGTH) ? HEADER_SIZE : EXTENDED_HEADER_SIZE;
-}
-
 DecodedPacket read_target(ByteView payload) {
   if (payload.size() < TARGET_SIZE) {
     log_errorf("Packet: short Target payload (%zu bytes)", payload.size());
@@ -210,15 +206,21 @@ Bytes Packet::to_bytes() const {
     log_errorf("Packet: unknown action %s", action.c_str());
     return {};
   }
-  const size_t payload_size = msgpack::encoded_size(payloads);
+  // The payload is encoded once, behind room for the long header; a short header then takes
+  // the last five bytes of that room.
+  Bytes out(EXTENDED_HEADER_SIZE);
+  msgpack::encode_array_to(payloads, out);
+  const size_t payload_size = out.size() - EXTENDED_HEADER_SIZE;
   if (payload_size > static_cast<size_t>(MAX_PAYLOAD_SIZE)) {
     log_errorf("Packet: payload too large (%zu bytes) for %s", payload_size, action.c_str());
     return {};
   }
-  Bytes out;
-  out.reserve(header_size(payload_size) + payload_size);
-  put_header(out, id, payload_size);
-  msgpack::encode_array_to(payloads, out);
+  Bytes header;
+  header.reserve(EXTENDED_HEADER_SIZE);
+  put_header(header, id, payload_size);
+  const size_t skip = EXTENDED_HEADER_SIZE - header.size();
+  std::copy(header.begin(), header.end(), out.begin() + static_cast<ptrdiff_t>(skip));
+  if (skip) out.erase(out.begin(), out.begin() + static_cast<ptrdiff_t>(skip));
   return out;
 }
 

@@ -25,11 +25,21 @@ void append_escaped(std::string& out, const std::string& s) {
   out.push_back('"');
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -45,17 +55,27 @@ void append_escaped(std::string& out, const std::string& s) {
 
 void append_debug(std::string& out, const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: out += "null"; break;
-    case Value::Kind::Bool: out += v.as_bool() ? "true" : "false"; break;
-    case Value::Kind::Int: out += std::to_string(v.as_int()); break;
+    case Value::Kind::Null:
+      out += "null";
+      break;
+    case Value::Kind::Bool:
+      out += v.as_bool() ? "true" : "false";
+      break;
+    case Value::Kind::Int:
+      out += std::to_string(v.as_int());
+      break;
     case Value::Kind::Real: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.17g", v.as_real());
       out += buf;
-      if (std::isfinite(v.as_real()) && std::string_view(buf).find_first_of(".eE") == std::string_view::npos) out += ".0";
+      if (std::isfinite(v.as_real()) &&
+          std::string_view(buf).find_first_of(".eE") == std::string_view::npos)
+        out += ".0";
       break;
     }
-    case Value::Kind::String: append_escaped(out, v.as_str()); break;
+    case Value::Kind::String:
+      append_escaped(out, v.as_str());
+      break;
     case Value::Kind::Bytes: {
       out += "b\"";
       char buf[4];
@@ -151,9 +171,36 @@ void ValueMap::append_unchecked(Value key, Value value) {
   entries_.emplace_back(std::move(key), std::move(value));
 }
 
+namespace {
+
+// Equality without the variant's generic visit for the usual key kinds.
+bool same_key(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Value::Kind::String:
+      return a.as_str() == b.as_str();
+    case Value::Kind::Int:
+      return a.as_int() == b.as_int();
+    default:
+      return a == b;
+  }
+}
+
+}  // namespace
+
+bool ValueMap::_has_repeated_key_small() const {
+  const size_t n = entries_.size();
+  for (size_t i = 1; i < n; ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (same_key(entries_[j].first, entries_[i].first)) return true;
+  return false;
+}
+
 void ValueMap::dedupe() {
   const size_t n = entries_.size();
   if (n < 2) return;
+  // Decoded maps almost never repeat a key: answer that without allocating.
+  if (n <= kLinearDedupeLimit && !_has_repeated_key_small()) return;
   // first[i] = index of the first entry with the same key as entry i.
   std::vector<size_t> first(n);
   bool any_repeat = false;
@@ -190,7 +237,9 @@ void ValueMap::dedupe() {
   entries_.resize(out);
 }
 
-bool ValueMap::operator==(const ValueMap& other) const { return entries_ == other.entries_; }
+bool ValueMap::operator==(const ValueMap& other) const {
+  return entries_ == other.entries_;
+}
 
 // ---- Value ----
 
@@ -199,45 +248,22 @@ const Value& Value::null_value() {
   return null;
 }
 
-bool Value::as_bool(bool def) const {
-  if (const bool* b = std::get_if<bool>(&data_)) return *b;
-  return def;
-}
-
-int64_t Value::as_int(int64_t def) const {
-  if (const int64_t* n = std::get_if<int64_t>(&data_)) return *n;
-  return def;
-}
-
-double Value::as_real(double def) const {
-  if (const double* d = std::get_if<double>(&data_)) return *d;
-  if (const int64_t* n = std::get_if<int64_t>(&data_)) return static_cast<double>(*n);
-  return def;
-}
-
-const std::string& Value::as_str() const {
-  if (const std::string* s = std::get_if<std::string>(&data_)) return *s;
+const std::string& Value::_empty_string() {
   return kEmptyString;
+}
+const Bytes& Value::_empty_bytes() {
+  return kEmptyBytes;
+}
+const Value::Array& Value::_empty_array() {
+  return kEmptyArray;
+}
+const Value::Map& Value::_empty_map() {
+  return kEmptyMap;
 }
 
 std::string Value::as_str(std::string_view def) const {
   if (const std::string* s = std::get_if<std::string>(&data_)) return *s;
   return std::string(def);
-}
-
-const Bytes& Value::as_bytes() const {
-  if (const Bytes* b = std::get_if<Bytes>(&data_)) return *b;
-  return kEmptyBytes;
-}
-
-const Value::Array& Value::as_array() const {
-  if (const Array* a = std::get_if<Array>(&data_)) return *a;
-  return kEmptyArray;
-}
-
-const Value::Map& Value::as_map() const {
-  if (const Map* m = std::get_if<Map>(&data_)) return *m;
-  return kEmptyMap;
 }
 
 Value::Array& Value::mut_array() {
@@ -287,14 +313,24 @@ size_t hash_value(const Value& v) {
   size_t seed = static_cast<size_t>(v.kind()) * 0x9E3779B97F4A7C15ull;
   auto mix = [&seed](size_t h) { seed ^= h + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2); };
   switch (v.kind()) {
-    case Value::Kind::Null: break;
-    case Value::Kind::Bool: mix(v.as_bool()); break;
-    case Value::Kind::Int: mix(std::hash<int64_t>{}(v.as_int())); break;
-    case Value::Kind::Real: mix(std::hash<double>{}(v.as_real())); break;
-    case Value::Kind::String: mix(std::hash<std::string_view>{}(v.as_str())); break;
+    case Value::Kind::Null:
+      break;
+    case Value::Kind::Bool:
+      mix(v.as_bool());
+      break;
+    case Value::Kind::Int:
+      mix(std::hash<int64_t>{}(v.as_int()));
+      break;
+    case Value::Kind::Real:
+      mix(std::hash<double>{}(v.as_real()));
+      break;
+    case Value::Kind::String:
+      mix(std::hash<std::string_view>{}(v.as_str()));
+      break;
     case Value::Kind::Bytes: {
       const auto& b = v.as_bytes();
-      mix(std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+      mix(std::hash<std::string_view>{}(
+          std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
       break;
     }
     case Value::Kind::Array:

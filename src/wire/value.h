@@ -52,11 +52,16 @@ class ValueMap {
 
   // For decoders: appends without the repeated-key check; call dedupe() once afterwards.
   void append_unchecked(Value key, Value value);
+  // Appends a (null, null) entry for the decoder to fill in place; drop_last takes it back.
+  Entry& append_unchecked();
+  void drop_last();
   void dedupe();
 
   bool operator==(const ValueMap& other) const;
 
  private:
+  bool _has_repeated_key_small() const;
+
   std::vector<Entry> entries_;
 };
 
@@ -111,6 +116,12 @@ class Value {
   // Mutable access; turns a value of another kind into an empty one of the asked kind.
   Array& mut_array();
   Map& mut_map();
+  // Replaces the value with a T built in place (T is one of the kinds' types: std::string,
+  // Bytes, Array, Map, bool, int64_t, double); decoders fill values without moving them.
+  template <typename T, typename... Args>
+  T& emplace(Args&&... args) {
+    return data_.template emplace<T>(std::forward<Args>(args)...);
+  }
 
   // Map lookup by string key; null when absent or not a map.
   const Value& operator[](std::string_view key) const;
@@ -133,10 +144,54 @@ class Value {
   static const Value& null_value();
 
  private:
+  // What the readers return for a value of another kind.
+  static const std::string& _empty_string();
+  static const vorn::Bytes& _empty_bytes();
+  static const Array& _empty_array();
+  static const Map& _empty_map();
+
   std::variant<std::monostate, bool, int64_t, double, std::string, vorn::Bytes, Array, Map> data_;
 };
 
 size_t hash_value(const Value& v);
+
+// The readers are inline: the codec and every record reader call them per field.
+inline bool Value::as_bool(bool def) const {
+  const bool* b = std::get_if<bool>(&data_);
+  return b ? *b : def;
+}
+inline int64_t Value::as_int(int64_t def) const {
+  const int64_t* n = std::get_if<int64_t>(&data_);
+  return n ? *n : def;
+}
+inline double Value::as_real(double def) const {
+  if (const double* d = std::get_if<double>(&data_)) return *d;
+  if (const int64_t* n = std::get_if<int64_t>(&data_)) return static_cast<double>(*n);
+  return def;
+}
+inline const std::string& Value::as_str() const {
+  const std::string* s = std::get_if<std::string>(&data_);
+  return s ? *s : _empty_string();
+}
+inline const vorn::Bytes& Value::as_bytes() const {
+  const vorn::Bytes* b = std::get_if<vorn::Bytes>(&data_);
+  return b ? *b : _empty_bytes();
+}
+inline const Value::Array& Value::as_array() const {
+  const Array* a = std::get_if<Array>(&data_);
+  return a ? *a : _empty_array();
+}
+inline const Value::Map& Value::as_map() const {
+  const Map* m = std::get_if<Map>(&data_);
+  return m ? *m : _empty_map();
+}
+
+inline ValueMap::Entry& ValueMap::append_unchecked() {
+  return entries_.emplace_back();
+}
+inline void ValueMap::drop_last() {
+  entries_.pop_back();
+}
 
 inline size_t ValueMap::size() const {
   return entries_.size();
