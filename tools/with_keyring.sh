@@ -16,6 +16,8 @@ home=$(mktemp -d -t vorn-keyring.XXXXXX)
 daemon=""
 cleanup() {
   if [ -n "$daemon" ]; then
+    # A test that stalled the daemon may have died before resuming it.
+    kill -CONT "$daemon" 2>/dev/null || true
     kill "$daemon" 2>/dev/null || true
     wait "$daemon" 2>/dev/null || true
   fi
@@ -25,14 +27,16 @@ trap cleanup EXIT
 mkdir -m 700 "$home/data" "$home/run"
 export XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"
 
-# A throwaway keyring gets a throwaway password: random per run, never stored.
+# A throwaway keyring gets a throwaway password: random per run, kept only in the private
+# folder (for tests that lock and unlock the keyring) and removed with it.
 password=$(head -c 18 /dev/urandom | base64)
-# Kept in the private folder for tests that lock and unlock the keyring.
-printf '%s' "$password" >"$home/password"
+(umask 077 && printf '%s' "$password" >"$home/password")
 export VORN_KEYRING_PASSWORD_FILE="$home/password"
 printf '%s' "$password" |
   gnome-keyring-daemon --foreground --unlock --components=secrets >"$home/env" 2>"$home/log" &
 daemon=$!
+# Tests that stall the keyring (SIGSTOP/SIGCONT) find the daemon here.
+export VORN_KEYRING_DAEMON_PID=$daemon
 
 ready=""
 for _ in $(seq 100); do

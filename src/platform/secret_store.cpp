@@ -65,8 +65,8 @@ Answer await_job(QKeychain::Job* job, bool missing_is_ok) {
     }
     loop.quit();
   });
-  QTimer::singleShot(static_cast<int>(SecretStore::ANSWER_TIMEOUT_SEC * 1000), &loop,
-                     &QEventLoop::quit);
+  QTimer::singleShot(static_cast<int>(SecretStore::ANSWER_TIMEOUT_SEC * 1000), Qt::PreciseTimer,
+                     &loop, &QEventLoop::quit);
   job->start();
   if (!answer.answered) loop.exec();
   return answer;

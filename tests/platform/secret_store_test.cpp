@@ -1,6 +1,7 @@
 #include "platform/secret_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -24,7 +25,9 @@
 
 // Two runs cover the two homes of the token (tools/test.sh provides both):
 // - SecretStoreKeyring.* need a real Secret Service: they run inside tools/with_keyring.sh,
-//   which sets VORN_EXPECT_KEYRING=1, so they never touch a developer's own keyring.
+//   which sets VORN_EXPECT_KEYRING=1, so they never touch a developer's own keyring. The
+//   script also names its daemon (VORN_KEYRING_DAEMON_PID) and the throwaway keyring's
+//   password file (VORN_KEYRING_PASSWORD_FILE) for the tests that stall or lock it.
 // - SecretStoreFallback.* need a process without a session bus; they hide the bus address
 //   themselves, and skip inside the keyring run.
 
@@ -238,6 +241,42 @@ TEST_F(SecretStoreKeyring, EraseWhileStoreWasAbsentReachesStoreLater) {
   EXPECT_EQ(file_token(), "<absent>");
   restart();
   EXPECT_FALSE(store.has_token());
+}
+
+// Stops the keyring daemon of tools/with_keyring.sh while it lives: a store that hangs.
+class StalledKeyring {
+ public:
+  StalledKeyring() : pid_(qEnvironmentVariableIntValue("VORN_KEYRING_DAEMON_PID")) {
+    stalled_ = pid_ > 0 && ::kill(pid_, SIGSTOP) == 0;
+  }
+  ~StalledKeyring() {
+    if (stalled_) ::kill(pid_, SIGCONT);
+  }
+  bool stalled() const { return stalled_; }
+
+ private:
+  pid_t pid_;
+  bool stalled_ = false;
+};
+
+TEST_F(SecretStoreKeyring, KeyringThatDoesNotAnswerCountsAsAbsent) {
+  SecretStore& store = SecretStore::instance();
+  config_set("account", "token", Value(TOKEN.toStdString()));
+  store.reset_for_tests();
+  {
+    StalledKeyring keyring;
+    ASSERT_TRUE(keyring.stalled()) << "VORN_KEYRING_DAEMON_PID names no process of ours";
+    store.start();
+    EXPECT_TRUE(store.using_settings_file());
+    EXPECT_EQ(store.token(), TOKEN);
+    EXPECT_TRUE(log.contains("did not answer"));
+    store.set_token(OTHER_TOKEN);
+    EXPECT_EQ(file_token(), OTHER_TOKEN);
+  }
+  restart();
+  EXPECT_FALSE(store.using_settings_file());
+  EXPECT_EQ(store.token(), OTHER_TOKEN);
+  EXPECT_EQ(file_token(), "<absent>");
 }
 
 TEST_F(SecretStoreKeyring, TokenSavedWhileStartWaitsEndsInStore) {
