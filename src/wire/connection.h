@@ -20,10 +20,9 @@
 #include "wire/inbox.h"
 #include "wire/packet.h"
 #include "wire/value.h"
+#include "wire/websockets_client.h"
 
 namespace vorn {
-
-class WebsocketsClient;
 
 class Connection : public QObject {
   Q_OBJECT

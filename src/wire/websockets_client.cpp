@@ -16,7 +16,7 @@ namespace {
 
 // Qt ends the connection itself on these protocol violations and stores its own English text
 // as the close reason; the user must never see it as the server's word.
-constexpr std::array<const char*, 14> LOCAL_CLOSE_REASONS = {
+constexpr std::array<const char*, 19> LOCAL_CLOSE_REASONS = {
     "Received message is too big.",
     "Maximum framesize exceeded.",
     "Header is too large",
@@ -31,6 +31,11 @@ constexpr std::array<const char*, 14> LOCAL_CLOSE_REASONS = {
     "Some serious error occurred while reading",
     "Error while reading from the network",
     "Something went wrong during reading",
+    "Rsv field is non-zero",
+    "Used reserved opcode",
+    "Invalid opcode detected",
+    "Control frame is larger than 125 bytes",
+    "Control frames cannot be fragmented",
 };
 
 constexpr int CLOSE_CODE_TOO_MUCH_DATA = 1009;
@@ -38,7 +43,7 @@ constexpr int CLOSE_CODE_TOO_MUCH_DATA = 1009;
 bool is_local_close(const QString& reason) {
   for (const char* text : LOCAL_CLOSE_REASONS)
     if (reason.startsWith(QLatin1String(text))) return true;
-  return reason.startsWith(QLatin1String("Invalid opcode"));
+  return false;
 }
 
 }  // namespace
