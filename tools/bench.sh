@@ -4,7 +4,7 @@ set -euo pipefail
 BUILD=${1:-build-release}
 export QT_QPA_PLATFORM=offscreen
 for bench in "$BUILD"/bench/bench_*; do
-  [ -x "$bench" ] || continue
+  [ -f "$bench" ] && [ -x "$bench" ] || continue  # skips the automoc folders
   echo "== $(basename "$bench")"
   "$bench"
 done
