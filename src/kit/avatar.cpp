@@ -35,7 +35,9 @@ Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& 
       disc_(disc),
       dot_(dot),
       initial_(new QLabel(this)) {
-  setMinimumSize(side, side);
+  // The dot's ring reaches RING_PX past the square at the bottom right; the widget keeps room
+  // for it so it is not clipped.
+  setMinimumSize(side + RING_PX, side + RING_PX);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 

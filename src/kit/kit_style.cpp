@@ -1,11 +1,14 @@
 #include "kit/kit_style.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QStyleFactory>
 
 namespace vorn {
 
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+bool KitStyle::caret_hidden_ = false;
 
 void KitStyle::install() {
   if (qobject_cast<KitStyle*>(QApplication::style())) return;
@@ -23,7 +26,9 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_LayoutTopMargin:
     case PM_LayoutRightMargin:
     case PM_LayoutBottomMargin:
-      return 0;
+      return qobject_cast<const QDialog*>(widget) ? DIALOG_MARGIN : 0;
+    case PM_TextCursorWidth:
+      return caret_hidden_ ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
     default:
       return QProxyStyle::pixelMetric(metric, option, widget);
   }

@@ -159,10 +159,11 @@ bool PullScroll::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PullScroll::_on_touch(QMouseEvent* event, QWidget* receiver) {
-  if (event == last_event_ && event->timestamp() == last_timestamp_) return;
-  last_event_ = event;
-  last_timestamp_ = event->timestamp();
-  const double y = event->globalPosition().y();
+  // Qt makes a new event for each parent it propagates to, so one is known by its content.
+  const SeenEvent seen{event->type(), event->timestamp(), event->globalPosition()};
+  if (seen == last_seen_) return;
+  last_seen_ = seen;
+  const double y = seen.global.y();
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (event->button() == Qt::LeftButton) _press(y);

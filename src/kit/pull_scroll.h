@@ -8,6 +8,7 @@
 // unless pass_touch() has been called on it, after which the list sees the drag as well.
 
 #include <QColor>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,8 +84,13 @@ class PullScroll : public QWidget {
   double spin_left_ = 0.0;
   // The last event handled, so one that reaches both a passing child and the viewport counts
   // once.
-  const QEvent* last_event_ = nullptr;
-  ulong last_timestamp_ = 0;
+  struct SeenEvent {
+    int type = 0;
+    quint64 timestamp = 0;
+    QPointF global;
+    bool operator==(const SeenEvent&) const = default;
+  };
+  SeenEvent last_seen_;
 };
 
 }  // namespace vorn

@@ -298,8 +298,9 @@ Theme Skins::make_theme() const {
                                   "; font-size: 20px; text-align: center;");
   css += rule("QProgressBar::chunk", box("accent", 10, 0).css());
 
-  // Dialogs: the window frame with its border, holding the dialog's panel margin.
-  StyleBox dialog = box("card", 22, 28, "line");
+  // Dialogs: the window frame with its border. Qt does not lay a dialog's content out inside
+  // style-sheet padding, so the panel's margin of 28 comes from KitStyle's layout margins.
+  StyleBox dialog = box("card", 22, 0, "line");
   css += rule("QDialog, QMessageBox", dialog.css());
   css += rule("QDialog QLabel, QMessageBox QLabel", "background: transparent;");
   css += rule("QLabel[variation=\"DialogTitle\"]", "color: " + c_text + ";");

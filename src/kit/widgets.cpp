@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 
 #include "kit/avatar.h"
+#include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
 #include "platform/l.h"
 
@@ -110,7 +111,7 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
 }
 
 QLineEdit* Widgets::edit(const QString& placeholder) const {
-  auto* edit = new QLineEdit();
+  auto* edit = new KitEdit(skin.color("accent"));
   edit->setPlaceholderText(placeholder);
   edit->setMinimumHeight(ROW_HEIGHT);
   return edit;
@@ -167,14 +168,13 @@ Header* Widgets::header(const QString& title, const QString& subtitle, QWidget* 
   header->box()->setSpacing(HEADER_SPACING);
   if (left) header->add(left);
   auto* column = new VBox(0);
-  column->box()->addStretch(1);
+  column->box()->setAlignment(Qt::AlignVCenter);
   header->title = label(title, "Title");
   header->title->setObjectName("title");
   header->subtitle = label(subtitle, "Muted");
   header->subtitle->setObjectName("subtitle");
   column->add(header->title);
   column->add(header->subtitle);
-  column->box()->addStretch(1);
   header->add(column, 1);
   if (right) header->add(right);
   return header;
