@@ -4,8 +4,8 @@
 
 namespace vorn {
 
-Inbox::Inbox(Deliver deliver, HandOff hand_off)
-    : deliver_(std::move(deliver)), hand_off_(std::move(hand_off)) {}
+Inbox::Inbox(Deliver deliver, HandOff hand_off, size_t big_packet)
+    : deliver_(std::move(deliver)), hand_off_(std::move(hand_off)), big_packet_(big_packet) {}
 
 void Inbox::receive(ByteView message) {
   for (Bytes& packet : split_frame(message)) items_.emplace_back(std::move(packet));
@@ -32,7 +32,7 @@ void Inbox::_drain() {
   draining_ = true;
   while (!items_.empty() && !handed_off_) {
     Item& head = items_.front();
-    if (auto* bytes = std::get_if<Bytes>(&head); bytes && bytes->size() > BIG_PACKET) {
+    if (auto* bytes = std::get_if<Bytes>(&head); bytes && bytes->size() > big_packet_) {
       Bytes packet = std::move(*bytes);
       head = HandedOff{};
       handed_off_ = true;

@@ -30,7 +30,8 @@ class Inbox {
   // The bytes are moved out of the inbox: the decoder owns them alone.
   using HandOff = std::function<void(Bytes packet)>;
 
-  Inbox(Deliver deliver, HandOff hand_off);
+  // big_packet: the hand-off threshold (smaller in the fuzz target, to reach every path).
+  Inbox(Deliver deliver, HandOff hand_off, size_t big_packet = BIG_PACKET);
 
   // Splits one message, queues its packets and delivers what can be delivered now.
   void receive(ByteView message);
@@ -51,6 +52,7 @@ class Inbox {
 
   Deliver deliver_;
   HandOff hand_off_;
+  size_t big_packet_;
   std::deque<Item> items_;
   bool handed_off_ = false;
   bool draining_ = false;
