@@ -1,21 +1,91 @@
-// Starts Vorn. Until the application root exists this opens a plain window titled "Vorn".
+// Starts Vorn: the phone-shaped window scaled by --scale (default 0.5), the frame loop in real
+// mode, and the application root. --tour DIR runs the demo tour on the offscreen platform.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QLabel>
+#include <QByteArray>
+#include <QString>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/data_dir.h"
+#include "platform/frame_loop.h"
+#include "platform/logging.h"
+#include "shell/app.h"
+#include "shell/tour.h"
+
+namespace {
+
+struct Options {
+  QString data_dir;
+  QByteArray scale = "0.5";
+  QString tour_dir;
+  bool ok = true;
+};
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vorn: %s needs a value\n", name);
+        options.ok = false;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(arg, "--data-dir")) {
+      if (const char* v = value(arg)) options.data_dir = QString::fromLocal8Bit(v);
+    } else if (!std::strcmp(arg, "--scale")) {
+      if (const char* v = value(arg)) {
+        bool number = false;
+        const double scale = QByteArray(v).toDouble(&number);
+        if (!number || scale <= 0.0) {
+          std::fprintf(stderr, "vorn: --scale wants a positive number, not %s\n", v);
+          options.ok = false;
+        } else {
+          options.scale = QByteArray(v);
+        }
+      }
+    } else if (!std::strcmp(arg, "--tour")) {
+      if (const char* v = value(arg)) options.tour_dir = QString::fromLocal8Bit(v);
+    } else if (std::strcmp(arg, "--verbose") != 0) {
+      // Qt's own options (-platform ...) pass through to QApplication.
+    }
+  }
+  return options;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const bool has_display = !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-  if (!has_display) {
-    std::puts("vorn: no display available; nothing to show.");
-    return 0;
+  const Options options = parse(argc, argv);
+  if (!options.ok) {
+    std::fprintf(stderr, "usage: vorn [--data-dir DIR] [--scale F] [--verbose] [--tour DIR]\n");
+    return 2;
   }
-  QApplication app(argc, argv);
-  QLabel window("Vorn");
-  window.setWindowTitle("Vorn");
-  window.resize(540, 1170);
-  window.show();
-  return app.exec();
+  // All sizes are logical pixels of a 1080-px-wide phone; the desktop window shows them scaled.
+  qputenv("QT_SCALE_FACTOR", options.scale);
+  if (!options.tour_dir.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("vorn");
+  vorn::init_logging(QApplication::arguments());
+  if (!options.data_dir.isEmpty()) vorn::DataDir::set_override(options.data_dir);
+
+  vorn::FrameLoop loop(vorn::FrameLoop::Mode::Real);
+  vorn::App app;
+  app.setWindowTitle("Vorn");
+  app.show();
+  loop.start();
+
+  int tour_result = 0;
+  if (!options.tour_dir.isEmpty()) {
+    auto* tour = new vorn::Tour(app, options.tour_dir, &app);
+    QObject::connect(tour, &vorn::Tour::finished, &application, [&](bool ok) {
+      tour_result = ok ? 0 : 1;
+      QApplication::exit(tour_result);
+    });
+  }
+  const int code = QApplication::exec();
+  return options.tour_dir.isEmpty() ? code : tour_result;
 }

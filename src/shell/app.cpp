@@ -1,0 +1,452 @@
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "admin/admin_screen.h"
+#include "chat/channel_screen.h"
+#include "chat/chat_screen.h"
+#include "chat/chat_store.h"
+#include "chat/world_screen.h"
+#include "kit/avatar.h"
+#include "kit/image_cache.h"
+#include "kit/net_spinner.h"
+#include "kit/pull_scroll.h"
+#include "kit/skins.h"
+#include "kit/widgets.h"
+#include "market/auction_view.h"
+#include "market/character_view.h"
+#include "platform/config_file.h"
+#include "platform/frame_loop.h"
+#include "platform/json_value.h"
+#include "platform/l.h"
+#include "platform/secret_store.h"
+#include "shell/resume.h"
+#include "shell/site_login.h"
+#include "shell/splash_screen.h"
+#include "social/notify.h"
+#include "social/online_view.h"
+#include "social/settings_screen.h"
+#include "wire/connection.h"
+#include "wire/error_log.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+#ifndef VORN_VERSION
+#define VORN_VERSION "0"
+#endif
+
+namespace vorn {
+
+const QStringList App::PAGES{"online", "friends", "character", "auction"};
+const char* const App::SERVER_VERSION = "0.616";
+const char* const App::DENY_MAINTENANCE_PREFIX = "Сервер обновляется";
+const char* const App::IN_GAME_REASON = "Персонаж вошёл в игру";
+const char* const App::JOB_NAMES_PATH = "data/job_names.json";
+const char* const App::LOCATION_NAMES_PATH = "data/location_names.json";
+
+namespace {
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+QString text_of(const Value& v) {
+  if (v.is_str()) return str(v);
+  if (v.is_int()) return QString::number(v.as_int());
+  return QString();
+}
+}  // namespace
+
+App::App(QWidget* parent) : QWidget(parent) {
+  setObjectName("app");
+  resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+  // The system back key reaches event() below instead of closing the window.
+  setFocusPolicy(Qt::StrongFocus);
+
+  _job_names = _read_json(JOB_NAMES_PATH);
+  _reload_location_names();
+
+  const ConfigFile cfg = ConfigFile::read();
+  skin = std::make_unique<Skins>(cfg.get_string("ui", "skin", "dark"));
+  _login = cfg.get_string("account", "login");
+  SecretStore::instance().start();
+
+  conn = new Connection(FrameLoop::current(), this);
+  connect(conn, &Connection::opened, this, &App::_on_opened);
+  connect(conn, &Connection::packet_received, this, &App::_on_packet);
+  connect(conn, &Connection::closed, this, &App::_on_closed);
+
+  _online_timer = new FrameTimer(this);
+  _online_timer->set_one_shot(false);
+  connect(_online_timer, &FrameTimer::timeout, this, &App::_on_online_tick);
+  _reconnect_timer = new FrameTimer(this);
+  _reconnect_timer->set_one_shot(true);
+  connect(_reconnect_timer, &FrameTimer::timeout, this, &App::_reconnect_now);
+  _in_game_timer = new FrameTimer(this);
+  _in_game_timer->set_one_shot(false);
+  connect(_in_game_timer, &FrameTimer::timeout, this, &App::_probe_in_game);
+
+  images = new ImageCache(this);
+  notify = new Notify(this);
+  _site = new SiteLogin(this);
+  connect(_site, &SiteLogin::poll, this, &App::_poll_site_login);
+  connect(_site, &SiteLogin::expired, this, [this] {
+    _end_session(L::t("Вход через сайт не подтвердили за 10 минут — попробуйте ещё раз"), true);
+  });
+  _resume = new Resume(*this);
+  _online_view = new OnlineView(*this);
+  chats = std::make_unique<ChatStore>();
+
+  const bool has_token = SecretStore::instance().has_token();
+  if (has_token) {
+    if (!_resume->restore(_saved_actor())) screen = "splash";
+  }
+  FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
+  _build_ui();
+  if (has_token) {
+    _session_wanted = true;
+    _resume_actor = _saved_actor();
+    if (screen != "splash") _start_spinner();
+    _connect();
+  }
+  _resume->open_from_push();
+}
+
+App::~App() {
+  // Screens reach back into App while they are destroyed; drop them first.
+  delete _root;
+  _root = nullptr;
+  if (chats) chats->flush();
+  delete _resume;
+  delete _online_view;
+}
+
+qint64 App::_me_id() const {
+  return me.get(std::string_view("id")).as_int(-1);
+}
+
+void App::_use_chat_store(qint64 actor) {
+  if (chats) chats->flush();
+  chats = std::make_unique<ChatStore>(actor);
+}
+
+// ---- Shared operations -----------------------------------------------------------------
+
+QString App::_version() {
+  return QString::fromUtf8(VORN_VERSION);
+}
+
+QString App::login_version() {
+  return QString("app/%1/%2").arg(_version(), QString::fromLatin1(SERVER_VERSION));
+}
+
+QString App::fill(const QString& pattern, const QStringList& values) {
+  QString out;
+  int next = 0;
+  for (int i = 0; i < pattern.size(); ++i) {
+    const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() &&
+                             (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
+    if (placeholder && next < values.size()) {
+      out += values[next++];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+QString App::nav_text(const QString& page_key, int count) const {
+  static const QHash<QString, QString> titles{{"online", "● Онлайн"},
+                                              {"friends", "♥ Друзья"},
+                                              {"character", "☺ Персонаж"},
+                                              {"auction", "⚖ Аукцион"}};
+  const QString title = L::t(titles.value(page_key));
+  if (count <= 0) return title;
+  return fill("%s (%d)", {title.mid(2), QString::number(count)});
+}
+
+QString App::job_name(qint64 job_class) const {
+  const Value& name = _job_names.get(std::string_view(std::to_string(job_class)));
+  return name.is_str() ? str(name) : QString("Novice");
+}
+
+QString App::location_name(const QString& code) const {
+  const Value& name = _location_names.get(std::string_view(code.toStdString()));
+  return name.is_str() ? str(name) : code;
+}
+
+Value::Map App::_read_json(const QString& path) {
+  QFile file(path.startsWith(":/") ? path : ":/" + path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    log_warningf("App: cannot read %s", qPrintable(path));
+    return {};
+  }
+  bool ok = false;
+  const Value doc = parse_json(file.readAll(), &ok);
+  if (!ok || !doc.is_map()) {
+    log_warningf("App: %s is not a JSON object", qPrintable(path));
+    return {};
+  }
+  return doc.as_map();
+}
+
+void App::_reload_location_names() {
+  _location_names = _read_json(L::data_path(LOCATION_NAMES_PATH));
+}
+
+void App::_set_skin(const QString& key) {
+  skin = std::make_unique<Skins>(key);
+  config_set("ui", "skin", Value(key.toStdString()));
+  _build_ui();
+}
+
+Value::Map App::_friend(const QString& name) const {
+  for (const Value& f : friends)
+    if (str(f["name"]) == name) return f.as_map();
+  return {};
+}
+
+void App::_add_friend(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return;
+  conn->send("FriendAdd", {Value(trimmed.toStdString())});
+  if (auto* edit = qobject_cast<QLineEdit*>(_ui.value("friend_edit").data())) edit->clear();
+}
+
+void App::toast(const QString& text) {
+  _toast_left = TOAST_SEC;
+  if (!_toast) return;
+  _toast->setText(text);
+  _toast->show();
+  _toast->raise();
+}
+
+void App::_render_online() {
+  _online_view->render();
+}
+
+void App::_render_friends() {
+  if (_friends_queued) return;
+  _friends_queued = true;
+  FrameLoop::current()->defer(
+      [this] {
+        _friends_queued = false;
+        _draw_friends();
+      },
+      this);
+}
+
+void App::_on_online_tick() {
+  conn->send("OnlineList");
+}
+
+// ---- Received packets ------------------------------------------------------------------
+
+void App::_on_packet(const std::string& action, const Value::Array& payloads) {
+  Avatar::learn(QString::fromStdString(action), payloads);
+  const Value& first = payloads.empty() ? Value::null_value() : payloads[0];
+  static const Value::Map empty_map;
+  const Value::Map& data = first.is_map() ? first.as_map() : empty_map;
+  auto stop_pull = [this](const char* key) {
+    if (auto* pull = qobject_cast<PullScroll*>(_ui.value(key).data())) pull->stop_spin();
+  };
+
+  if (action == "AuthConfig") {
+    _on_auth_config(payloads);
+  } else if (action == "Deny") {
+    _on_deny(text_of(first));
+  } else if (action == "TwoFactor") {
+    _on_two_factor(text_of(first));
+  } else if (action == "UserCharacters") {
+    _on_characters(data);
+  } else if (action == "CompanionEnter") {
+    _on_entered(data);
+  } else if (action == "OnlineList") {
+    stop_pull("pull_OnlineList");
+    online = data;
+    _render_online();
+  } else if (action == "FriendList") {
+    stop_pull("pull_FriendList");
+    friends = Value(data).operator[]("friends").as_array();
+    friend_requests = Value(data)["requests"].as_array();
+    friend_sent = Value(data)["sent"].as_array();
+    _render_friends();
+  } else if (action == "CompanionCharacter") {
+    stop_pull("pull_CompanionCharacter");
+    sheet = data;
+    if (_character_view) _character_view->render();
+  } else if (action == "FriendNotice") {
+    const QString text = text_of(first);
+    if (notify->notice(text)) toast(text);
+  } else if (action == "FriendRequest") {
+    notify->fire("friend_request");
+    toast(fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
+               {str(Value(data)["name"])}));
+  } else if (action == "Whisper") {
+    _on_whisper(text_of(first), payloads.size() > 1 ? text_of(payloads[1]) : QString());
+  } else if (action == "WhisperResult" || action == "WhisperHistory" || action == "ItemLink") {
+    if (_chat) _chat->on_packet(action, payloads);
+  } else if (action == "AuctionOpen" || action == "AuctionList" || action == "AuctionMine" ||
+             action == "AuctionWatch" || action == "AuctionNotice" || action == "AuctionResult" ||
+             action == "BlackMarketData") {
+    if (_auction) _auction->on_packet(action, payloads);
+  } else if (action == "ChannelHistory" || action == "PartyChat" || action == "GuildChat") {
+    const bool guild = action == "GuildChat" || Value(data)["kind"].as_str() == "guild";
+    ChannelScreen* target = guild ? _guild.data() : _party.data();
+    if (target) target->on_packet(action, payloads);
+  } else if (action == "WorldChat" || action == "RareDrop" || action == "WorldChatHistory") {
+    if (_world) _world->on_packet(action, payloads);
+  } else if (action == "PartyNotice") {
+    toast(text_of(first));
+  } else if (action == "AppLogin") {
+    _on_token(text_of(first));
+  }
+}
+
+void App::_on_auth_config(const Value::Array& payloads) {
+  QString site;
+  if (payloads.size() > 5)
+    site = text_of(payloads[5]);
+  else
+    site = "https://" + Connection::server_config().host;
+  _site->on_auth_config(site);
+  ImageCache::set_site(site);
+}
+
+void App::_on_whisper(const QString& sender, const QString& text) {
+  chats->add(sender, sender, text, false);
+  if (screen == "chat" && chat_with == sender) {
+    chats->mark_read(sender);
+    if (_chat) _chat->add_last();
+    return;
+  }
+  if (notify->fire("message")) {
+    const QString plain = _chat ? _chat->links->plain(text) : text;
+    toast(fill("%s: %s", {sender, plain}));
+  }
+  _render_friends();
+}
+
+// ---- Back action ------------------------------------------------------------------------
+
+void App::_go_back() {
+  if (_chat && _chat->links->hide_sheet()) return;
+  if (screen == "chat") {
+    _close_chat();
+  } else if (screen == "party" && _party) {
+    _party->close();
+  } else if (screen == "guild" && _guild) {
+    _guild->close();
+  } else if (screen == "world" && _world) {
+    _world->close();
+  } else if (screen == "admin" && _admin) {
+    _admin->back();
+  } else if (screen == "notify") {
+    _show("settings");
+  } else if (screen == "settings") {
+    _show(_entered() ? "home" : conn->is_open() ? "chars" : "login");
+  } else if (screen == "home" && page != "online") {
+    _select_page("online");
+  } else {
+    Resume::to_background();
+  }
+}
+
+bool App::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Back || key == Qt::Key_Escape) {
+      _go_back();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+// ---- Frame, overlays, spinner ------------------------------------------------------------
+
+void App::_on_frame(double frame_sec) {
+  if (_toast_left > 0.0) {
+    _toast_left -= frame_sec;
+    if (_toast_left <= 0.0) {
+      _toast_left = 0.0;
+      if (_toast) _toast->hide();
+    }
+  }
+  _fit_safe_area();
+}
+
+void App::_fit_safe_area() {
+#ifdef Q_OS_ANDROID
+  QScreen* display = this->screen();
+  if (!display || display->size().width() <= 0) return;
+  const double k = double(width()) / display->size().width();
+  const QRect safe = display->availableGeometry();
+  const int keyboard = int(QGuiApplication::inputMethod()->keyboardRectangle().height());
+  const QRect frame = _frame ? _frame->geometry() : QRect();
+  if (frame == _fit_frame && safe == _fit_safe && keyboard == _fit_keyboard &&
+      display->size() == _fit_screen && k == _fit_k)
+    return;
+  _fit_frame = frame;
+  _fit_safe = safe;
+  _fit_keyboard = keyboard;
+  _fit_screen = display->size();
+  _fit_k = k;
+  if (_frame && _frame->layout()) {
+    const int top = int(safe.top() * k) + 12;
+    const int bottom = int(std::max(keyboard, display->size().height() - safe.bottom()) * k) + 12;
+    _frame->layout()->setContentsMargins(24, top, 24, bottom);
+  }
+  _place_spinner(int(safe.top() * k));
+  if (keyboard != _logged_keyboard) {
+    _logged_keyboard = keyboard;
+    std::printf("keyboard %d screen %dx%d safe %d,%d %dx%d\n", keyboard, display->size().width(),
+                display->size().height(), safe.x(), safe.y(), safe.width(), safe.height());
+    std::fflush(stdout);
+  }
+#endif
+}
+
+void App::_place_spinner(int top) {
+  if (!_spinner) return;
+  const int side = NetSpinner::SIZE;
+  const int right = width() - (24 + Widgets::ROW_HEIGHT + 8);
+  _spinner->setGeometry(right - side, top + 12 + (Widgets::ROW_HEIGHT - side) / 2, side, side);
+}
+
+void App::_place_overlays() {
+  if (!_root) return;
+  _root->setGeometry(rect());
+  if (_splash) _splash->setGeometry(rect());
+  if (_toast) {
+    const int mid = width() / 2;
+    _toast->setGeometry(mid - 320, height() - 300, 640, 100);
+  }
+  _place_spinner(_fit_k > 0.0 ? int(_fit_safe.top() * _fit_k) : 0);
+}
+
+void App::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _place_overlays();
+}
+
+void App::_start_spinner() {
+  if (_spinner) _spinner->start();
+}
+
+void App::_stop_spinner() {
+  if (_spinner) _spinner->stop();
+}
+
+void App::_on_spinner_pressed() {
+  const bool long_wait = _spinner && _spinner->is_long();
+  toast(long_wait ? L::t("Нет связи с сервером — переподключаюсь") : L::t("Переподключаюсь…"));
+  _reconnects = 0;
+  _reconnect_now();
+}
+
+}  // namespace vorn

@@ -1,0 +1,249 @@
+#pragma once
+
+// The application root: owns the connection, the stores, the skin and every screen; shows one
+// screen at a time, routes received packets, shows toasts and answers the back action.
+// The login session lives in app_session.cpp, the character list in app_characters.cpp, the
+// widget trees in app_ui.cpp and app_ui_login.cpp.
+//
+// Everything here runs on the interface thread.
+
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "wire/value.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vorn {
+
+class AdminScreen;
+class AuctionView;
+class ChannelScreen;
+class CharacterView;
+class ChatScreen;
+class ChatStore;
+class Connection;
+class FrameTimer;
+class ImageCache;
+class NetSpinner;
+class Notify;
+class OnlineView;
+class PullScroll;
+class Resume;
+class SettingsScreen;
+class SiteLogin;
+class Skins;
+class SplashScreen;
+class Widgets;
+class WorldScreen;
+
+class App : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr double ONLINE_REFRESH_SEC = 15.0;
+  static constexpr double TOAST_SEC = 3.5;
+  static constexpr double IN_GAME_CHECK_SEC = 15.0;
+  static constexpr std::array<double, 6> RECONNECT_DELAYS{1.0, 2.0, 5.0, 10.0, 20.0, 30.0};
+  // The sign-out packets get this long to leave before the connection closes.
+  static constexpr double SIGN_OUT_WAIT_SEC = 0.3;
+  static constexpr int WINDOW_WIDTH = 1080;
+  static constexpr int WINDOW_HEIGHT = 2340;
+  static const QStringList PAGES;
+  static const char* const SERVER_VERSION;
+  static const char* const DENY_MAINTENANCE_PREFIX;
+  static const char* const IN_GAME_REASON;
+  static const char* const JOB_NAMES_PATH;
+  static const char* const LOCATION_NAMES_PATH;
+
+  explicit App(QWidget* parent = nullptr);
+  ~App() override;
+
+  // Shared state that the screens read and write.
+  Connection* conn = nullptr;
+  std::unique_ptr<ChatStore> chats;
+  std::unique_ptr<Skins> skin;
+  std::unique_ptr<Widgets> w;
+  Notify* notify = nullptr;
+  ImageCache* images = nullptr;
+  Value::Map me;
+  Value::Array characters;
+  Value::Array friends;
+  Value::Array friend_requests;
+  Value::Array friend_sent;
+  Value::Map online;
+  Value::Map sheet;
+  QString chat_with;
+  QString page = "online";
+  QString screen = "login";
+
+  // Navigation and shared operations.
+  void toast(const QString& text);
+  void _show(const QString& key);
+  void _select_page(const QString& key);
+  void _refresh(const QString& action);
+  void _open_chat(const QString& name, bool focus = true);
+  void _close_chat();
+  void _go_back();
+  void _render_online();
+  void _render_friends();
+  QString nav_text(const QString& page_key, int count) const;
+  QString job_name(qint64 job_class) const;
+  QString location_name(const QString& code) const;
+  static QString _version();
+  static QString login_version();
+  // Fills the "%s" and "%d" placeholders of a translated pattern, in order.
+  static QString fill(const QString& pattern, const QStringList& values);
+  void _set_skin(const QString& key);
+  void _build_ui();
+  static Value::Map _read_json(const QString& path);
+  void _add_friend(const QString& name);
+  Value::Map _friend(const QString& name) const;
+  void _place_spinner(int top);
+  // The language switch reloads the place names before it rebuilds.
+  void _reload_location_names();
+
+  // Session (app_session.cpp).
+  void _on_login_pressed();
+  void _connect();
+  void _sign_out();
+  void _forget_account();
+  void _reconnect_now();
+  void _start_site_login();
+  void _change_character();
+  void _enter(qint64 id);
+  static qint64 _saved_actor();
+  bool _entered() const { return !me.empty(); }
+  qint64 _me_id() const;
+  // Flushes the current whisper store and opens the one of that character.
+  void _use_chat_store(qint64 actor);
+
+  // Named widgets of the screens App builds itself, and every screen by key.
+  QHash<QString, QPointer<QWidget>> _ui;
+  QHash<QString, QPointer<QWidget>> _screens;
+  QPointer<ChatScreen> _chat;
+  QPointer<ChannelScreen> _party;
+  QPointer<ChannelScreen> _guild;
+  QPointer<WorldScreen> _world;
+  QPointer<SettingsScreen> _settings;
+  QPointer<AdminScreen> _admin;
+  QPointer<AuctionView> _auction;
+  QPointer<CharacterView> _character_view;
+  QPointer<SplashScreen> _splash;
+  QPointer<NetSpinner> _spinner;
+  QPointer<QLabel> _toast;
+  OnlineView* _online_view = nullptr;
+  SiteLogin* _site = nullptr;
+  Resume* _resume = nullptr;
+
+  Value::Map _job_names;
+  Value::Map _location_names;
+
+  // Session state; the password is held in memory only and never shown or logged.
+  QString _login;
+  QString _password;
+  bool _session_wanted = false;
+  bool _token_login = false;
+  bool _in_lobby = false;
+  bool _awaiting_code = false;
+  int _reconnects = 0;
+  QString _login_message;
+  bool _login_message_error = false;
+  qint64 _resume_actor = -1;
+
+  // Characters.
+  QString _chars_error;
+  qint64 _in_game_actor = -1;
+  bool _in_game_probe = false;
+
+  // How often the friends page was drawn (redraw requests in one frame draw once).
+  int _friends_draws = 0;
+
+  FrameTimer* _online_timer = nullptr;
+  FrameTimer* _reconnect_timer = nullptr;
+  FrameTimer* _in_game_timer = nullptr;
+
+ signals:
+  // The interface was rebuilt (start-up, skin or language change).
+  void rebuilt();
+  // A sign-out is under way: the push registration withdraws itself (sends its packet now).
+  void signing_out();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // app.cpp
+  void _on_packet(const std::string& action, const Value::Array& payloads);
+  void _on_whisper(const QString& sender, const QString& text);
+  void _on_auth_config(const Value::Array& payloads);
+  void _on_frame(double frame_sec);
+  void _fit_safe_area();
+  void _on_spinner_pressed();
+  void _place_overlays();
+  void _start_spinner();
+  void _stop_spinner();
+  void _draw_friends();
+  void _on_online_tick();
+
+  // app_ui.cpp / app_ui_login.cpp
+  QWidget* _build_login();
+  QWidget* _build_chars();
+  QWidget* _build_home();
+  QWidget* _build_online_page();
+  QWidget* _build_friends_page();
+  QWidget* _build_character_page();
+  QWidget* _build_nav();
+  void _register_screen(const QString& key, QWidget* screen);
+  void _render_login();
+  void _render_header();
+  void _render_all();
+
+  // app_session.cpp
+  void _on_opened();
+  void _on_deny(const QString& text);
+  void _on_closed(const QString& reason);
+  void _on_two_factor(const QString& text);
+  void _on_token(const QString& token);
+  void _schedule_reconnect(const QString& text = QString());
+  void _end_session(const QString& reason, bool is_error = true);
+  void _forget_token();
+  void _save_account(const QString& key, const Value& value);
+  void _poll_site_login();
+  void _on_site_button();
+  void _set_login_message(const QString& text, bool is_error);
+  void _set_login_enabled(bool enabled);
+  void _finish_sign_out();
+
+  // app_characters.cpp
+  void _on_characters(const Value::Map& data);
+  void _on_entered(const Value::Map& record);
+  void _render_chars();
+  void _probe_in_game();
+  void _begin_in_game_wait();
+  void _show_chars_error(const QString& text);
+
+  QWidget* _root = nullptr;   // background + frame + overlays; replaced on every rebuild
+  QWidget* _frame = nullptr;  // holds the screens, 24 px margins
+  bool _friends_queued = false;
+  double _toast_left = 0.0;
+  bool _signing_out = false;
+  // Last safe-area fit, so an unchanged screen costs nothing.
+  QRect _fit_safe;
+  QSize _fit_screen;
+  int _fit_keyboard = -1;
+  double _fit_k = 0.0;
+  QRect _fit_frame;
+  int _logged_keyboard = -1;
+};
+
+}  // namespace vorn

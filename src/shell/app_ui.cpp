@@ -1,0 +1,366 @@
+// Building the widget trees (at start-up and on every skin or language change), showing one
+// screen at a time and switching the pages of the home screen.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+#include "admin/admin_screen.h"
+#include "chat/channel_screen.h"
+#include "chat/chat_screen.h"
+#include "chat/chat_store.h"
+#include "chat/world_screen.h"
+#include "kit/net_spinner.h"
+#include "kit/pull_scroll.h"
+#include "kit/skins.h"
+#include "kit/widgets.h"
+#include "market/auction_view.h"
+#include "market/character_view.h"
+#include "platform/frame_loop.h"
+#include "platform/l.h"
+#include "shell/app.h"
+#include "shell/splash_screen.h"
+#include "social/friends_view.h"
+#include "social/notify_screen.h"
+#include "social/online_view.h"
+#include "social/settings_screen.h"
+#include "wire/connection.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+namespace vorn {
+
+namespace {
+
+// A navigation button whose title is cut with an ellipsis when the bar is too narrow.
+class NavButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = contentsRect().width() - 8;
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+  QSize minimumSizeHint() const override { return {0, QPushButton::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {0, QPushButton::sizeHint().height()}; }
+};
+
+// Variations are style-sheet selectors on a property: re-polish so the change shows at once.
+void restyle(QWidget* widget, const QString& variation) {
+  set_variation(widget, variation);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
+}
+
+}  // namespace
+
+void App::_register_screen(const QString& key, QWidget* widget) {
+  widget->setObjectName("screen_" + key);
+  _screens.insert(key, widget);
+  if (key != "splash") _frame->layout()->addWidget(widget);
+  widget->hide();
+}
+
+void App::_build_ui() {
+  const bool spinner_was_showing = _spinner && _spinner->showing();
+  if (_root) {
+    // The old tree may hold the widget whose click started this rebuild: let it finish first.
+    QWidget* old = _root;
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  _root = nullptr;
+  _screens.clear();
+  _ui.clear();
+
+  skin->make_theme().apply(this);
+  w = std::make_unique<Widgets>(*skin);
+
+  _root = new QWidget(this);
+  _root->setObjectName("app_root");
+  _root->setAttribute(Qt::WA_StyledBackground);
+  _root->setStyleSheet(QString("#app_root { background: %1; }").arg(skin->color("bg").name()));
+  auto* root_box = new QVBoxLayout(_root);
+  root_box->setContentsMargins(0, 0, 0, 0);
+  _frame = new QWidget(_root);
+  _frame->setObjectName("frame");
+  auto* frame_box = new QVBoxLayout(_frame);
+  frame_box->setContentsMargins(24, 24, 24, 24);
+  frame_box->setSpacing(0);
+  root_box->addWidget(_frame);
+  _fit_frame = QRect();  // the next frame fits the safe area again
+
+  _register_screen("login", _build_login());
+  _register_screen("chars", _build_chars());
+  _register_screen("home", _build_home());
+  _chat = new ChatScreen(*this);
+  _register_screen("chat", _chat);
+  _settings = new SettingsScreen(*this);
+  _register_screen("settings", _settings);
+  _register_screen("notify", new NotifyScreen(*this));
+  _party = new ChannelScreen(*this, "party");
+  _register_screen("party", _party);
+  _guild = new ChannelScreen(*this, "guild");
+  _register_screen("guild", _guild);
+  _world = new WorldScreen(*this);
+  _register_screen("world", _world);
+  _register_screen("admin", _admin);
+
+  _splash = new SplashScreen(_root);
+  _register_screen("splash", _splash);
+
+  Toast* toast_label = w->toast();
+  toast_label->setParent(_root);
+  toast_label->setObjectName("toast");
+  toast_label->place();
+  toast_label->hide();
+  _toast = toast_label;
+  if (_toast_left > 0.0) toast(QString());
+
+  _spinner = new NetSpinner(_root);
+  _spinner->setObjectName("spinner");
+  _spinner->normal_color = skin->color("muted");
+  _spinner->long_color = skin->color("error");
+  connect(_spinner, &NetSpinner::pressed, this, &App::_on_spinner_pressed);
+  if (spinner_was_showing) _spinner->start();
+
+  _place_overlays();
+  _root->show();
+  _render_all();
+  _show(screen);
+  emit rebuilt();
+}
+
+void App::_render_all() {
+  _render_login();
+  _render_chars();
+  _render_header();
+  _online_view->render();
+  _draw_friends();
+  if (_character_view) _character_view->render();
+  _select_page(page);
+  if (screen == "chat")
+    _open_chat(chat_with, false);
+  else if (!chat_with.isEmpty() && _chat)
+    _chat->render();
+}
+
+QWidget* App::_build_chars() {
+  VBox* column = w->vbox(18);
+  QPushButton* settings = w->button(
+      "⚙", [this] { _show("settings"); }, "FlatButton");
+  settings->setObjectName("chars_settings");
+  column->add(w->header(L::t("Кем войти?"), L::t("Друзья и личка — у каждого персонажа свои"),
+                        w->logo(84), settings));
+  VBox* list = w->vbox(14);
+  list->setObjectName("chars_list");
+  _ui.insert("chars_list", list);
+  PullScroll* pull = w->pull(list, [this] { _refresh(QString()); });
+  pull->setObjectName("pull_chars");
+  column->add(pull, 1);
+  QLabel* error = w->label(QString(), {}, 26, "error");
+  error->setObjectName("chars_error");
+  _ui.insert("chars_error", error);
+  column->add(error);
+  QPushButton* sign_out = w->button(
+      L::t("Выйти из аккаунта"), [this] { _sign_out(); }, "FlatButton");
+  sign_out->setObjectName("chars_sign_out");
+  _ui.insert("chars_sign_out", sign_out);
+  column->add(sign_out);
+  return column;
+}
+
+QWidget* App::_build_home() {
+  VBox* column = w->vbox(14);
+  _admin = new AdminScreen(*this);
+  QPushButton* settings = w->button(
+      "⚙", [this] { _show("settings"); }, "FlatButton");
+  settings->setObjectName("home_settings");
+  Header* header = w->header(QString(), QString(), w->logo(84), _admin->header_buttons(settings));
+  header->setObjectName("home_header");
+  _ui.insert("home_header", header);
+  column->add(header);
+
+  // Filled by the update check when a newer version is published.
+  HBox* update_bar = w->hbox();
+  update_bar->setObjectName("update_bar");
+  update_bar->hide();
+  _ui.insert("update_bar", update_bar);
+  column->add(update_bar);
+
+  QWidget* pages = new QWidget;
+  auto* pages_box = new QVBoxLayout(pages);
+  pages_box->setContentsMargins(0, 0, 0, 0);
+  QWidget* online_page = _build_online_page();
+  QWidget* friends_page = _build_friends_page();
+  QWidget* character_page = _build_character_page();
+  _auction = new AuctionView(*this);
+  QWidget* built[] = {online_page, friends_page, character_page, _auction};
+  for (int i = 0; i < PAGES.size(); ++i) {
+    built[i]->setObjectName("page_" + PAGES[i]);
+    _ui.insert("page_" + PAGES[i], built[i]);
+    pages_box->addWidget(built[i]);
+  }
+  column->add(pages, 1);
+  column->add(_build_nav());
+  return column;
+}
+
+QWidget* App::_build_online_page() {
+  VBox* page_box = w->vbox(14);
+  HBox* counters = w->hbox(14);
+  QLabel* game = w->count_card(counters, L::t("в игре"), "game");
+  game->setObjectName("count_game");
+  _ui.insert("count_game", game);
+  QLabel* app = w->count_card(counters, L::t("в приложении"), "app");
+  app->setObjectName("count_app");
+  _ui.insert("count_app", app);
+  page_box->add(counters);
+  page_box->add(w->legend());
+  VBox* list = w->vbox(14);
+  list->setObjectName("online_list");
+  _ui.insert("online_list", list);
+  PullScroll* pull = w->pull(list, [this] { _refresh("OnlineList"); });
+  pull->setObjectName("pull_OnlineList");
+  _ui.insert("pull_OnlineList", pull);
+  page_box->add(pull, 1);
+  return page_box;
+}
+
+QWidget* App::_build_friends_page() {
+  VBox* page_box = w->vbox(14);
+  HBox* row = w->hbox(12);
+  QLineEdit* edit = w->edit(L::t("Имя персонажа"));
+  edit->setObjectName("friend_edit");
+  _ui.insert("friend_edit", edit);
+  QPointer<QLineEdit> field = edit;
+  auto add = [this, field] {
+    if (field) _add_friend(field->text());
+  };
+  connect(edit, &QLineEdit::returnPressed, this, add);
+  QPushButton* button = w->button(L::t("Добавить"), add, "AccentButton");
+  button->setObjectName("friend_add");
+  row->add(edit, 1);
+  row->add(button);
+  page_box->add(row);
+  VBox* list = w->vbox(14);
+  list->setObjectName("friends_list");
+  _ui.insert("friends_list", list);
+  PullScroll* pull = w->pull(list, [this] { _refresh("FriendList"); });
+  pull->setObjectName("pull_FriendList");
+  _ui.insert("pull_FriendList", pull);
+  page_box->add(pull, 1);
+  return page_box;
+}
+
+QWidget* App::_build_character_page() {
+  _character_view = new CharacterView(*this);
+  _character_view->setObjectName("character");
+  _ui.insert("character", _character_view.data());
+  PullScroll* pull = w->pull(_character_view, [this] { _refresh("CompanionCharacter"); });
+  _ui.insert("pull_CompanionCharacter", pull);
+  return pull;
+}
+
+QWidget* App::_build_nav() {
+  HBox* row = w->hbox(6);
+  for (const QString& key : PAGES) {
+    auto* button = new NavButton(nav_text(key, 0));
+    button->setMinimumHeight(Widgets::ROW_HEIGHT);
+    button->setStyleSheet("font-size: 22px;");
+    set_variation(button, "FlatButton");
+    connect(button, &QPushButton::clicked, this, [this, key] { _select_page(key); });
+    button->setObjectName("nav_" + key);
+    _ui.insert("nav_" + key, button);
+    row->add(button, 1);
+  }
+  QFrame* bar = w->card(row);
+  bar->setObjectName("nav_bar");
+  return bar;
+}
+
+void App::_show(const QString& key) {
+  screen = key;
+  for (auto it = _screens.cbegin(); it != _screens.cend(); ++it)
+    if (it.value()) it.value()->setVisible(it.key() == key);
+  if (_splash && key == "splash") _splash->raise();
+  if (_toast) _toast->raise();
+  if (_spinner) _spinner->raise();
+  if (_settings && _settings->change_button) _settings->change_button->setVisible(_entered());
+  if (key == "home" && page == "online") {
+    _online_view->render_if_dirty();
+    if (!_online_timer->active()) _online_timer->start(ONLINE_REFRESH_SEC);
+  } else {
+    _online_timer->stop();
+  }
+}
+
+void App::_select_page(const QString& key) {
+  page = PAGES.contains(key) ? key : QString("online");
+  for (const QString& p : PAGES) {
+    if (QWidget* widget = _ui.value("page_" + p).data()) widget->setVisible(p == page);
+    if (QWidget* nav = _ui.value("nav_" + p).data())
+      restyle(nav, p == page ? "AccentButton" : "FlatButton");
+  }
+  if (screen == "home") _show("home");
+  if (!conn->is_open() || !_entered()) return;
+  if (page == "character") {
+    if (sheet.empty() && _character_view) _character_view->show_loading();
+    conn->send("CompanionCharacter");
+  } else if (page == "online") {
+    conn->send("OnlineList");
+  } else if (page == "auction" && _auction) {
+    _auction->on_show();
+  }
+}
+
+void App::_refresh(const QString& action) {
+  if (!conn->is_open()) {
+    _reconnect_now();
+    return;
+  }
+  if (action.isEmpty() || !_entered()) return;
+  conn->send(action.toStdString());
+  if (auto* pull = qobject_cast<PullScroll*>(_ui.value("pull_" + action).data())) pull->spin();
+}
+
+void App::_open_chat(const QString& name, bool focus) {
+  chat_with = name;
+  if (!_chat) return;
+  _chat->show_peer(name);
+  const Value friend_record(_friend(name));
+  QString status;
+  if (!friend_record.as_map().empty()) {
+    status = friend_record["online"].as_bool() ? L::t("в игре")
+             : friend_record["app"].as_bool()  ? L::t("в приложении")
+                                               : L::t("не в сети");
+  }
+  if (_chat->header && _chat->header->subtitle) _chat->header->subtitle->setText(status);
+  chats->mark_read(name);
+  _chat->render();
+  _show("chat");
+  if (focus && _chat->edit) _chat->edit->setFocus();
+}
+
+void App::_close_chat() {
+  chat_with.clear();
+  _render_friends();
+  _show("home");
+}
+
+void App::_draw_friends() {
+  _friends_draws += 1;
+  FriendsView::draw(*this);
+}
+
+}  // namespace vorn

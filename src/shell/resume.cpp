@@ -1,0 +1,109 @@
+#include "shell/resume.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/data_dir.h"
+#include "shell/app.h"
+#include "wire/connection.h"
+#include "wire/error_log.h"
+#include "wire/msgpack.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+namespace vorn {
+
+const char* const Resume::FILE_NAME = "resume.bin";
+const QStringList Resume::SCREENS{"home", "chat"};
+const QStringList Resume::STAY{"home",  "chat",     "party",  "guild",
+                               "world", "settings", "notify", "admin"};
+
+namespace {
+std::function<void()>& background_action() {
+  static std::function<void()> action;
+  return action;
+}
+
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+}  // namespace
+
+QString Resume::path() {
+  return DataDir::file(FILE_NAME);
+}
+
+void Resume::set_background_action(std::function<void()> action) {
+  background_action() = std::move(action);
+}
+
+void Resume::pause() {
+  if (!_app._entered()) {
+    QFile::remove(path());
+  } else {
+    Value::Map snap;
+    snap.set("actor", _app._me_id());
+    snap.set("me", _app.me);
+    snap.set("friends", _app.friends);
+    snap.set("requests", _app.friend_requests);
+    snap.set("sent", _app.friend_sent);
+    snap.set("online", _app.online);
+    snap.set("screen",
+             (SCREENS.contains(_app.screen) ? _app.screen : QString("home")).toStdString());
+    snap.set("page", _app.page.toStdString());
+    snap.set("chat", _app.chat_with.toStdString());
+    const Bytes bytes = msgpack::encode(Value(std::move(snap)));
+    QSaveFile file(path());
+    // A snapshot that cannot be written is skipped; the connection still closes below.
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
+            qint64(bytes.size()) ||
+        !file.commit())
+      log_warningf("Resume: could not write %s", qPrintable(path()));
+  }
+  if (_app._session_wanted) _app.conn->close(true);
+}
+
+bool Resume::restore(qint64 actor) {
+  if (actor <= 0) return false;
+  QFile file(path());
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray raw = file.readAll();
+  const Value snap =
+      msgpack::decode(ByteView(reinterpret_cast<const uint8_t*>(raw.constData()), raw.size()));
+  if (!snap.is_map() || snap["actor"].as_int(-1) != actor || !snap["me"].is_map()) return false;
+  _app.me = snap["me"].as_map();
+  _app.friends = snap["friends"].as_array();
+  _app.friend_requests = snap["requests"].as_array();
+  _app.friend_sent = snap["sent"].as_array();
+  _app.online = snap["online"].as_map();
+  _app._use_chat_store(actor);
+  const QString saved_page = str(snap["page"]);
+  _app.page = App::PAGES.contains(saved_page) ? saved_page : QString("online");
+  _app.chat_with = str(snap["chat"]);
+  _app.screen = (str(snap["screen"]) == "chat" && !_app.chat_with.isEmpty()) ? "chat" : "home";
+  return true;
+}
+
+void Resume::show_entered() {
+  const bool stay = STAY.contains(_app.screen);
+  if (_app.screen == "chat" || (!stay && !_app.chat_with.isEmpty()))
+    _app._open_chat(_app.chat_with, false);
+  else if (!stay)
+    _app._show("home");
+  _app._select_page(_app.page);
+}
+
+void Resume::open_from_push() {
+  // The notification plugin is not part of this build: no tap can have opened the app.
+}
+
+void Resume::to_background() {
+  if (background_action()) {
+    background_action()();
+    return;
+  }
+  QCoreApplication::quit();
+}
+
+}  // namespace vorn

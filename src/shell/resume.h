@@ -1,0 +1,44 @@
+#pragma once
+
+// Suspend and resume: a snapshot of what the user was looking at is written when the app goes
+// to the background and shown at once after a cold start while the connection is made; after
+// (re-)entering a character the user stays where they were.
+//
+// Runs on the interface thread.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vorn {
+
+class App;
+
+class Resume {
+ public:
+  static const char* const FILE_NAME;
+  static const QStringList SCREENS;
+  static const QStringList STAY;
+
+  explicit Resume(App& app) : _app(app) {}
+
+  static QString path();
+  // The app goes to the background: snapshot (or delete it without a character), then close.
+  void pause();
+  // True when a snapshot of that character was loaded into the app.
+  bool restore(qint64 actor);
+  // After a character was entered: the screen to show, then the page again.
+  void show_entered();
+  // A notification tap that opened the app; nothing without the push plugin.
+  void open_from_push();
+  // The outermost back action: to the background with the push plugin, else quit.
+  static void to_background();
+
+  // Tests watch the outermost back action through this instead of quitting.
+  static void set_background_action(std::function<void()> action);
+
+ private:
+  App& _app;
+};
+
+}  // namespace vorn

@@ -1,0 +1,78 @@
+#include "shell/site_login.h"
+
+#include <QDesktopServices>
+#include <QRandomGenerator>
+
+#include "platform/frame_loop.h"
+
+namespace vorn {
+
+const char* const SiteLogin::PATH = "/app/login/";
+
+namespace {
+SiteLogin::OpenUrl& open_url_hook() {
+  static SiteLogin::OpenUrl hook;
+  return hook;
+}
+}  // namespace
+
+SiteLogin::SiteLogin(QObject* parent) : QObject(parent), _poll_timer(new FrameTimer(this)) {
+  _poll_timer->set_one_shot(false);
+  connect(_poll_timer, &FrameTimer::timeout, this, &SiteLogin::poll);
+  FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
+}
+
+SiteLogin::~SiteLogin() = default;
+
+void SiteLogin::set_open_url(OpenUrl open) {
+  open_url_hook() = std::move(open);
+}
+
+QString SiteLogin::make_code() {
+  QByteArray bytes(CODE_BYTES, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                        CODE_BYTES / int(sizeof(quint32)));
+  return QString::fromLatin1(
+      bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QUrl SiteLogin::confirm_url(const QString& site, const QString& code) {
+  QString base = site;
+  while (base.endsWith('/')) base.chop(1);
+  return QUrl(base + PATH + code);
+}
+
+void SiteLogin::start() {
+  code = make_code();
+  _opened = false;
+  _time_left = WAIT_SEC;
+}
+
+void SiteLogin::stop() {
+  code.clear();
+  _poll_timer->stop();
+}
+
+void SiteLogin::on_auth_config(const QString& site) {
+  // Without a sign-in under way there is nothing to poll for.
+  if (!active()) return;
+  if (!_opened) {
+    _opened = true;
+    const QUrl url = confirm_url(site, code);
+    if (open_url_hook())
+      open_url_hook()(url);
+    else
+      QDesktopServices::openUrl(url);
+  }
+  _poll_timer->start(POLL_SEC);
+}
+
+void SiteLogin::_on_frame(double frame_sec) {
+  if (!active()) return;
+  _time_left -= frame_sec;
+  if (_time_left > 0.0) return;
+  stop();
+  emit expired();
+}
+
+}  // namespace vorn

@@ -1,0 +1,121 @@
+#include "shell/tour.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "platform/frame_loop.h"
+#include "shell/app.h"
+
+namespace vorn {
+
+Tour::Tour(App& app, const QString& out_dir, QObject* parent)
+    : QObject(parent), _app(app), _out(out_dir) {
+  QDir().mkpath(_out);
+  _build_steps();
+  FrameLoop::current()->add_frame_callback([this](double sec) { _frame(sec); }, this);
+}
+
+void Tour::_click(const QString& ui_key) {
+  if (auto* button = qobject_cast<QPushButton*>(_app._ui.value(ui_key).data())) button->click();
+}
+
+void Tour::_type(const QString& ui_key, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(_app._ui.value(ui_key).data())) {
+    edit->setText(text);
+  }
+}
+
+static void dump(QWidget* w, int depth) {
+  if (!w->isVisible() || depth > 9) return;
+  std::fprintf(stderr, "%*s%s %s %d,%d %dx%d hint %dx%d min %dx%d\n", depth * 2, "",
+               w->metaObject()->className(), qPrintable(w->objectName()), w->x(), w->y(),
+               w->width(), w->height(), w->sizeHint().width(), w->sizeHint().height(),
+               w->minimumSizeHint().width(), w->minimumSizeHint().height());
+  for (QObject* c : w->children())
+    if (auto* cw = qobject_cast<QWidget*>(c)) dump(cw, depth + 1);
+}
+
+void Tour::_shot(const QString& name) {
+  if (qEnvironmentVariableIsSet("VORN_TOUR_DUMP")) dump(&_app, 0);
+  const QString path = QDir(_out).filePath(name + ".png");
+  // Rendered at the app's logical size: grab() would mix device and logical pixels when
+  // the window is scaled.
+  QImage picture(_app.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(1.0);
+  picture.fill(Qt::black);
+  _app.render(&picture);
+  if (picture.save(path)) {
+    _saved << path;
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "tour: could not save %s\n", qPrintable(path));
+  }
+}
+
+void Tour::_add_screens(const QString& skin) {
+  auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
+  const QStringList pages{"online", "friends", "character", "auction"};
+  for (const QString& page : pages) {
+    _steps.push_back({"page " + page, on("home"), [this, page] { _app._select_page(page); }});
+    _steps.push_back({"shot " + page, on("home"),
+                      [this, page, skin] { _shot(QString("%1_home_%2").arg(skin, page)); }});
+  }
+  _steps.push_back({"settings", on("home"), [this] { _app._show("settings"); }});
+  _steps.push_back({"shot settings", on("settings"), [this, skin] { _shot(skin + "_settings"); }});
+  _steps.push_back({"back home", on("settings"), [this] { _app._go_back(); }});
+}
+
+void Tour::_build_steps() {
+  auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
+  _steps.push_back({"login screen", on("login"), [this] { _shot("dark_login"); }});
+  _steps.push_back({"sign in", on("login"), [this] {
+                      _type("login_edit", "demo");
+                      _type("password_edit", "demo");
+                      _click("login_button");
+                    }});
+  _steps.push_back({"character list", on("chars"), [this] { _shot("dark_chars"); }});
+  _steps.push_back({"enter", on("chars"), [this] {
+                      if (!_app.characters.empty()) _app._enter(_app.characters[0][0].as_int());
+                    }});
+  _add_screens("dark");
+  _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});
+  _add_screens("white");
+  _steps.push_back({"white list", on("home"), [this] { _app._change_character(); }});
+  _steps.push_back({"shot white list", on("chars"), [this] { _shot("white_chars"); }});
+  _steps.push_back({"sign out", on("chars"), [this] { _app._sign_out(); }});
+  _steps.push_back({"shot white login", on("login"), [this] { _shot("white_login"); }});
+}
+
+void Tour::_frame(double frame_sec) {
+  if (_done) return;
+  if (_next >= _steps.size()) {
+    _done = true;
+    emit finished(true);
+    return;
+  }
+  const Step& step = _steps[_next];
+  _waited += frame_sec;
+  if (_waited > STEP_TIMEOUT_SEC) {
+    std::fprintf(stderr, "tour: gave up waiting for: %s (screen %s)\n", qPrintable(step.what),
+                 qPrintable(_app.screen));
+    _done = true;
+    emit finished(false);
+    return;
+  }
+  if (!step.ready()) {
+    _settle = 0.0;
+    return;
+  }
+  _settle += frame_sec;
+  if (_settle < SETTLE_SEC) return;
+  step.run();
+  _next += 1;
+  _waited = 0.0;
+  _settle = 0.0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,58 @@
+#pragma once
+
+// The demo tour: drives the real app through a sign-in as "demo", enters a character and
+// saves a screenshot of every screen it passes, in the dark and the white skin. Used by
+// `make run` on machines without a display.
+//
+// Runs on the interface thread, driven by the frame loop.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace vorn {
+
+class App;
+
+class Tour : public QObject {
+  Q_OBJECT
+ public:
+  // Gives up when one step waits longer than this.
+  static constexpr double STEP_TIMEOUT_SEC = 20.0;
+  // Lets lists, pictures and spinners settle before a picture is taken.
+  static constexpr double SETTLE_SEC = 1.2;
+
+  Tour(App& app, const QString& out_dir, QObject* parent = nullptr);
+
+  // Emitted once at the end; ok is false when a step timed out.
+  QStringList saved() const { return _saved; }
+
+ signals:
+  void finished(bool ok);
+
+ private:
+  struct Step {
+    QString what;
+    std::function<bool()> ready;
+    std::function<void()> run;
+  };
+  void _build_steps();
+  void _frame(double frame_sec);
+  void _shot(const QString& name);
+  void _click(const QString& ui_key);
+  void _type(const QString& ui_key, const QString& text);
+  void _add_screens(const QString& skin);
+
+  App& _app;
+  QString _out;
+  std::vector<Step> _steps;
+  size_t _next = 0;
+  double _waited = 0.0;
+  double _settle = 0.0;
+  bool _done = false;
+  QStringList _saved;
+};
+
+}  // namespace vorn
