@@ -13,7 +13,6 @@ namespace {
 // Compared as bytes so that NaN reals, which never equal themselves, still compare.
 void check_stable(const vorn::Value& value) {
   const vorn::Bytes once = vorn::msgpack::encode(value);
-  if (once.size() != vorn::msgpack::encoded_size(value)) std::abort();
   const vorn::Bytes twice = vorn::msgpack::encode(vorn::msgpack::decode(once));
   if (once != twice) std::abort();
 }

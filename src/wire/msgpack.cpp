@@ -10,75 +10,6 @@ namespace vorn::msgpack {
 
 namespace {
 
-// ---- sizes ----
-
-size_t int_size(int64_t n) {
-  if (n >= 0) {
-    if (n <= 127) return 1;
-    if (n <= 0xFF) return 2;
-    if (n <= 0xFFFF) return 3;
-    if (n <= 0xFFFFFFFFll) return 5;
-    return 9;
-  }
-  if (n >= -32) return 1;
-  if (n >= -128) return 2;
-  if (n >= -32768) return 3;
-  if (n >= -2147483648ll) return 5;
-  return 9;
-}
-
-size_t str_header_size(size_t n) {
-  if (n < 32) return 1;
-  if (n < 256) return 2;
-  if (n < 65536) return 3;
-  return 5;
-}
-
-size_t bin_header_size(size_t n) {
-  if (n < 256) return 2;
-  if (n < 65536) return 3;
-  return 5;
-}
-
-size_t container_header_size(size_t n) {
-  if (n < 16) return 1;
-  if (n < 65536) return 3;
-  return 5;
-}
-
-size_t value_size(const Value& v);
-
-size_t array_size(const Value::Array& items) {
-  size_t total = container_header_size(items.size());
-  for (const Value& item : items) total += value_size(item);
-  return total;
-}
-
-size_t value_size(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-    case Value::Kind::Bool:
-      return 1;
-    case Value::Kind::Int:
-      return int_size(v.as_int());
-    case Value::Kind::Real:
-      return 9;
-    case Value::Kind::String:
-      return str_header_size(v.as_str().size()) + v.as_str().size();
-    case Value::Kind::Bytes:
-      return bin_header_size(v.as_bytes().size()) + v.as_bytes().size();
-    case Value::Kind::Array:
-      return array_size(v.as_array());
-    case Value::Kind::Map: {
-      const Value::Map& map = v.as_map();
-      size_t total = container_header_size(map.size());
-      for (const auto& [key, item] : map) total += value_size(key) + value_size(item);
-      return total;
-    }
-  }
-  return 1;
-}
-
 // ---- writing ----
 
 // The encoder writes into a per-thread scratch buffer that keeps its size between calls, in
@@ -454,13 +385,6 @@ void encode_with(Bytes& out, Write write) {
 }
 
 }  // namespace
-
-size_t encoded_size(const Value& value) {
-  return value_size(value);
-}
-size_t encoded_size(const Value::Array& items) {
-  return array_size(items);
-}
 
 void encode_to(const Value& value, Bytes& out) {
   encode_with(out, [&value](Writer& w) { w.value(value); });

@@ -13,9 +13,6 @@ Bytes encode(const Value& value);
 void encode_to(const Value& value, Bytes& out);
 // Appends the encoding of an array without wrapping it in a Value first (packet payloads).
 void encode_array_to(const Value::Array& items, Bytes& out);
-// Exact number of bytes encode writes.
-size_t encoded_size(const Value& value);
-size_t encoded_size(const Value::Array& items);
 
 // Reads one value from the start of the input; bytes after it are ignored. A value cut off
 // by the end of the input reads as null and ends the enclosing containers, which keep what

@@ -82,7 +82,6 @@ TEST(MsgPack, SmallestFormsRoundTrip) {
     SCOPED_TRACE(c.value.debug());
     const Bytes expected = hex(c.bytes);
     EXPECT_EQ(to_hex(msgpack::encode(c.value)), to_hex(expected));
-    EXPECT_EQ(msgpack::encoded_size(c.value), expected.size());
     LogCapture log;
     EXPECT_EQ(msgpack::decode(expected), c.value);
     EXPECT_TRUE(log.lines().empty());
@@ -133,7 +132,6 @@ TEST(MsgPack, LengthBoundaries) {
     const Bytes header = hex(c.header);
     ASSERT_GE(bytes.size(), header.size());
     EXPECT_EQ(to_hex(ByteView(bytes).first(header.size())), to_hex(header));
-    EXPECT_EQ(bytes.size(), msgpack::encoded_size(c.value));
     EXPECT_EQ(msgpack::decode(bytes), c.value);
   }
 }

@@ -157,19 +157,20 @@ TEST(PacketSend, ExactBytes) {
 }
 
 TEST(PacketSend, ShortAndExtendedLength) {
-  const Bytes at65534 = chat_with_payload_size(65534).to_bytes();
-  ASSERT_EQ(at65534.size(), 5u + 65534);
-  EXPECT_EQ(to_hex(ByteView(at65534).first(5)), "01 01 00 FE FF");
-
-  const Bytes at65535 = chat_with_payload_size(65535).to_bytes();
-  ASSERT_EQ(at65535.size(), 9u + 65535);
-  EXPECT_EQ(to_hex(ByteView(at65535).first(9)), "01 01 00 FF FF FF FF 00 00");
-
-  for (const Bytes* bytes : {&at65534, &at65535}) {
-    const auto packets = read_message(concat({*bytes, Packet("Ok").to_bytes()}));
+  struct Case {
+    size_t payload_size;
+    const char* header;
+  };
+  for (const Case& c : {Case{65534, "01 01 00 FE FF"}, Case{65535, "01 01 00 FF FF FF FF 00 00"}}) {
+    SCOPED_TRACE(c.payload_size);
+    const Packet sent = chat_with_payload_size(c.payload_size);
+    const Bytes bytes = sent.to_bytes();
+    const size_t header_size = hex(c.header).size();
+    ASSERT_EQ(bytes.size(), header_size + c.payload_size);
+    EXPECT_EQ(to_hex(ByteView(bytes).first(header_size)), c.header);
+    const auto packets = read_message(concat({bytes, Packet("Ok").to_bytes()}));
     ASSERT_EQ(action_names(packets), (std::vector<std::string>{"Chat", "Ok"}));
-    EXPECT_EQ(msgpack::encoded_size(packets[0].payloads),
-              bytes->size() - (bytes == &at65534 ? 5 : 9));
+    EXPECT_EQ(Value(packets[0].payloads), Value(sent.payloads));
   }
 }
 
