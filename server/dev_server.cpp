@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 #include <algorithm>
 #include <optional>
@@ -45,6 +46,15 @@ bool matches(const DevSession& s, const DevTarget& target) {
   if (!target.account.isEmpty() && s.account().compare(target.account, Qt::CaseInsensitive) != 0)
     return false;
   return true;
+}
+
+// Browsers name the page that opens a WebSocket; a page of another site must not reach the
+// demo accounts. The app itself sends no origin.
+bool allowed_origin(const QString& origin) {
+  if (origin.isEmpty()) return true;
+  const QString host = QUrl(origin).host();
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+         host == QLatin1String("::1");
 }
 
 std::optional<DevText> notice_for(Presence before, Presence after) {
@@ -92,6 +102,14 @@ bool DevServer::start(QString* error) {
     return false;
   }
   connect(ws_, &QWebSocketServer::newConnection, this, &DevServer::_on_new_connection);
+  // Runs on the main thread, during the handshake.
+  connect(ws_, &QWebSocketServer::originAuthenticationRequired, this,
+          [](QWebSocketCorsAuthenticator* check) {
+            check->setAllowed(allowed_origin(check->origin()));
+            if (!check->allowed())
+              qCWarning(lc_devserver, "refused a connection from the page %s",
+                        qPrintable(check->origin()));
+          });
   connect(ws_, &QWebSocketServer::acceptError, this, [](QAbstractSocket::SocketError e) {
     qCWarning(lc_devserver, "accept failed (socket error %d)", static_cast<int>(e));
   });

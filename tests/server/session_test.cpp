@@ -272,6 +272,19 @@ TEST_F(ServerTest, DropCutsOrClosesWithAReason) {
   EXPECT_TRUE(fx.wait_connections(0));
 }
 
+TEST_F(ServerTest, PagesOfOtherSitesCannotConnect) {
+  for (const char* origin : {"http://127.0.0.1:8082", "http://localhost", "http://evil.example"}) {
+    QWebSocket socket(QString::fromLatin1(origin));
+    socket.open(fx.ws_url());
+    const bool local = std::string(origin).find("evil") == std::string::npos;
+    TestClient::wait([&] {
+      return socket.state() == QAbstractSocket::ConnectedState ||
+             socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_EQ(socket.state() == QAbstractSocket::ConnectedState, local) << origin;
+  }
+}
+
 TEST_F(ServerTest, GarbageFromAClientIsDroppedAndTheServerGoesOn) {
   TestClient& c = connect_client();
   const std::vector<Bytes> garbage = {

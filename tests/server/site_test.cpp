@@ -152,7 +152,7 @@ TEST_F(SiteTest, ControlEndpointsDriveTheServer) {
            R"({"character": "Aria", "action": "PartyNotice", "payloads": ["Сбор у фонтана"]})");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.json()["sent"].as_int(), 1);
-  EXPECT_EQ(text0(aria.next("PartyNotice")), "Сбор у фонтана");
+  EXPECT_EQ(text0(aria.nth("PartyNotice", 0)), "Сбор у фонтана");
   EXPECT_EQ(
       post("/dev/send", R"({"account": "gm", "action": "PartyNotice"})").json()["sent"].as_int(),
       0);

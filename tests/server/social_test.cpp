@@ -123,7 +123,9 @@ TEST_F(ServerTest, FriendRequestsBetweenTwoCompanions) {
   aria.send("FriendReply", {request["id"], Value(true)});
   kestrel.send("FriendReply", {request["id"], Value(true)});
   EXPECT_EQ(text0(aria.next("FriendNotice")), "Kestrel теперь у вас в друзьях");
-  EXPECT_EQ(text0(kestrel.next("FriendNotice")), "Aria is now your friend");
+  // Both notices leave together, so Kestrel's may be in already.
+  ASSERT_TRUE(kestrel.wait_count("FriendNotice", 1));
+  EXPECT_EQ(text0(kestrel.last("FriendNotice")), "Aria is now your friend");
   ASSERT_TRUE(aria.wait([&] {
     return row_named(aria.last("FriendList").payloads[0]["friends"], "Kestrel")["app"].as_bool();
   }));
@@ -149,7 +151,7 @@ TEST_F(ServerTest, FriendRequestsBetweenTwoCompanions) {
 TEST_F(ServerTest, FriendsHearWhenACompanionComesAndGoes) {
   TestClient& aria = entered("Aria");
   TestClient& borin = entered("Borin", "demo", "demo", "en");
-  EXPECT_EQ(text0(aria.next("FriendNotice")), "Друг Borin зашёл в приложение");
+  EXPECT_EQ(text0(aria.nth("FriendNotice", 0)), "Друг Borin зашёл в приложение");
   EXPECT_TRUE(row_named(aria.last("FriendList").payloads[0]["friends"], "Borin")["app"].as_bool());
 
   fx.set_in_game("Borin", true);
@@ -176,7 +178,7 @@ TEST_F(ServerTest, SimulatedPlayersMoveOnEachTickAndAcceptRequests) {
   ASSERT_TRUE(aria.wait_count("FriendNotice", 2));
   EXPECT_EQ(notices(aria),
             (std::vector<std::string>{"Lumi теперь у вас в друзьях", "Друг Alice вышел из игры"}));
-  EXPECT_EQ(text0(english.next("FriendNotice")), "Friend Alice left the game");
+  EXPECT_EQ(text0(english.nth("FriendNotice", 0)), "Friend Alice left the game");
   const Value friends = aria.last("FriendList").payloads[0]["friends"];
   EXPECT_FALSE(row_named(friends, "Lumi").is_null());
   EXPECT_TRUE(row_named(friends, "Alice")["app"].as_bool(false));

@@ -3,6 +3,8 @@
 // A plain WebSocket client for the server tests: sends packets built with Packet, keeps
 // every packet it receives, and waits by pumping Qt events.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -67,11 +69,24 @@ class TestClient {
       if (it->action == action) return *it;
     return none;
   }
-  // Waits until one more packet of the action than before arrives; returns it.
+  // Waits until one more packet of the action than before arrives; returns it (a test
+  // failure when none comes).
   const DecodedPacket& next(const std::string& action, int timeout_ms = 5000) {
     const int before = count(action);
-    wait([&] { return count(action) > before; }, timeout_ms);
+    if (!wait([&] { return count(action) > before; }, timeout_ms))
+      ADD_FAILURE() << "no " << action << " arrived";
     return last(action);
+  }
+  // The n-th (from 0) packet of the action, waited for (a test failure when it does not come).
+  const DecodedPacket& nth(const std::string& action, int n, int timeout_ms = 5000) {
+    static const DecodedPacket none;
+    if (!wait_count(action, n + 1, timeout_ms)) {
+      ADD_FAILURE() << "no " << action << " #" << n << " arrived";
+      return none;
+    }
+    for (const DecodedPacket& p : got)
+      if (p.action == action && n-- == 0) return p;
+    return none;
   }
   bool wait_count(const std::string& action, int n, int timeout_ms = 5000) {
     return wait([&] { return count(action) >= n; }, timeout_ms);
