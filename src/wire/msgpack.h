@@ -1,8 +1,8 @@
 #pragma once
 
-// MessagePack encoding and decoding of payload values. Free functions without state, safe
-// on any thread (the worker decodes big packets). The encoder always picks the smallest
-// form; the decoder never reads past the end of its input.
+// MessagePack encoding and decoding of payload values. Free functions, safe on any thread
+// (the worker decodes big packets; each thread encodes in its own scratch buffer). The
+// encoder always picks the smallest form; the decoder never reads past the end of its input.
 
 #include "wire/value.h"
 
@@ -16,7 +16,9 @@ void encode_array_to(const Value::Array& items, Bytes& out);
 
 // Reads one value from the start of the input; bytes after it are ignored. A value cut off
 // by the end of the input reads as null and ends the enclosing containers, which keep what
-// was read before it. Strings keep their bytes as sent, even when they are not valid UTF-8.
+// was read before it (a map entry whose key is cut off is left out). Truncation is not
+// logged; unsupported type bytes and nesting beyond MAX_DEPTH are. Strings keep their bytes
+// as sent, even when they are not valid UTF-8.
 Value decode(ByteView bytes);
 inline Value decode(const Bytes& bytes) {
   return decode(ByteView(bytes));
