@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <thread>
 
 #include "hex.h"
 #include "wire/error_log.h"
@@ -307,6 +308,24 @@ TEST(MsgPack, NonFiniteRealsKeepTheirBits) {
   const Value nan = msgpack::decode(msgpack::encode(Value(NAN)));
   EXPECT_TRUE(std::isnan(nan.as_real()));
   EXPECT_EQ(to_hex(msgpack::encode(Value(0.0 * -1))), "CB 80 00 00 00 00 00 00 00");
+}
+
+// Each thread encodes in its own scratch buffer; big and small values interleave.
+TEST(MsgPack, ThreadsEncodeAndDecodeIndependently) {
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &mismatches] {
+      for (int i = 0; i < 200; ++i) {
+        const Value v =
+            Value::array({t, i, std::string(static_cast<size_t>(i * 97 % 5000), 'a' + t)});
+        const Value back = msgpack::decode(msgpack::encode(v));
+        if (back != v) ++mismatches[static_cast<size_t>(t)];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace
