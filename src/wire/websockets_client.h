@@ -63,6 +63,9 @@ class WebsocketsClient : public QObject {
   int close_code() const { return close_code_; }
   const QString& close_reason() const { return close_reason_; }
   bool was_open() const { return was_open_; }
+  // The first frame start (monotonic µs) that left messages waiting; -1 when caught up.
+  qint64 behind_since_usec() const { return behind_since_; }
+  size_t waiting_messages() const { return waiting_.size(); }
 
   // Sends a normal close at once and pushes it out of the socket, then stops.
   void close_now();
