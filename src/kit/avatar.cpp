@@ -114,7 +114,7 @@ void Avatar::_show_head(const QImage& picture) {
     head_->setStyleSheet(QStringLiteral("background: transparent;"));
   }
   const double inset = (1.0 - FILL) / 2.0 * side_;
-  head_->setGeometry(int(inset), int(inset + 0.02 * side_), fill, fill);
+  head_->setGeometry(qRound(inset), qRound(inset + HEAD_DROP * side_), fill, fill);
   head_->setPixmap(scaled);
   head_->show();
   head_->raise();

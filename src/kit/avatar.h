@@ -20,6 +20,7 @@ class Avatar : public QWidget {
   Q_OBJECT
  public:
   static constexpr double FILL = 0.95;
+  static constexpr double HEAD_DROP = 0.02;  // the head sits this share of the side lower
   static constexpr double INITIAL_SHARE = 0.45;
   static constexpr double DOT_SHARE = 0.14;
   static constexpr int RING_PX = 3;

@@ -1,0 +1,366 @@
+#include "kit/image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+#include "kit_fixture.h"
+#include "picture_server.h"
+
+namespace vorn::test {
+namespace {
+
+class ImageCacheTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    ImageCache::set_site({});
+    ImageCache::clear();
+    cache_ = std::make_unique<ImageCache>();
+    loop_->step(1.0 / 60);  // the start-up prune
+  }
+  void TearDown() override {
+    cache_.reset();
+    ImageCache::clear();
+    ImageCache::set_site({});
+    KitTest::TearDown();
+  }
+
+  // Fetches with a counter of deliveries; the owner guards the callback.
+  void fetch(const QString& path, int* got, QObject* owner = nullptr) {
+    ImageCache::fetch(path, owner ? owner : &owner_, [got](const QImage& picture) {
+      EXPECT_FALSE(picture.isNull());
+      ++*got;
+    });
+  }
+  bool wait_for(const std::function<bool()>& done) { return loop_->run_until(done, 10.0); }
+  bool wait_requests(int n) {
+    return wait_for([&] { return int(server_.requests().size()) >= n; });
+  }
+  bool wait_idle() {
+    return wait_for([&] { return cache_->busy() == 0 && cache_->queued() == 0; });
+  }
+  void write_file(const QString& name, qint64 size, const QDateTime& modified) {
+    QFile file(ImageCache::directory() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));  // sparse: large sizes cost nothing
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+
+  PictureServer server_;
+  std::unique_ptr<ImageCache> cache_;
+  QObject owner_;
+};
+
+TEST(ImageCachePaths, PathsAndFileNames) {
+  EXPECT_EQ(ImageCache::item_path(501), "img/item/501.png");
+  EXPECT_EQ(ImageCache::head_path(Value::array({1, 2, 3})),
+            "img/char/0-1-2-3.png?portrait=1&scale=2");
+  struct Case {
+    Value sheet;
+    const char* path;
+  };
+  const Value equipment = Value::array(
+      {Value::map({{"item_id", 501}}), Value("not a map"), Value::map({{"item_id", 1201}})});
+  const Case cases[] = {
+      {Value::map({}), "img/char/0-0-1-0.png?scale=3"},
+      {Value::map({{"job_class", 4}, {"gender", 1}, {"hairstyle", 7}, {"haircolor", 2}}),
+       "img/char/4-1-7-2.png?scale=3"},
+      {Value::map({{"equipment", Value::array({})}}), "img/char/0-0-1-0.png?scale=3"},
+      {Value::map({{"equipment", equipment}}), "img/char/0-0-1-0.png?scale=3&items=1201,501"},
+      {Value::map({{"equipment", Value::array({Value::map({{"slot", 3}})})}}),
+       "img/char/0-0-1-0.png?scale=3&items=0"},
+      {Value::map({{"job_class", "4"}, {"gender", 1.5}}), "img/char/0-0-1-0.png?scale=3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImageCache::portrait_path(c.sheet), c.path);
+
+  const QString dir = ImageCache::directory() + "/";
+  EXPECT_EQ(ImageCache::file_of("img/item/501.png"), dir + "img_item_501.png");
+  EXPECT_EQ(ImageCache::file_of("img/char/0-1-2-3.png?portrait=1&scale=2"),
+            dir + "img_char_0-1-2-3.png_portrait-1_scale-2");
+  EXPECT_EQ(ImageCache::file_of("img/char/1-0-1-0.png?scale=3&items=1201,501"),
+            dir + "img_char_1-0-1-0.png_scale-3_items-1201-501");
+}
+
+TEST_F(ImageCacheTest, OneDownloadServesEveryCallerThenMemoryAndDisk) {
+  const QString path = ImageCache::item_path(501);
+  server_.answer(path, 200, PictureServer::png());
+  ImageCache::set_site(server_.site());
+  int first = 0, second = 0;
+  fetch(path, &first);
+  fetch(path, &second);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(server_.requests(), QStringList{path});
+  EXPECT_TRUE(ImageCache::in_memory(path));
+  EXPECT_EQ(QFile(ImageCache::file_of(path)).size(), PictureServer::png().size());
+
+  int third = 0;
+  fetch(path, &third);
+  EXPECT_EQ(third, 1);  // at once, from memory
+
+  // A new process: memory is empty, the file serves it.
+  cache_.reset();
+  ImageCache::set_site({});
+  EXPECT_EQ(ImageCache::memory_count(), 1);
+  int from_disk = 0;
+  ImageCache::clear();
+  server_.answer(path, 200, PictureServer::png());
+  {
+    QFile file(ImageCache::file_of(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PictureServer::png());
+  }
+  fetch(path, &from_disk);  // no live cache object needed
+  EXPECT_EQ(from_disk, 1);
+  EXPECT_EQ(server_.requests().size(), 1);
+}
+
+TEST_F(ImageCacheTest, NotFoundIsNeverAskedAgainUntilClear) {
+  struct Case {
+    int status;
+    QByteArray body;
+  };
+  for (const Case& c : {Case{404, "gone"}, Case{200, {}}}) {
+    ImageCache::clear();
+    const QString path = ImageCache::item_path(c.status * 10 + c.body.size());
+    server_.answer(path, c.status, c.body);
+    ImageCache::set_site(server_.site());
+    const int before = int(server_.requests().size());
+    int got = 0;
+    fetch(path, &got);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(ImageCache::is_missing(path)) << c.status;
+    fetch(path, &got);
+    loop_->advance(0.5);
+    EXPECT_EQ(server_.requests().size(), before + 1) << c.status;
+    ImageCache::clear();
+    server_.answer(path, 200, PictureServer::png());
+    fetch(path, &got);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(server_.requests().size(), before + 2);
+    EXPECT_EQ(got, 1);
+  }
+}
+
+TEST_F(ImageCacheTest, FailuresAreAskedAgainOnTheNextFetch) {
+  const QString broken = ImageCache::item_path(1);
+  const QString not_png = ImageCache::item_path(2);
+  server_.answer(broken, 500, "oops");
+  server_.answer(not_png, 200, "<html>not a picture</html>");
+  ImageCache::set_site(server_.site());
+  int got = 0;
+  for (int round = 1; round <= 2; ++round) {
+    fetch(broken, &got);
+    fetch(not_png, &got);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(server_.requests().size(), 2 * round);
+  }
+  EXPECT_EQ(got, 0);
+  EXPECT_FALSE(ImageCache::is_missing(broken));
+  EXPECT_FALSE(QFile::exists(ImageCache::file_of(not_png)));
+}
+
+TEST_F(ImageCacheTest, TimeOutAfterTwentySecondsOfFrameTime) {
+  const QString path = ImageCache::item_path(3);
+  server_.answer(path, 200, PictureServer::png());
+  server_.set_holding(true);
+  ImageCache::set_site(server_.site());
+  int got = 0;
+  fetch(path, &got);
+  ASSERT_TRUE(wait_requests(1));
+  loop_->step(19.0);
+  EXPECT_EQ(cache_->busy(), 1);
+  loop_->step(1.5);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(got, 0);
+  EXPECT_FALSE(ImageCache::is_missing(path));
+  server_.set_holding(false);
+  server_.release_all();
+  fetch(path, &got);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(server_.requests().size(), 2);
+}
+
+TEST_F(ImageCacheTest, QueuedBeforeTheSiteThenFourAtATimeInOrder) {
+  QStringList paths;
+  for (int id = 1; id <= 6; ++id) {
+    paths << ImageCache::item_path(id);
+    server_.answer(paths.back(), 200, PictureServer::png());
+  }
+  int got = 0;
+  for (const QString& path : paths) fetch(path, &got);
+  loop_->advance(0.2);
+  EXPECT_TRUE(server_.requests().isEmpty());
+  EXPECT_EQ(cache_->queued(), 6);
+
+  server_.set_holding(true);
+  ImageCache::set_site("  " + server_.site() + "/ ");
+  EXPECT_EQ(ImageCache::site(), server_.site());
+  ASSERT_TRUE(wait_requests(4));
+  loop_->advance(0.2);
+  EXPECT_EQ(server_.requests().size(), 4);
+  EXPECT_EQ(cache_->busy(), 4);
+  QStringList first = server_.requests();
+  first.sort();
+  EXPECT_EQ(first, paths.mid(0, 4));  // the four oldest, however the sockets raced
+
+  ASSERT_TRUE(server_.release(paths[2]));
+  ASSERT_TRUE(wait_requests(5));
+  EXPECT_EQ(server_.requests()[4], paths[4]);
+  ASSERT_TRUE(server_.release(paths[0]));
+  ASSERT_TRUE(wait_requests(6));
+  EXPECT_EQ(server_.requests()[5], paths[5]);
+  EXPECT_LE(cache_->busy(), 4);
+  server_.set_holding(false);
+  server_.release_all();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(got, 6);
+}
+
+TEST_F(ImageCacheTest, CallbacksOfGoneOwnersAndWidgetsAreSkipped) {
+  const QString path = ImageCache::item_path(7);
+  server_.answer(path, 200, PictureServer::png(8, Qt::blue));
+  server_.set_holding(true);
+  ImageCache::set_site(server_.site());
+  int kept = 0, dropped = 0;
+  auto* gone = new QObject();
+  fetch(path, &dropped, gone);
+  fetch(path, &kept);
+  auto* label = new QLabel();
+  auto* button = new QPushButton();
+  auto* deleted = new QLabel();
+  ImageCache::into(label, path);
+  ImageCache::into(button, path);
+  ImageCache::into(deleted, path);
+  delete gone;
+  delete deleted;
+  ASSERT_TRUE(wait_requests(1));
+  server_.release_all();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(label->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_FALSE(button->icon().isNull());
+  delete label;
+  delete button;
+}
+
+TEST_F(ImageCacheTest, DiskFilesAreCheckedAndRenewed) {
+  const QString path = ImageCache::item_path(9);
+  const QString file_name = ImageCache::file_of(path);
+  // A corrupt file is deleted and the picture downloaded again.
+  {
+    QFile file(file_name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("garbage");
+  }
+  server_.answer(path, 200, PictureServer::png());
+  ImageCache::set_site(server_.site());
+  int got = 0;
+  fetch(path, &got);
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(QFile(file_name).size(), PictureServer::png().size());
+
+  // Reading an old file rewrites it (so pruning sees it as recently used); a newer one not.
+  struct Case {
+    double age_days;
+    bool renewed;
+  };
+  for (const Case& c : {Case{6.9, false}, Case{7.1, true}}) {
+    ImageCache::clear();
+    {
+      QFile file(file_name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(PictureServer::png());
+    }
+    const QDateTime old = QDateTime::currentDateTime().addSecs(qint64(-c.age_days * 86400));
+    {
+      QFile file(file_name);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    fetch(path, &got);
+    const qint64 age = QFileInfo(file_name).lastModified().secsTo(QDateTime::currentDateTime());
+    EXPECT_EQ(age < 60, c.renewed) << c.age_days;
+  }
+}
+
+TEST_F(ImageCacheTest, PruneDeletesTheOldestFilesDownToTheLimit) {
+  const QDateTime now = QDateTime::currentDateTime();
+  write_file("a_old", 400, now.addDays(-30));
+  write_file("b_tie", 300, now.addDays(-20));
+  write_file("c_tie", 300, now.addDays(-20));
+  write_file("d_new", 200, now.addDays(-1));
+  EXPECT_EQ(ImageCache::used_bytes(), 1200);
+  ImageCache::prune(1200);  // exactly the limit: nothing goes
+  EXPECT_EQ(ImageCache::used_bytes(), 1200);
+  ImageCache::prune(600);
+  EXPECT_FALSE(QFile::exists(ImageCache::directory() + "/a_old"));
+  EXPECT_FALSE(QFile::exists(ImageCache::directory() + "/b_tie"));  // ties by name
+  EXPECT_TRUE(QFile::exists(ImageCache::directory() + "/c_tie"));
+  EXPECT_EQ(ImageCache::used_bytes(), 500);
+  EXPECT_EQ(ImageCache::clear(), 500);
+  EXPECT_EQ(ImageCache::clear(), 0);
+}
+
+TEST_F(ImageCacheTest, StartTrimsTheDirectoryToOneHundredMebibytes) {
+  cache_.reset();
+  const QDateTime now = QDateTime::currentDateTime();
+  const qint64 mb = 1000 * 1000;
+  for (int i = 0; i < 15; ++i)
+    write_file(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')), 10 * mb, now.addDays(-30 + i));
+  ASSERT_EQ(ImageCache::used_bytes(), 150 * mb);
+  cache_ = std::make_unique<ImageCache>();
+  EXPECT_EQ(ImageCache::used_bytes(), 150 * mb);  // at the end of the frame
+  loop_->step(1.0 / 60);
+  EXPECT_EQ(ImageCache::used_bytes(), 100 * mb);  // five oldest gone: 100 MB <= 100 MiB
+  EXPECT_FALSE(QFile::exists(ImageCache::directory() + "/f04"));
+  EXPECT_TRUE(QFile::exists(ImageCache::directory() + "/f05"));
+
+  ImageCache::clear();
+  write_file("exact", ImageCache::LIMIT_BYTES, now);
+  cache_ = std::make_unique<ImageCache>();
+  loop_->step(1.0 / 60);
+  EXPECT_EQ(ImageCache::used_bytes(), ImageCache::LIMIT_BYTES);
+}
+
+TEST_F(ImageCacheTest, The601stPictureEmptiesTheMemoryCache) {
+  const QByteArray png = PictureServer::png(1);
+  int got = 0;
+  for (int id = 1; id <= ImageCache::MEMORY_MAX + 1; ++id) {
+    QFile file(ImageCache::file_of(ImageCache::item_path(id)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+    fetch(ImageCache::item_path(id), &got);
+    if (id == ImageCache::MEMORY_MAX) EXPECT_EQ(ImageCache::memory_count(), 600);
+  }
+  EXPECT_EQ(got, 601);
+  EXPECT_EQ(ImageCache::memory_count(), 1);
+  EXPECT_TRUE(ImageCache::in_memory(ImageCache::item_path(601)));
+}
+
+TEST_F(ImageCacheTest, NoLiveCacheMeansNoDownload) {
+  cache_.reset();
+  ImageCache::set_site(server_.site());
+  int got = 0;
+  fetch(ImageCache::item_path(11), &got);
+  loop_->advance(0.3);
+  EXPECT_EQ(got, 0);
+  EXPECT_TRUE(server_.requests().isEmpty());
+  EXPECT_EQ(ImageCache::live(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn::test
