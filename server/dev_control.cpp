@@ -20,7 +20,7 @@ DevControlReply answer(Value body, int status = 200) {
 
 DevControlReply failure(int status, const QString& why) {
   qCWarning(lc_devserver, "control: %s", qPrintable(why));
-  return answer(Value::map({{"error", str_value(why)}}), status);
+  return answer(Value::map({{"error", dev_value(why)}}), status);
 }
 
 const char* presence_name(Presence p) {
@@ -45,7 +45,7 @@ bool read_target(const DevServer& server, const Value& body, DevTarget& target, 
       return false;
     }
   }
-  target.account = qstr(body["account"]);
+  target.account = dev_qstring(body["account"]);
   return true;
 }
 
@@ -53,7 +53,7 @@ Value log_json(const DevLogEntry& e) {
   return Value::map({{"seq", e.seq},
                      {"session", e.session},
                      {"dir", e.incoming ? "in" : "out"},
-                     {"account", str_value(e.account)},
+                     {"account", dev_value(e.account)},
                      {"character", e.character},
                      {"action", Value(e.action)},
                      {"payloads", Value(e.payloads)}});
@@ -75,9 +75,9 @@ DevControlReply op_send(DevServer& server, const Value& body) {
 }
 
 DevControlReply op_maintenance(DevServer& server, const Value& body) {
-  server.set_maintenance(body["on"].as_bool(false), qstr(body["text"]));
+  server.set_maintenance(body["on"].as_bool(false), dev_qstring(body["text"]));
   return answer(Value::map(
-      {{"maintenance", server.maintenance()}, {"text", str_value(server.maintenance_reason())}}));
+      {{"maintenance", server.maintenance()}, {"text", dev_value(server.maintenance_reason())}}));
 }
 
 DevControlReply op_ingame(DevServer& server, const Value& body) {
@@ -91,7 +91,7 @@ DevControlReply op_drop(DevServer& server, const Value& body) {
   DevTarget target;
   QString why;
   if (!read_target(server, body, target, why)) return failure(404, why);
-  return answer(Value::map({{"dropped", server.drop(target, qstr(body["reason"]))}}));
+  return answer(Value::map({{"dropped", server.drop(target, dev_qstring(body["reason"]))}}));
 }
 
 DevControlReply op_log(const DevServer& server, const QUrlQuery& query) {
@@ -106,16 +106,16 @@ DevControlReply op_state(DevServer& server) {
   Value::Array sessions;
   for (const DevSession* s : server.sessions())
     sessions.push_back(Value::map({{"id", s->id()},
-                                   {"language", str_value(s->language())},
-                                   {"account", str_value(s->account())},
+                                   {"language", dev_value(s->language())},
+                                   {"account", dev_value(s->account())},
                                    {"character", s->character()}}));
   Value::Array present;
   for (int64_t id : server.world().present())
     present.push_back(Value::map({{"id", id},
-                                  {"name", str_value(server.world().character(id)->name)},
+                                  {"name", dev_value(server.world().character(id)->name)},
                                   {"presence", presence_name(server.world().presence(id))}}));
   return answer(Value::map({{"maintenance", server.maintenance()},
-                            {"maintenance_text", str_value(server.maintenance_reason())},
+                            {"maintenance_text", dev_value(server.maintenance_reason())},
                             {"silence", server.silent()},
                             {"life", server.life().running()},
                             {"sessions", Value(std::move(sessions))},

@@ -254,7 +254,7 @@ void DevServer::tick_life() {
 int64_t DevServer::resolve_character(const Value& id_or_name) const {
   if (id_or_name.is_int()) return world_.character(id_or_name.as_int()) ? id_or_name.as_int() : 0;
   if (id_or_name.is_str()) {
-    const DevCharacter* c = world_.character_by_name(qstr(id_or_name));
+    const DevCharacter* c = world_.character_by_name(dev_qstring(id_or_name));
     return c ? c->id : 0;
   }
   return 0;
@@ -288,7 +288,7 @@ void DevServer::_announce(int64_t id, Presence before, Presence after) {
   if (!c || !text) return;
   for (int64_t friend_id : world_.friends_of(id)) {
     for (DevSession* s : sessions_of(friend_id))
-      s->send(Packet("FriendNotice", {str_value(dev_text(*text, s->language(), c->name))}));
+      s->send(Packet("FriendNotice", {dev_value(dev_text(*text, s->language(), c->name))}));
     send_friend_list(friend_id);
   }
 }
@@ -316,7 +316,7 @@ void DevServer::enter(DevSession& session, int64_t character) {
 void DevServer::deliver(const DevFriendOutcome& outcome) {
   for (const DevNotice& n : outcome.notices)
     for (DevSession* s : sessions_of(n.character))
-      s->send(Packet("FriendNotice", {str_value(dev_text(n.text, s->language(), n.arg))}));
+      s->send(Packet("FriendNotice", {dev_value(dev_text(n.text, s->language(), n.arg))}));
   if (const DevFriendRequest* r = world_.request(outcome.new_request))
     for (DevSession* s : sessions_of(r->to))
       s->send(Packet("FriendRequest", {social_.friend_request(*r)}));

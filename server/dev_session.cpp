@@ -30,7 +30,7 @@ DevSession::DevSession(DevServer& server, QWebSocket* socket, int id)
   // Elements 0-4: Google client id (none here), open registration, the protocol version the
   // server speaks, second factor supported, the languages it words texts in. 5: the site.
   _reply("AuthConfig", {Value(""), Value(false), Value(SERVER_VERSION), Value(true),
-                        Value::array({"ru", "en"}), str_value(server_.site_url())});
+                        Value::array({"ru", "en"}), dev_value(server_.site_url())});
 }
 
 DevSession::~DevSession() {
@@ -55,7 +55,7 @@ void DevSession::_reply(const char* action, Value::Array payloads) {
 }
 
 void DevSession::_deny(const QString& text) {
-  _reply("Deny", {str_value(text)});
+  _reply("Deny", {dev_value(text)});
 }
 
 void DevSession::close_with_reason(const QString& reason) {

@@ -10,7 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(lc_devserver)
 namespace vorn {
 
 void DevSession::_on_set_language(const Value::Array& p) {
-  const QString code = p.empty() ? QString() : qstr(p[0]);
+  const QString code = p.empty() ? QString() : dev_qstring(p[0]);
   if (code != QLatin1String("ru") && code != QLatin1String("en")) {
     qCWarning(lc_devserver, "session %d: unsupported language ignored", id_);
     return;
@@ -37,8 +37,8 @@ void DevSession::_sign_in(QString login) {
 
 void DevSession::_on_login(const Value::Array& p) {
   if (_refused_for_maintenance()) return;
-  const QString login = p.size() > 0 ? qstr(p[0]) : QString();
-  const QString password = p.size() > 1 ? qstr(p[1]) : QString();
+  const QString login = p.size() > 0 ? dev_qstring(p[0]) : QString();
+  const QString password = p.size() > 1 ? dev_qstring(p[1]) : QString();
   const QString account = server_.auth().check_password(login, password);
   if (account.isEmpty()) {
     _deny(dev_text(DevText::WrongLogin, language_));
@@ -58,9 +58,9 @@ void DevSession::_on_two_factor_code(const Value::Array& p) {
     return;
   }
   if (_refused_for_maintenance()) return;
-  const QString code = p.empty() ? QString() : qstr(p[0]).trimmed();
+  const QString code = p.empty() ? QString() : dev_qstring(p[0]).trimmed();
   if (!server_.auth().check_second_factor(pending_account_, code)) {
-    _reply("TwoFactor", {str_value(dev_text(DevText::WrongCode, language_))});
+    _reply("TwoFactor", {dev_value(dev_text(DevText::WrongCode, language_))});
     return;
   }
   _sign_in(pending_account_);
@@ -74,10 +74,10 @@ void DevSession::_on_app_login(const Value::Array& p) {
       qCWarning(lc_devserver, "session %d: token request before sign-in ignored", id_);
       return;
     }
-    _reply("AppLogin", {str_value(server_.auth().issue_token(account_))});
+    _reply("AppLogin", {dev_value(server_.auth().issue_token(account_))});
     return;
   }
-  const QString token = qstr(p[0]);
+  const QString token = dev_qstring(p[0]);
   if (p.size() == 1) {
     if (!server_.auth().revoke_token(token))
       qCInfo(lc_devserver, "session %d: sign-out with an unknown token", id_);
@@ -95,7 +95,7 @@ void DevSession::_on_app_login(const Value::Array& p) {
 // Polled by the app every 2 s until the code is confirmed on the site; unconfirmed polls get
 // no answer.
 void DevSession::_on_app_link(const Value::Array& p) {
-  const QString code = p.empty() ? QString() : qstr(p[0]);
+  const QString code = p.empty() ? QString() : dev_qstring(p[0]);
   if (!DevAuth::valid_code(code)) {
     qCWarning(lc_devserver, "session %d: AppLink with a malformed code ignored", id_);
     return;

@@ -13,7 +13,7 @@ void DevSession::_on_friend_list(const Value::Array&) {
 }
 
 void DevSession::_on_friend_add(const Value::Array& p) {
-  const QString name = p.empty() ? QString() : qstr(p[0]).trimmed();
+  const QString name = p.empty() ? QString() : dev_qstring(p[0]).trimmed();
   if (name.isEmpty()) return;
   server_.deliver(server_.social().add(character_, name));
 }

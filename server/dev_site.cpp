@@ -94,7 +94,7 @@ DevSite::Reply DevSite::_route(const QHttpServerRequest& request) {
             page(QStringLiteral("Скачать Vorn"),
                  QStringLiteral("<p>Версия %1. На сервере разработки файла нет — соберите "
                                 "приложение из исходников.</p>")
-                     .arg(qstr(server_.world().app_document()["version"]).toHtmlEscaped()))};
+                     .arg(dev_qstring(server_.world().app_document()["version"]).toHtmlEscaped()))};
   if (path == QLatin1String("/"))
     return {200, HTML,
             page(QStringLiteral("Vorn: сервер разработки"),
@@ -151,7 +151,7 @@ DevSite::Reply DevSite::_control(const QHttpServerRequest& request, const QStrin
   QString why;
   if (!control_allowed(request, why)) {
     qCWarning(lc_devserver, "control refused: %s", qPrintable(why));
-    return {403, JSON, to_json(Value::map({{"error", str_value(why)}}))};
+    return {403, JSON, to_json(Value::map({{"error", dev_value(why)}}))};
   }
   const auto method = request.method();
   if (method != QHttpServerRequest::Method::Get && method != QHttpServerRequest::Method::Post)

@@ -6,7 +6,7 @@ namespace {
 
 // The location is sent in the row's unused place, as the game's own list carries it.
 Value character_row(const DevCharacter& c) {
-  return Value::array({c.id, str_value(c.name), c.level, str_value(c.location), c.job_class});
+  return Value::array({c.id, dev_value(c.name), c.level, dev_value(c.location), c.job_class});
 }
 
 }  // namespace
@@ -20,14 +20,14 @@ Value DevSocial::user_characters(const QString& login) const {
 Value DevSocial::companion_record(const DevCharacter& c) const {
   Value::Map record;
   record.set("id", c.id);
-  record.set("name", str_value(c.name));
+  record.set("name", dev_value(c.name));
   record.set("job_class", c.job_class);
   record.set("level", c.level);
   record.set("job_level", c.job_level);
   record.set("look", c.look());
-  record.set("staff", str_value(world_.staff_of(c)));
+  record.set("staff", dev_value(world_.staff_of(c)));
   record.set("market_pending", c.market_pending);
-  record.set("location", str_value(c.location));
+  record.set("location", dev_value(c.location));
   record.set("gender", c.gender);
   record.set("hairstyle", c.hairstyle);
   record.set("haircolor", c.haircolor);
@@ -37,11 +37,11 @@ Value DevSocial::companion_record(const DevCharacter& c) const {
 
 Value DevSocial::character_sheet(const DevCharacter& c) const {
   Value::Map sheet;
-  sheet.set("name", str_value(c.name));
+  sheet.set("name", dev_value(c.name));
   sheet.set("job_class", c.job_class);
   sheet.set("level", c.level);
   sheet.set("job_level", c.job_level);
-  sheet.set("location", str_value(c.location));
+  sheet.set("location", dev_value(c.location));
   sheet.set("gender", c.gender);
   sheet.set("hairstyle", c.hairstyle);
   sheet.set("haircolor", c.haircolor);
@@ -70,7 +70,7 @@ Value DevSocial::character_sheet(const DevCharacter& c) const {
 }
 
 Value DevSocial::_person(const DevCharacter& c) const {
-  return Value::map({{"name", str_value(c.name)},
+  return Value::map({{"name", dev_value(c.name)},
                      {"job_class", c.job_class},
                      {"level", c.level},
                      {"look", c.look()}});
@@ -106,14 +106,14 @@ Value DevSocial::friend_list(int64_t character) const {
     map.set("online", presence == Presence::Game);
     map.set("app", presence == Presence::App);
     // Invisible friends keep their map to themselves.
-    map.set("map", str_value(presence == Presence::Game && !c.invisible ? c.location : QString()));
+    map.set("map", dev_value(presence == Presence::Game && !c.invisible ? c.location : QString()));
     friends.push_back(std::move(row));
   }
   for (const DevFriendRequest& r : world_.requests_to(character))
     requests.push_back(friend_request(r));
   for (const DevFriendRequest& r : world_.requests_from(character)) {
     const DevCharacter& c = *world_.character(r.to);
-    sent.push_back(Value::map({{"id", r.id}, {"name", str_value(c.name)}, {"look", c.look()}}));
+    sent.push_back(Value::map({{"id", r.id}, {"name", dev_value(c.name)}, {"look", c.look()}}));
   }
   return Value::map({{"friends", Value(std::move(friends))},
                      {"requests", Value(std::move(requests))},

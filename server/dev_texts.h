@@ -45,10 +45,10 @@ QString maintenance_text(const QString& text);
 // hold 123 bytes).
 QString fit_utf8(const QString& text, int max_bytes);
 
-inline Value str_value(const QString& text) {
+inline Value dev_value(const QString& text) {
   return Value(text.toStdString());
 }
-inline QString qstr(const Value& value) {
+inline QString dev_qstring(const Value& value) {
   return QString::fromStdString(value.as_str(""));
 }
 

@@ -25,28 +25,28 @@ int int_of(const Value& map, const char* key, int def) {
 }
 
 bool read_account(const Value& entry, DevAccount& out) {
-  out.login = qstr(entry["login"]);
+  out.login = dev_qstring(entry["login"]);
   if (out.login.isEmpty()) return false;
-  out.email = qstr(entry["email"]);
-  out.password_sha256 = sha256_of(qstr(entry["password"]));
-  const QString second = qstr(entry["two_factor"]);
+  out.email = dev_qstring(entry["email"]);
+  out.password_sha256 = sha256_of(dev_qstring(entry["password"]));
+  const QString second = dev_qstring(entry["two_factor"]);
   out.second_factor_sha256 = second.isEmpty() ? QByteArray() : sha256_of(second);
-  out.staff = qstr(entry["staff"]);
+  out.staff = dev_qstring(entry["staff"]);
   return true;
 }
 
 bool read_character(const Value& entry, DevCharacter& out) {
   out.id = entry["id"].as_int(0);
-  out.name = qstr(entry["name"]);
+  out.name = dev_qstring(entry["name"]);
   if (out.id <= 0 || out.name.isEmpty()) return false;
-  out.account = qstr(entry["account"]);
+  out.account = dev_qstring(entry["account"]);
   out.job_class = int_of(entry, "job_class", 0);
   out.level = int_of(entry, "level", 1);
   out.job_level = int_of(entry, "job_level", 1);
   out.gender = int_of(entry, "gender", 0);
   out.hairstyle = int_of(entry, "hairstyle", 1);
   out.haircolor = int_of(entry, "haircolor", 0);
-  out.location = qstr(entry["location"]);
+  out.location = dev_qstring(entry["location"]);
   out.market_pending = int_of(entry, "market_pending", 0);
   out.invisible = entry["invisible"].as_bool(false);
   out.incognito = entry["incognito"].as_bool(false);
@@ -57,15 +57,15 @@ bool read_character(const Value& entry, DevCharacter& out) {
 Value character_json(const DevCharacter& c) {
   Value::Map map;
   map.set("id", c.id);
-  map.set("name", str_value(c.name));
-  if (!c.account.isEmpty()) map.set("account", str_value(c.account));
+  map.set("name", dev_value(c.name));
+  if (!c.account.isEmpty()) map.set("account", dev_value(c.account));
   map.set("job_class", c.job_class);
   map.set("level", c.level);
   map.set("job_level", c.job_level);
   map.set("gender", c.gender);
   map.set("hairstyle", c.hairstyle);
   map.set("haircolor", c.haircolor);
-  map.set("location", str_value(c.location));
+  map.set("location", dev_value(c.location));
   map.set("market_pending", c.market_pending);
   if (c.invisible) map.set("invisible", true);
   if (c.incognito) map.set("incognito", true);
@@ -120,7 +120,7 @@ bool DevWorld::_read(const Value& root, QString* error) {
   simulated_app_.clear();
   app_sessions_.clear();
   tokens_.clear();
-  site_account_ = qstr(root["site_account"]);
+  site_account_ = dev_qstring(root["site_account"]);
   accounts_json_ = root["accounts"].is_array() ? root["accounts"] : Value(Value::Array{});
   for (const Value& entry : accounts_json_.as_array()) {
     DevAccount account;
@@ -164,7 +164,7 @@ bool DevWorld::_read(const Value& root, QString* error) {
       simulated_app_.insert(c->id);
   for (const Value& entry : root["tokens"].as_array()) {
     const QByteArray digest = QByteArray::fromHex(entry["sha256"].as_str("").c_str());
-    const QString login = qstr(entry["account"]);
+    const QString login = dev_qstring(entry["account"]);
     if (digest.size() == 32 && account(login)) tokens_[digest] = login;
   }
   app_document_ = root["app"].is_map() ? root["app"] : Value(Value::Map{});
@@ -183,7 +183,7 @@ bool DevWorld::load_file(const QString& path, QString* error) {
 
 QByteArray DevWorld::to_json() const {
   Value::Map root;
-  root.set("site_account", str_value(site_account_));
+  root.set("site_account", dev_value(site_account_));
   root.set("app", app_document_);
   root.set("accounts", accounts_json_);
   Value::Array characters;
@@ -200,7 +200,7 @@ QByteArray DevWorld::to_json() const {
   Value::Array tokens;
   for (const auto& [digest, login] : tokens_)
     tokens.push_back(Value::map(
-        {{"account", str_value(login)}, {"sha256", Value(digest.toHex().toStdString())}}));
+        {{"account", dev_value(login)}, {"sha256", Value(digest.toHex().toStdString())}}));
   root.set("tokens", Value(std::move(tokens)));
   return vorn::to_json(Value(std::move(root)), false);
 }

@@ -131,7 +131,7 @@ TEST_F(SiteTest, SignInCodesExpireAndBadOnesAreRefused) {
   EXPECT_EQ(post("/app/login/" + late, {}).status, 200);
   fx.advance_clock(DevAuth::CODE_TTL_SEC + 1);
   TestClient& app = connect_client();
-  app.send("AppLink", {str_value(late), Value(LOGIN_VERSION)});
+  app.send("AppLink", {dev_value(late), Value(LOGIN_VERSION)});
   EXPECT_TRUE(app.stays_without("UserCharacters"));
 
   // Codes are what the app makes; anything else never reaches the page, nor is echoed.

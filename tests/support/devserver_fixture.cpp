@@ -61,7 +61,7 @@ QString DevServerFixture::site_url() const {
 }
 
 int64_t DevServerFixture::character_id(const QString& name) const {
-  return server_->resolve_character(str_value(name));
+  return server_->resolve_character(dev_value(name));
 }
 
 int DevServerFixture::send(const QString& character, const std::string& action,
