@@ -349,19 +349,24 @@ void register_benchmarks() {
   }
 }
 
-// Best of several timed passes (at least 15 and at least a quarter second), so the summary
-// does not depend on the benchmark flags and shrugs off a busy machine.
-double best_seconds(Operation run, const Payload& p) {
-  double best = 1e30;
-  double total = 0;
-  for (int round = 0; round < 15 || total < 0.25; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    run(p);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-    total += took.count();
+double seconds(Operation run, const Payload& p) {
+  const auto start = std::chrono::steady_clock::now();
+  run(p);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Their best pass divided by ours. The two alternate, so a busy machine slows both alike;
+// at least 25 rounds and half a second, so the figure does not depend on the benchmark flags.
+double speed_ratio(Operation ours, Operation theirs, const Payload& p) {
+  double best_ours = 1e30, best_theirs = 1e30, total = 0;
+  for (int round = 0; round < 25 || total < 0.5; ++round) {
+    const double t = seconds(theirs, p);
+    const double o = seconds(ours, p);
+    best_theirs = std::min(best_theirs, t);
+    best_ours = std::min(best_ours, o);
+    total += t + o;
   }
-  return best;
+  return best_theirs / best_ours;
 }
 
 double decoded_heap_per_byte(const Payload& p) {
@@ -374,8 +379,8 @@ double decoded_heap_per_byte(const Payload& p) {
 
 void print_summary() {
   for (const Payload& p : payloads()) {
-    const double decode = best_seconds(their_decode, p) / best_seconds(our_decode, p);
-    const double encode = best_seconds(their_encode, p) / best_seconds(our_encode, p);
+    const double decode = speed_ratio(our_decode, their_decode, p);
+    const double encode = speed_ratio(our_encode, their_encode, p);
     std::printf("RATIO codec_decode_%s %.2f\n", p.name.c_str(), decode);
     std::printf("RATIO codec_encode_%s %.2f\n", p.name.c_str(), encode);
   }
