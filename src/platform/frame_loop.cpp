@@ -149,24 +149,33 @@ void FrameLoop::_run_deferred() {
 }
 
 void FrameLoop::_run_frame(double seconds) {
-  if (in_frame_) {
+  // A modal dialog opened by an event handled in the pump runs its own event loop, in which
+  // the display timer keeps ticking: those frames run nested, so the network stays alive.
+  // Anywhere else a frame inside a frame is a mistake.
+  if (in_frame_ && !pumping_) {
     log_warning("FrameLoop: frame requested inside a frame, ignored");
     return;
   }
   QPointer<FrameLoop> self(this);
+  const bool outer_in_frame = in_frame_;
+  const bool outer_pumping = pumping_;
   in_frame_ = true;
   frame_time_ = seconds;
   elapsed_ += seconds;
   ++frame_number_;
+  pumping_ = true;
   QCoreApplication::processEvents();
   if (!self) return;
+  pumping_ = false;
   _run_entries(pollers_, seconds);
   _run_entries(callbacks_, seconds);
   _run_deferred();
-  in_frame_ = false;
+  in_frame_ = outer_in_frame;
+  pumping_ = outer_pumping;
   // Without a running event loop (manual mode) objects released with deleteLater would pile
   // up until the test ends.
-  if (mode_ == Mode::Manual) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (mode_ == Mode::Manual && !outer_in_frame)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (!self) return;
   emit frame_finished();
 }

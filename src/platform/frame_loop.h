@@ -69,7 +69,8 @@ class FrameLoop : public QObject {
   bool running() const { return display_timer_.isActive(); }
 
   // One frame of the given length. Splits nothing: one call = one frame. Meant for manual
-  // mode; a frame already running is not re-entered (the call is ignored and logged).
+  // mode. A frame is not re-entered (the call is ignored and logged), except from an event
+  // loop that an event handler of the frame's event pump runs (a modal dialog).
   void step(double seconds);
   // Manual mode: frames of frame_sec until total seconds have passed.
   void advance(double total, double frame_sec = 1.0 / 60.0);
@@ -128,6 +129,7 @@ class FrameLoop : public QObject {
   double elapsed_ = 0.0;
   quint64 frame_number_ = 0;
   bool in_frame_ = false;
+  bool pumping_ = false;  // inside the event pump at the start of a frame
   int next_id_ = 1;
   EntryList pollers_;
   EntryList callbacks_;

@@ -5,17 +5,27 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocketServer>
 
 #include "platform/logging.h"
 #include "support/scripted_peer.h"
+#include "support/temp_data_dir.h"
 #include "wire/client_log.h"
 
 namespace vorn {
 namespace {
 
 struct TransportTest : ::testing::Test {
+  test::TempDataDir dir;
   FrameLoop loop{FrameLoop::Mode::Manual};
   WebsocketsClient client{&loop};
   std::vector<std::string> events;
@@ -163,6 +173,56 @@ TEST_F(TransportTest, StopSilencesEverythingAtOnce) {
   QTest::qWait(100);
   loop.advance(0.5);
   EXPECT_EQ(events, (std::vector<std::string>{"connected", "data"}));
+}
+
+// A throwaway self-signed certificate for 127.0.0.1, made with the openssl tool.
+struct SelfSigned {
+  QTemporaryDir dir;
+  QSslCertificate certificate;
+  QSslKey key;
+  bool make() {
+    const QString openssl = QStandardPaths::findExecutable("openssl");
+    if (openssl.isEmpty()) return false;
+    QProcess p;
+    p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                      dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return false;
+    QFile c(dir.filePath("cert.pem")), k(dir.filePath("key.pem"));
+    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) return false;
+    certificate = QSslCertificate(&c, QSsl::Pem);
+    key = QSslKey(&k, QSsl::Rsa, QSsl::Pem);
+    return !certificate.isNull() && !key.isNull();
+  }
+};
+
+TEST_F(TransportTest, TlsTrustsOnlyWhatThePlatformTrusts) {
+  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+  SelfSigned self_signed;
+  if (!self_signed.make()) GTEST_SKIP() << "openssl tool not available";
+  QWebSocketServer server("tls", QWebSocketServer::SecureMode);
+  QSslConfiguration server_tls = QSslConfiguration::defaultConfiguration();
+  server_tls.setLocalCertificate(self_signed.certificate);
+  server_tls.setPrivateKey(self_signed.key);
+  server.setSslConfiguration(server_tls);
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+
+  // The platform's default trust does not know this certificate: the handshake fails.
+  LogCapture log;
+  client.connected_to_server("127.0.0.1", server.serverPort(),
+                             QSslConfiguration::defaultConfiguration());
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(events, (std::vector<std::string>{"disconnected"}));
+  EXPECT_TRUE(log.contains("WebSocket: certificate refused"));
+
+  // Trusted explicitly, the same server is reached over wss.
+  WebsocketsClient trusting(&loop);
+  bool open = false;
+  QObject::connect(&trusting, &WebsocketsClient::connected, [&] { open = true; });
+  QSslConfiguration with_ca = QSslConfiguration::defaultConfiguration();
+  with_ca.addCaCertificate(self_signed.certificate);
+  trusting.connected_to_server("127.0.0.1", server.serverPort(), with_ca);
+  EXPECT_TRUE(wait_for([&] { return open; }));
 }
 
 TEST(ClientLog, PrintsToStandardOutputOnlyWhenVerbose) {

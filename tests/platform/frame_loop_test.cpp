@@ -80,6 +80,26 @@ TEST(FrameLoop, FrameNotReentered) {
   EXPECT_EQ(frames, 1);
 }
 
+TEST(FrameLoop, ModalLoopOpenedFromAnEventKeepsFramesRunning) {
+  FrameLoop loop(FrameLoop::Mode::Real);
+  int frames = 0;
+  int frames_inside_modal = -1;
+  loop.add_frame_callback([&](double) { ++frames; });
+  // Handled in the pump of the first frame, like a click that opens a dialog with exec().
+  QTimer::singleShot(0, &loop, [&] {
+    QEventLoop modal;
+    int at_start = frames;
+    QTimer::singleShot(200, &modal, &QEventLoop::quit);
+    modal.exec();
+    frames_inside_modal = frames - at_start;
+  });
+  loop.start();
+  loop.step(0.016);  // its pump handles the event
+  loop.stop();
+  EXPECT_GT(frames_inside_modal, 3);
+  EXPECT_EQ(frames, frames_inside_modal + 1);
+}
+
 TEST(FrameLoop, RealModeTicksWithMeasuredFrameTime) {
   FrameLoop loop(FrameLoop::Mode::Real);
   int frames = 0;
