@@ -6,7 +6,7 @@ namespace vorn {
 
 DevLife::DevLife(DevServer& server) : server_(server) {
   // Runs on the main thread.
-  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
 }
 
 void DevLife::set_running(bool on, double interval_sec) {

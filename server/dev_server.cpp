@@ -170,10 +170,11 @@ double DevServer::now() const {
 
 void DevServer::_on_new_connection() {
   while (QWebSocket* socket = ws_->nextPendingConnection()) {
-    auto* session = new DevSession(*this, socket, next_session_++);
+    const int id = next_session_++;
+    qCInfo(lc_devserver, "session %d opened", id);
+    auto* session = new DevSession(*this, socket, id);
     sessions_.push_back(session);
     connect(session, &DevSession::finished, this, &DevServer::_on_session_finished);
-    qCInfo(lc_devserver, "session %d opened", session->id());
   }
 }
 
