@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 #include "kit/image_cache.h"
 
@@ -27,6 +28,22 @@ QString first_letter(const QString& name) {
 
 }  // namespace
 
+AvatarInitial::AvatarInitial(const QString& text, const QColor& color, int font_px, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color) {
+  QFont letter_font;  // only the size is set: the family comes from the theme
+  letter_font.setPixelSize(std::max(1, font_px));
+  setFont(letter_font);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AvatarInitial::paintEvent(QPaintEvent*) {
+  if (text_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(color_);
+  painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
 Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& dot,
                const QColor& letter, QWidget* parent)
     : QWidget(parent),
@@ -34,24 +51,14 @@ Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& 
       side_(side),
       disc_(disc),
       dot_(dot),
-      initial_(new QLabel(this)) {
+      initial_(new AvatarInitial(first_letter(name), letter, int(INITIAL_SHARE * side), this)) {
   // The dot's ring reaches RING_PX past the square at the bottom right; the widget keeps room
   // for it so it is not clipped.
   setMinimumSize(side + RING_PX, side + RING_PX);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  initial_->setText(first_letter(name));
-  initial_->setAlignment(Qt::AlignCenter);
   initial_->setGeometry(0, 0, side, side);
-  initial_->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); font-size: %5px; "
-                                         "background: transparent;")
-                              .arg(letter.red())
-                              .arg(letter.green())
-                              .arg(letter.blue())
-                              .arg(letter.alpha())
-                              .arg(int(INITIAL_SHARE * side)));
-  initial_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   const Value look = look_of(name);
   if (!look.is_null()) {

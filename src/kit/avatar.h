@@ -16,6 +16,22 @@ class QLabel;
 
 namespace vorn {
 
+// The initial letter over the disc. Painted directly (no style sheet), as lists build many.
+class AvatarInitial : public QWidget {
+  Q_OBJECT
+ public:
+  AvatarInitial(const QString& text, const QColor& color, int font_px, QWidget* parent);
+  QString text() const { return text_; }
+  QColor color() const { return color_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QColor color_;
+};
+
 class Avatar : public QWidget {
   Q_OBJECT
  public:
@@ -37,7 +53,7 @@ class Avatar : public QWidget {
   static Value look_of(const QString& name);
 
   int side() const { return side_; }
-  QLabel* initial() const { return initial_; }
+  AvatarInitial* initial() const { return initial_; }
   // The head picture, null until it arrived.
   QLabel* head() const { return head_; }
   bool has_dot() const { return dot_.alpha() != 0; }
@@ -54,7 +70,7 @@ class Avatar : public QWidget {
   int side_;
   QColor disc_;
   QColor dot_;
-  QLabel* initial_;
+  AvatarInitial* initial_;
   QLabel* head_ = nullptr;
 };
 

@@ -293,6 +293,19 @@ Theme Skins::make_theme() const {
   css += rule("QLabel[variation=\"Muted\"]", "color: " + css_color(muted) + "; font-size: 24px;");
   css += rule("QLabel[variation=\"Title\"]", "font-size: 40px;");
 
+  // Colour roles and the badge, chosen by widget properties so that list rows need no style
+  // sheet of their own (a widget's own sheet is costly to build). Role rules come after the
+  // variations so that a role colours a Muted label too.
+  QStringList roles = palette->keys();
+  roles.removeAll(QStringLiteral("title"));
+  roles.sort();
+  for (const QString& role : roles) {
+    css += rule("QLabel[role=\"" + role + "\"]", "color: " + css_color(color(role)) + ";");
+  }
+  css += rule("QLabel[variation=\"Badge\"]", box("accent", 18, 6).css() +
+                                                 " color: " + css_color(color("on_accent")) +
+                                                 "; font-size: 24px;");
+
   // Progress bar.
   css += rule("QProgressBar", box("card_alt", 10, 0).css() + " color: " + c_text +
                                   "; font-size: 20px; text-align: center;");
@@ -367,6 +380,10 @@ void Theme::apply(QWidget* root) const {
 
 void set_variation(QWidget* widget, const QString& variation) {
   widget->setProperty("variation", variation);
+}
+
+void set_role(QWidget* widget, const QString& role) {
+  widget->setProperty("role", role);
 }
 
 }  // namespace vorn

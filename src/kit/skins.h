@@ -5,7 +5,8 @@
 // style sheet, palette and font that the root widget hands down to every widget.
 //
 // Style variations are chosen with the widget property "variation" (set_variation):
-// AccentButton and FlatButton on buttons, Card on panels, Muted and Title on labels.
+// AccentButton and FlatButton on buttons, Card on panels, Muted, Title and Badge on labels.
+// A label's colour role is the property "role" (set_role).
 
 #include <QColor>
 #include <QFont>
@@ -99,5 +100,7 @@ class Skins {
 
 // Chooses a style variation of the theme for one widget ("AccentButton", "Muted" ...).
 void set_variation(QWidget* widget, const QString& variation);
+// Colours a label in one of the palette's roles through the theme.
+void set_role(QWidget* widget, const QString& role);
 
 }  // namespace vorn

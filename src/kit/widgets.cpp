@@ -24,7 +24,6 @@ constexpr int LEGEND_SPACING = 6;
 constexpr int HEADER_SPACING = 14;
 constexpr int DOT_FONT_SIZE = 30;
 constexpr int COUNT_FONT_SIZE = 56;
-constexpr int BADGE_FONT_SIZE = 24;
 constexpr int TOAST_FONT_SIZE = 26;
 constexpr int SWATCH_RADIUS = 22;
 constexpr int SWATCH_MARGIN = 16;
@@ -81,11 +80,20 @@ QLabel* Widgets::label(const QString& text, const QString& variation, int font_s
   auto* label = new QLabel(text);
   label->setWordWrap(true);
   if (!variation.isEmpty()) set_variation(label, variation);
-  QString css;
-  if (font_size > 0) css += font_css(font_size);
-  if (!role.isEmpty()) css += color_css(skin.color(role));
-  if (!css.isEmpty()) label->setStyleSheet(css);
+  if (!role.isEmpty()) set_role(label, role);
+  if (font_size > 0) set_font_size(label, font_size, !variation.isEmpty());
   return label;
+}
+
+void Widgets::set_font_size(QWidget* widget, int font_size, bool styled_size) {
+  if (styled_size) {
+    // A variation sets its size in the theme's style sheet, which only a sheet overrides.
+    widget->setStyleSheet(font_css(font_size));
+    return;
+  }
+  QFont font;  // only the size: the family stays the theme's
+  font.setPixelSize(font_size);
+  widget->setFont(font);
 }
 
 int Widgets::visible_length(const QString& text) {
@@ -101,11 +109,7 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
   button->setMinimumSize(ROW_HEIGHT, ROW_HEIGHT);
   button->setFocusPolicy(Qt::NoFocus);
   if (!variation.isEmpty()) set_variation(button, variation);
-  if (visible_length(text) <= ICON_TEXT_MAX) {
-    QFont icon_font;
-    icon_font.setPixelSize(ICON_FONT_SIZE);
-    button->setFont(icon_font);
-  }
+  if (visible_length(text) <= ICON_TEXT_MAX) set_font_size(button, ICON_FONT_SIZE, false);
   if (action) QObject::connect(button, &QPushButton::clicked, button, std::move(action));
   return button;
 }
@@ -190,7 +194,8 @@ QLabel* Widgets::status_dot(const QString& role) const {
   dot->setAlignment(Qt::AlignCenter);
   dot->setWordWrap(false);
   dot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  dot->setStyleSheet(font_css(DOT_FONT_SIZE) + color_css(skin.color(role)));
+  set_role(dot, role);
+  set_font_size(dot, DOT_FONT_SIZE, false);
   return dot;
 }
 
@@ -224,8 +229,7 @@ QLabel* Widgets::badge(int count) const {
   badge->setWordWrap(false);
   badge->setAlignment(Qt::AlignCenter);
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  badge->setStyleSheet(skin.box("accent", 18, 6).css() + color_css(skin.color("on_accent")) +
-                       font_css(BADGE_FONT_SIZE));
+  set_variation(badge, "Badge");  // accent / 18 / 6, on_accent, size 24: from the theme
   return badge;
 }
 

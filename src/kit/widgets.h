@@ -95,6 +95,8 @@ class Widgets {
 
   // Number of characters as a reader counts them (an emoji is one).
   static int visible_length(const QString& text);
+  // Sets a widget's font size; styled_size: its variation sizes it in the theme.
+  static void set_font_size(QWidget* widget, int font_size, bool styled_size);
   // The SVG source of the eye picture in the given colour.
   static QByteArray eye_svg(const QColor& stroke, bool slashed);
 };
