@@ -96,7 +96,8 @@ TEST(ConfigFile, MissingOrDamagedFileReadsAsEmpty) {
   ConfigFile c;
   EXPECT_FALSE(c.load());
   EXPECT_TRUE(c.sections().isEmpty());
-  write_file(ConfigFile::default_path(), QByteArray("\x00\xff\xfe garbage \x01", 15));
+  static const char garbage[] = "\x00\xff\xfe garbage \x01";
+  write_file(ConfigFile::default_path(), QByteArray(garbage, sizeof garbage - 1));
   LogCapture log;
   c.load();
   EXPECT_TRUE(c.sections().isEmpty());
