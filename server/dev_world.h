@@ -110,6 +110,8 @@ class DevWorld {
 
   // --- the site's version document ("version", "file")
   Value app_document() const;
+  // Keys left out take the defaults (the build's version, "/download").
+  void set_app_document(Value document) { app_document_ = std::move(document); }
 
  private:
   bool _read(const Value& root, QString* error);

@@ -54,6 +54,11 @@ TEST_F(SiteTest, VersionDocumentAndDownloadPage) {
   EXPECT_TRUE(doc.json()["version"].is_str());
   EXPECT_EQ(doc.json()["file"].as_str(""), "/download");
   EXPECT_EQ(get("/download").status, 200);
+
+  fx.set_app_version(QStringLiteral("9.1.2"), QStringLiteral("/get/vorn.apk"));
+  const Value newer = get("/api/app").json();
+  EXPECT_EQ(newer["version"].as_str(""), "9.1.2");
+  EXPECT_EQ(newer["file"].as_str(""), "/get/vorn.apk");
 }
 
 TEST_F(SiteTest, PicturesAreRealPngsOfTheirSize) {
@@ -113,7 +118,12 @@ TEST_F(SiteTest, ConfirmingOnTheSiteSignsTheWaitingAppIn) {
   app.send("AppLogin", {});
   EXPECT_EQ(app.next("AppLogin").payloads[0].as_str("").size(), 43u);
 
-  // A code signs in once.
+  // Confirming from C++ does what the page does; a code signs in once.
+  const QString second = code.left(24) + QStringLiteral("_second_");
+  TestClient& next_app = connect_client();
+  ASSERT_TRUE(fx.confirm_site_sign_in(second));
+  next_app.send("AppLink", {dev_value(second), Value(LOGIN_VERSION)});
+  EXPECT_EQ(next_app.next("UserCharacters").action, "UserCharacters");
   TestClient& other = connect_client();
   other.send("AppLink", {Value(CODE), Value(LOGIN_VERSION)});
   EXPECT_TRUE(other.stays_without("UserCharacters"));

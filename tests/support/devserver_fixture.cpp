@@ -105,6 +105,15 @@ void DevServerFixture::advance_clock(double seconds) {
   server_->advance_clock(seconds);
 }
 
+bool DevServerFixture::confirm_site_sign_in(const QString& code) {
+  return server_->auth().confirm_code(code, server_->world().site_account(), server_->now());
+}
+
+void DevServerFixture::set_app_version(const QString& version, const QString& file) {
+  server_->world().set_app_document(
+      Value::map({{"version", dev_value(version)}, {"file", dev_value(file)}}));
+}
+
 std::vector<DevLogEntry> DevServerFixture::_entries(bool incoming,
                                                     const std::string& action) const {
   std::vector<DevLogEntry> out;

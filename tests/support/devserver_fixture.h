@@ -58,6 +58,10 @@ class DevServerFixture {
   void set_silence(bool on);
   void tick();
   void advance_clock(double seconds);
+  // What the site's confirmation page does for a web-site sign-in code.
+  bool confirm_site_sign_in(const QString& code);
+  // The version document of "/api/app".
+  void set_app_version(const QString& version, const QString& file = QStringLiteral("/download"));
   // 0 when no such character.
   int64_t character_id(const QString& name) const;
 
