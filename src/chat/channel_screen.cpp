@@ -64,10 +64,7 @@ void ChannelScreen::on_packet(const std::string& action, const Value::Array& pay
 
 void ChannelScreen::render() {
   if (_header && _header->title) _header->title->setText(_title());
-  while (QLayoutItem* item = _list->box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(_list->box());
   _list->add_stretch();  // the newest messages sit at the bottom
   const Value::Array& messages = Value(_party)["messages"].as_array();
   if (!member()) {

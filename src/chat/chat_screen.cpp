@@ -63,10 +63,7 @@ QWidget* ChatScreen::_row(const Value& record) {
 
 void ChatScreen::render() {
   _peer = _app.chat_with;
-  while (QLayoutItem* item = _list->box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(_list->box());
   _shown = 0;
   _list->add_stretch();  // short conversations sit at the bottom, next to the field
   const Value::Array& rows = _app.chats->messages(_peer);
@@ -82,7 +79,10 @@ void ChatScreen::render() {
 void ChatScreen::add_last() {
   const Value::Array& rows = _app.chats->messages(_peer);
   if (_shown == 0 && !rows.empty()) {
-    if (QWidget* empty = _list->findChild<QWidget*>("chat_empty")) empty->deleteLater();
+    if (QWidget* empty = _list->findChild<QWidget*>("chat_empty")) {
+      empty->setParent(nullptr);
+      empty->deleteLater();
+    }
   }
   for (; _shown < rows.size(); ++_shown) _list->add(_row(rows[_shown]));
 }

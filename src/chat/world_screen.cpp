@@ -43,10 +43,7 @@ void WorldScreen::on_packet(const std::string& action, const Value::Array& paylo
 }
 
 void WorldScreen::_render() {
-  while (QLayoutItem* item = _list->box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(_list->box());
   _list->add_stretch();  // the newest messages sit at the bottom
   if (_messages.empty()) _list->add(_app.w->label(L::t("Сообщений пока нет"), "Muted"));
   for (const Value& m : _messages)

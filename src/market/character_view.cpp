@@ -25,10 +25,7 @@ CharacterView::CharacterView(App& app, QWidget* parent) : QWidget(parent), _app(
 }
 
 void CharacterView::_clear() {
-  while (QLayoutItem* item = _box->box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(_box->box());
 }
 
 void CharacterView::show_loading() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
@@ -141,6 +142,17 @@ QString App::_version() {
 
 QString App::login_version() {
   return QString("app/%1/%2").arg(_version(), QString::fromLatin1(SERVER_VERSION));
+}
+
+void App::clear_layout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
 }
 
 QString App::fill(const QString& pattern, const QStringList& values) {

@@ -20,6 +20,7 @@
 #include "wire/value.h"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -100,6 +101,9 @@ class App : public QWidget {
   QString location_name(const QString& code) const;
   static QString _version();
   static QString login_version();
+  // Empties a list: the rows leave the tree at once and are deleted once the event that
+  // redraws them (often a click on one of them) has finished.
+  static void clear_layout(QLayout* layout);
   // Fills the "%s" and "%d" placeholders of a translated pattern, in order.
   static QString fill(const QString& pattern, const QStringList& values);
   void _set_skin(const QString& key);
@@ -115,6 +119,7 @@ class App : public QWidget {
   void _on_login_pressed();
   void _connect();
   void _sign_out();
+  void _end_session(const QString& reason, bool is_error = true);
   void _forget_account();
   void _reconnect_now();
   void _start_site_login();
@@ -215,7 +220,6 @@ class App : public QWidget {
   void _on_two_factor(const QString& text);
   void _on_token(const QString& token);
   void _schedule_reconnect(const QString& text = QString());
-  void _end_session(const QString& reason, bool is_error = true);
   void _forget_token();
   void _save_account(const QString& key, const Value& value);
   void _poll_site_login();

@@ -124,10 +124,7 @@ void App::_render_chars() {
   QWidget* list = _ui.value("chars_list").data();
   if (!list) return;
   QLayout* box = list->layout();
-  while (QLayoutItem* item = box->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(box);
   if (characters.empty()) {
     box->addWidget(w->label(L::t("На аккаунте нет персонажей — создайте его в игре."), "Muted"));
   }

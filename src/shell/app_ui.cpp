@@ -122,6 +122,7 @@ void App::_build_ui() {
   Toast* toast_label = w->toast();
   toast_label->setParent(_root);
   toast_label->setObjectName("toast");
+  _ui.insert("toast", toast_label);
   toast_label->place();
   toast_label->hide();
   _toast = toast_label;
@@ -129,6 +130,7 @@ void App::_build_ui() {
 
   _spinner = new NetSpinner(_root);
   _spinner->setObjectName("spinner");
+  _ui.insert("spinner", _spinner.data());
   _spinner->normal_color = skin->color("muted");
   _spinner->long_color = skin->color("error");
   connect(_spinner, &NetSpinner::pressed, this, &App::_on_spinner_pressed);

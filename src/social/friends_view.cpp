@@ -24,10 +24,7 @@ QString str(const Value& v) {
 void FriendsView::draw(App& app) {
   auto* list = qobject_cast<VBox*>(app._ui.value("friends_list").data());
   if (!list) return;
-  while (QLayoutItem* item = list->box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(list->box());
   const Widgets& w = *app.w;
   int unread = 0;
   if (app._guild) unread += app._guild->add_card(list);

@@ -18,10 +18,7 @@ QString str(const Value& v) {
 }
 
 void clear_list(QWidget* list) {
-  while (QLayoutItem* item = list->layout()->takeAt(0)) {
-    if (QWidget* old = item->widget()) old->deleteLater();
-    delete item;
-  }
+  App::clear_layout(list->layout());
 }
 }  // namespace
 

@@ -1,0 +1,140 @@
+// The character list, entering, re-entering and the wait for a character in the game.
+#include "app_fixture.h"
+#include "chat/chat_store.h"
+
+namespace vorn::test {
+namespace {
+
+using CharactersTest = AppTest;
+
+QString row_text(App& app, qint64 id) {
+  auto* row = app.findChild<QPushButton*>(QString("char_%1").arg(id));
+  return row ? row->text() : QString("<no row>");
+}
+
+TEST_F(CharactersTest, EnteringAsksForHistoryAndDrawsTheHeader) {
+  start_server();
+  start_app();
+  enter(1001);
+  EXPECT_EQ(ConfigFile::read().get_int("account", "actor"), 1001);
+  EXPECT_EQ(app->chats->owner(), 1001);
+  ASSERT_TRUE(wait([&] { return server.received_count("ChannelHistory") == 2; }));
+  EXPECT_EQ(server.received_count("WhisperHistory"), 1);
+  auto* header = ui<Header>("home_header");
+  EXPECT_EQ(header->title->text(), "Aria");
+  EXPECT_EQ(header->subtitle->text(), app->job_name(12) + " · Lv 55 · в приложении");
+  EXPECT_TRUE(app->_settings->change_button->isVisibleTo(app->_settings));
+
+  // "Сменить персонажа" leaves the character: the list comes back, nothing is entered.
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  EXPECT_FALSE(app->_entered());
+  EXPECT_TRUE(header->title->text().isEmpty());
+  app->_show("settings");
+  EXPECT_FALSE(app->_settings->change_button->isVisible());
+}
+
+TEST_F(CharactersTest, ReconnectReentersAndKeepsTheSheetWhileAnotherCharacterClearsIt) {
+  start_server();
+  start_app();
+  enter(1001);
+  app->sheet.set("marker", 1);
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
+  const int entries = server.received_count("CompanionEnter");
+  loop->step(app->_reconnect_timer->time_left() + 0.01);
+  ASSERT_TRUE(wait([&] { return server.received_count("CompanionEnter") > entries; }));
+  ASSERT_TRUE(wait([&] { return app->_reconnects == 0 && app->_entered(); }));
+  EXPECT_EQ(app->_me_id(), 1001);
+  EXPECT_EQ(app->screen, "home");
+  EXPECT_TRUE(app->sheet.contains("marker"));
+
+  // A list that leads to another character clears the sheet.
+  app->_resume_actor = 1002;
+  Value::Array rows{Value::array({1001, "Aria", 55, 0, 12}),
+                    Value::array({1002, "Borin", 31, 0, 10})};
+  emit app->conn->packet_received("UserCharacters",
+                                  {Value::map({{"character_data", Value(rows)}})});
+  EXPECT_FALSE(app->sheet.contains("marker"));
+  ASSERT_TRUE(wait([&] { return app->_entered() && app->_me_id() == 1002; }));
+}
+
+TEST_F(CharactersTest, EmptyAccountAndRefusedEntryShowOnTheList) {
+  start_server();
+  start_app();
+  sign_in();
+  emit app->conn->packet_received("UserCharacters",
+                                  {Value::map({{"character_data", Value(Value::Array{})}})});
+  EXPECT_EQ(app->screen, "chars");
+  auto* list = ui("chars_list");
+  QStringList texts;
+  for (auto* label : list->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("На аккаунте нет персонажей — создайте его в игре."))
+      << qPrintable(texts.join("|"));
+
+  emit app->conn->packet_received("Deny", {Value("Персонаж занят")});
+  EXPECT_EQ(ui<QLabel>("chars_error")->text(), "Персонаж занят");
+  EXPECT_EQ(app->screen, "chars");
+  EXPECT_TRUE(SecretStore::instance().has_token());
+}
+
+TEST_F(CharactersTest, WaitsForTheGameToEndProbesAndComesBack) {
+  start_server();
+  start_app();
+  enter(1001);
+  server.set_in_game("Aria", true);
+  ASSERT_TRUE(wait_screen("chars"));
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Aria в игре — вернусь, когда выйдешь из игры");
+  EXPECT_FALSE(app->_entered());
+  EXPECT_EQ(app->_in_game_actor, 1001);
+  EXPECT_TRUE(row_text(*app, 1001).endsWith(" · в игре, жду выхода"));
+  EXPECT_TRUE(app->_in_game_timer->active());
+
+  // Still playing: the probe is refused quietly.
+  const int entries = server.received_count("CompanionEnter");
+  loop->step(App::IN_GAME_CHECK_SEC);
+  ASSERT_TRUE(wait([&] { return server.received_count("CompanionEnter") == entries + 1; }));
+  ASSERT_TRUE(wait([&] { return !app->_in_game_probe; }));
+  EXPECT_TRUE(ui<QLabel>("chars_error")->text().isEmpty());
+  EXPECT_EQ(app->screen, "chars");
+
+  // Left the game: the next probe enters it again.
+  server.set_in_game("Aria", false);
+  loop->step(App::IN_GAME_CHECK_SEC);
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Aria вышел из игры — снова в приложении");
+  EXPECT_EQ(app->screen, "home");
+  EXPECT_FALSE(app->_in_game_timer->active());
+  EXPECT_EQ(app->_in_game_actor, -1);
+}
+
+TEST_F(CharactersTest, ChoosingAnotherCharacterEndsTheWait) {
+  start_server();
+  start_app();
+  enter(1001);
+  server.set_in_game("Aria", true);
+  ASSERT_TRUE(wait_screen("chars"));
+  click_widget(app->findChild<QPushButton*>("char_1002"));
+  EXPECT_EQ(app->_in_game_actor, -1);
+  EXPECT_FALSE(row_text(*app, 1001).contains("жду выхода"));
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  EXPECT_EQ(app->_me_id(), 1002);
+  EXPECT_FALSE(app->_in_game_timer->active());
+}
+
+TEST_F(CharactersTest, NameTablesFallBack) {
+  start_app();
+  EXPECT_EQ(app->job_name(0), "Novice");
+  EXPECT_EQ(app->job_name(-5), "Novice");
+  EXPECT_EQ(app->location_name("vorn_town"), "Ворн");
+  EXPECT_EQ(app->location_name("nowhere_known"), "nowhere_known");
+  L::set_language("en");
+  app->_reload_location_names();
+  EXPECT_EQ(app->location_name("vorn_town"), "Vorn");
+  EXPECT_TRUE(App::_read_json("data/no_such_table.json").empty());
+  EXPECT_TRUE(App::_read_json("data/i18n_en.json").size() > 10);
+  L::set_language("ru");
+}
+
+}  // namespace
+}  // namespace vorn::test
