@@ -23,11 +23,12 @@ class Inbox {
   // Packets larger than this (header included) are decoded by the hand-off step.
   static constexpr size_t BIG_PACKET = 32768;
 
-  // Called for every packet with a non-empty action name, in arrival order. It may call
-  // clear(); nothing queued before that is delivered afterwards.
+  // Runs on the inbox's thread (the interface thread) for every packet with a non-empty action
+  // name, in arrival order. It may call clear(); nothing queued before that is delivered then.
   using Deliver = std::function<void(DecodedPacket& packet)>;
-  // Starts decoding the bytes elsewhere; its result must come back through complete().
-  // The bytes are moved out of the inbox: the decoder owns them alone.
+  // Runs on the inbox's thread; starts decoding the bytes elsewhere (the worker), and the
+  // result must come back through complete() on the inbox's thread. The bytes are moved out
+  // of the inbox: the decoder owns them alone.
   using HandOff = std::function<void(Bytes packet)>;
 
   // big_packet: the hand-off threshold (smaller in the fuzz target, to reach every path).

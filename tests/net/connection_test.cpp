@@ -247,6 +247,20 @@ TEST_F(ConnectionTest, SendOnlyWhileOpenAndCloseRaisesNothing) {
   EXPECT_EQ(peer.count("CompanionPing"), 1u);
 }
 
+TEST_F(ConnectionTest, CloseNowSendsANormalCloseAndPlainCloseMakesNoHandshake) {
+  open_and_wait();
+  conn.close(true);
+  ASSERT_TRUE(wait_for([&] { return peer.client_close_code() != -1; }));
+  EXPECT_EQ(peer.client_close_code(), 1000);
+  opens = 0;
+  open_and_wait();
+  conn.close();
+  loop.step(0.016);  // released at the end of the frame
+  ASSERT_TRUE(wait_for([&] { return peer.client_close_code() != -1; }));
+  EXPECT_EQ(peer.client_close_code(), 0);
+  EXPECT_TRUE(closes.isEmpty());
+}
+
 TEST_F(ConnectionTest, SetLanguageRules) {
   conn.set_language("de");
   EXPECT_FALSE(ConfigFile::read().has("ui", "language"));

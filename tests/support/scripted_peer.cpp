@@ -42,6 +42,13 @@ ScriptedPeer::ScriptedPeer(QObject* parent)
       if (client_) client_->abort();
       client_ = socket;
       socket->setParent(this);
+      client_close_code_ = -1;
+      client_failed_ = false;
+      connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+              [this] { client_failed_ = true; });
+      connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket == client_) client_close_code_ = client_failed_ ? 0 : socket->closeCode();
+      });
       connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& m) {
         messages_.append(m);
         emit message_received(m);

@@ -57,6 +57,10 @@ class ScriptedPeer : public QObject {
   // Drops the TCP connection without a close frame.
   void abort_client();
 
+  // How the last client went: -1 while connected (or never), else the close code it sent, or
+  // 0 when it dropped the connection without a close frame.
+  int client_close_code() const { return client_close_code_; }
+
   // Answers every "CompanionPing" with one of its own.
   bool answer_pings = false;
 
@@ -68,6 +72,8 @@ class ScriptedPeer : public QObject {
   QPointer<QWebSocket> client_;
   QList<QByteArray> messages_;
   int connections_ = 0;
+  int client_close_code_ = -1;
+  bool client_failed_ = false;
 };
 
 class RawPeer : public QObject {
