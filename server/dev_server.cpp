@@ -73,8 +73,8 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
       auth_(world_),
       social_(world_),
       life_(std::make_unique<DevLife>(*this)) {
-  if (options_.verbose)
-    QLoggingCategory::setFilterRules(QStringLiteral("vorn.devserver.info=true"));
+  // Changes this category only, both ways, so one verbose server does not outlive itself.
+  const_cast<QLoggingCategory&>(lc_devserver()).setEnabled(QtInfoMsg, options_.verbose);
 }
 
 DevServer::~DevServer() {

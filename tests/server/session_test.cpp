@@ -1,8 +1,11 @@
 // Sign-in, tokens, characters, maintenance, the in-game refusal, silence and bad input.
+#include <QLoggingCategory>
 #include <algorithm>
 #include <functional>
 
 #include "server_test_base.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lc_devserver)
 
 namespace vorn {
 
@@ -125,6 +128,38 @@ TEST_F(ServerTest, CredentialsNeverReachThePacketLog) {
   EXPECT_EQ(fx.last_received("Login")->payloads[1].as_str(""), "***");
   EXPECT_EQ(fx.last_received("Login")->payloads[0].as_str(""), "demo");
   EXPECT_EQ(fx.last_received("Login")->payloads[2].as_str(""), LOGIN_VERSION);
+}
+
+namespace {
+std::vector<QString>* captured_lines = nullptr;
+void capture(QtMsgType, const QMessageLogContext&, const QString& line) {
+  if (captured_lines) captured_lines->push_back(line);
+}
+}  // namespace
+
+TEST_F(ServerTest, VerboseLogNamesActionsButNoCredentials) {
+  ASSERT_TRUE(fx.start({.verbose = true}));
+  std::vector<QString> lines;
+  captured_lines = &lines;
+  const QtMessageHandler previous = qInstallMessageHandler(capture);
+  TestClient& c = signed_in("demo", "demo");
+  c.send("AppLogin", {});
+  const std::string token = text0(c.next("AppLogin"));
+  c.send("AppLogin", {Value(token), Value(LOGIN_VERSION)});
+  ASSERT_TRUE(c.wait_count("UserCharacters", 2));
+  signed_in("twofa", "twofa");  // with the code 123456
+  qInstallMessageHandler(previous);
+  captured_lines = nullptr;
+
+  bool named_login = false;
+  for (const QString& line : lines) {
+    named_login = named_login || line.contains(QStringLiteral("<- Login"));
+    EXPECT_FALSE(line.contains(QString::fromStdString(token))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("123456"))) << line.toStdString();
+  }
+  EXPECT_TRUE(named_login);
+  fx.start();  // and quiet again
+  EXPECT_FALSE(lc_devserver().isInfoEnabled());
 }
 
 TEST_F(ServerTest, EnteringSendsTheCompanionRecordAndFriends) {
