@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <cmath>
 
@@ -93,7 +94,9 @@ void ConfigFile::parse(const QByteArray& text, const QString& source) {
     parsed.emplace_back(name, Value::Map());
     return &parsed.back().second;
   };
-  const QList<QByteArray> lines = text.split('\n');
+  // Editors on some systems put a byte-order mark before the first section header.
+  const QByteArray UTF8_BOM("\xEF\xBB\xBF");
+  const QList<QByteArray> lines = (text.startsWith(UTF8_BOM) ? text.mid(3) : text).split('\n');
   for (int i = 0; i < lines.size(); ++i) {
     int number = i + 1;
     QByteArray line = lines[i].trimmed();
@@ -174,7 +177,7 @@ QString ConfigFile::get_string(const QString& section, const QString& key,
     case Value::Kind::Int:
       return QString::number(v.as_int());
     case Value::Kind::Real:
-      return QString::number(v.as_real(), 'g', 17);
+      return QString::number(v.as_real(), 'g', QLocale::FloatingPointShortest);
     case Value::Kind::Bool:
       return v.as_bool() ? QStringLiteral("true") : QStringLiteral("false");
     default:

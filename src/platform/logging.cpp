@@ -42,12 +42,6 @@ Captures& captures() {
   return c;
 }
 
-bool any_capture() {
-  Captures& c = captures();
-  std::lock_guard lock(c.mutex);
-  return !c.live.empty();
-}
-
 void tap(std::string_view line) {
   Captures& c = captures();
   std::lock_guard lock(c.mutex);
@@ -132,6 +126,12 @@ const Prefix PREFIXES[] = {
 
 }  // namespace
 
+bool capturing_logs() {
+  Captures& c = captures();
+  std::lock_guard lock(c.mutex);
+  return !c.live.empty();
+}
+
 void set_verbose(bool on) {
   verbose_flag.store(on);
 }
@@ -155,7 +155,7 @@ void install_log_routing() {
 }
 
 void log_info(const QLoggingCategory& category, const QString& line) {
-  if (!verbose() && !any_capture()) return;
+  if (!verbose() && !capturing_logs()) return;
   install_log_routing();
   qCInfo(category).noquote() << line;
 }

@@ -47,6 +47,9 @@ inline void log_info(const QLoggingCategory& (*category)(), const QString& line)
   log_info(category(), line);
 }
 
+// True while an AppLogCapture lives (so informational lines are worth formatting).
+bool capturing_logs();
+
 // The category a core line belongs to, by its "Unit: " prefix.
 const QLoggingCategory& category_for_line(std::string_view line);
 

@@ -67,6 +67,11 @@ TEST(ConfigFile, ScalarConversions) {
   EXPECT_EQ(c.get_int("s", "real"), 2);
   EXPECT_EQ(c.get_string("s", "absent", "def"), "def");
   EXPECT_EQ(c.get_int("absent", "actor", -1), -1);
+  c.parse("[s]\nratio=0.1\n");
+  EXPECT_EQ(c.get_string("s", "ratio"), "0.1");
+  // A byte-order mark before the first header does not cost the section.
+  c.parse("\xEF\xBB\xBF[ui]\nskin=\"dark\"\n");
+  EXPECT_EQ(c.get_string("ui", "skin"), "dark");
 }
 
 TEST(ConfigFile, WritersKeepOtherKeysAndErasingAbsentKeyDoesNothing) {
