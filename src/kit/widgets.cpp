@@ -14,6 +14,7 @@
 #include "kit/avatar.h"
 #include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
+#include "kit/wrap_label.h"
 #include "platform/l.h"
 
 namespace vorn {
@@ -39,6 +40,7 @@ QString color_css(const QColor& color) {
 }  // namespace
 
 Toast::Toast(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);  // toasts show player names and messages as they are
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,7 +79,7 @@ bool Toast::event(QEvent* event) {
 
 QLabel* Widgets::label(const QString& text, const QString& variation, int font_size,
                        const QString& role) const {
-  auto* label = new QLabel(text);
+  auto* label = new WrapLabel(text);
   label->setWordWrap(true);
   if (!variation.isEmpty()) set_variation(label, variation);
   if (!role.isEmpty()) set_role(label, role);

@@ -68,6 +68,30 @@ TEST_F(WidgetsTest, LabelKeepsThemeUnlessAsked) {
   EXPECT_EQ(title->font().pixelSize(), 40);
 }
 
+TEST_F(WidgetsTest, LabelBreaksLongWordsAndNeverReadsMarkup) {
+  auto* column = new QWidget();
+  column->setFixedWidth(300);
+  auto* layout = new QVBoxLayout(column);
+  QLabel* word = w_.label(QString(60, QChar(0x0416)));  // one word far wider than 300 px
+  QLabel* words = w_.label("Обычный текст переносится по словам, а не посреди слова");
+  layout->addWidget(word);
+  layout->addWidget(words);
+  placed(root_.get(), column);
+  column->layout()->activate();
+  const int line = QFontMetrics(word->font()).height();
+  EXPECT_LE(word->width(), 300);
+  EXPECT_GE(word->height(), 3 * line);
+  EXPECT_GE(words->height(), 2 * line);
+
+  QLabel* markup = placed(root_.get(), w_.label("<b>Имя</b>"));
+  QLabel* plain = placed(root_.get(), w_.label("Имя"));
+  EXPECT_GT(markup->sizeHint().width(), plain->sizeHint().width() * 2);
+  Toast* toast = w_.toast();
+  toast->setText("<img src=\":/art/splash.png\">");
+  EXPECT_EQ(toast->textFormat(), Qt::PlainText);
+  delete toast;
+}
+
 TEST_F(WidgetsTest, BadgeAndStatusDot) {
   QLabel* badge = placed(root_.get(), w_.badge(7));
   EXPECT_EQ(badge->text(), " 7 ");

@@ -1,0 +1,115 @@
+#include "kit/wrap_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+QString layout_text(const QString& text) {
+  QString out = text;
+  return out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+}  // namespace
+
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setText(text);
+}
+
+qreal WrapLabel::_lay_out(QTextLayout& layout, qreal width) const {
+  QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setText(layout_text(text()));
+  layout.setFont(font());
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  const qreal leading = QFontMetricsF(font()).leading();
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(1.0, width));
+    if (height > 0) height += leading;
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  return height;
+}
+
+QSize WrapLabel::_chrome() const {
+  const QMargins m = contentsMargins();
+  const int frame = 2 * frameWidth() + 2 * margin();
+  return QSize(m.left() + m.right() + frame, m.top() + m.bottom() + frame);
+}
+
+int WrapLabel::_text_height(int content_width) const {
+  for (const Measure& m : measured_) {
+    if (m.width == content_width && m.text == text() && m.font == font()) return m.height;
+  }
+  QTextLayout layout;
+  Measure& m = measured_[next_slot_];
+  next_slot_ = 1 - next_slot_;
+  m = Measure{text(), font(), content_width, int(std::ceil(_lay_out(layout, content_width)))};
+  return m.height;
+}
+
+bool WrapLabel::hasHeightForWidth() const {
+  return wordWrap() ? true : QLabel::hasHeightForWidth();
+}
+
+int WrapLabel::heightForWidth(int width) const {
+  if (!wordWrap()) return QLabel::heightForWidth(width);
+  const QSize chrome = _chrome();
+  return _text_height(std::max(1, width - chrome.width())) + chrome.height();
+}
+
+QSize WrapLabel::sizeHint() const {
+  if (!wordWrap()) return QLabel::sizeHint();
+  // As wide as the text on one line (a layout narrows it as needed), as high as that needs.
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  for (const QString& line : text().split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  const QSize chrome = _chrome();
+  const int width = std::max(1, widest + 1);
+  return QSize(width + chrome.width(), _text_height(width) + chrome.height());
+}
+
+QSize WrapLabel::minimumSizeHint() const {
+  if (!wordWrap()) return QLabel::minimumSizeHint();
+  // Any width will do, since even a single word breaks; one line high at the least.
+  const QFontMetrics metrics(font());
+  const QSize chrome = _chrome();
+  return QSize(metrics.averageCharWidth() + chrome.width(), metrics.height() + chrome.height());
+}
+
+void WrapLabel::paintEvent(QPaintEvent* event) {
+  if (!wordWrap()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  QRect area = contentsRect();
+  area.adjust(margin(), margin(), -margin(), -margin());
+  QTextLayout layout;
+  const qreal height = _lay_out(layout, area.width());
+  qreal top = area.top();
+  if (alignment() & Qt::AlignBottom) {
+    top = area.bottom() + 1 - height;
+  } else if (alignment() & Qt::AlignVCenter) {
+    top = area.top() + (area.height() - height) / 2.0;
+  }
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.setPen(palette().color(group, foregroundRole()));
+  painter.setClipRect(contentsRect());
+  layout.draw(&painter, QPointF(area.left(), top));
+}
+
+}  // namespace vorn

@@ -1,0 +1,47 @@
+#pragma once
+
+// A plain-text label that wraps at word boundaries and breaks a word that does not fit a line
+// by itself (QLabel lets such a word overflow and widen the whole row). Without word wrap it
+// behaves as a QLabel. The text is never read as markup.
+
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+class QTextLayout;
+
+namespace vorn {
+
+class WrapLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit WrapLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Lays the text out in a line width (content pixels); returns its height.
+  qreal _lay_out(QTextLayout& layout, qreal width) const;
+  // Pixels that frame, margins and padding add around the text.
+  QSize _chrome() const;
+  int _text_height(int content_width) const;
+
+  // The last two measurements (the natural width and the laid-out one), since layouts ask
+  // the same questions many times.
+  struct Measure {
+    QString text;
+    QFont font;
+    int width = -1;
+    int height = 0;
+  };
+  mutable Measure measured_[2];
+  mutable int next_slot_ = 0;
+};
+
+}  // namespace vorn
