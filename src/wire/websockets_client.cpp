@@ -109,10 +109,14 @@ WebsocketsClient::~WebsocketsClient() {
 void WebsocketsClient::connected_to_server(const QString& host, int port,
                                            std::optional<QSslConfiguration> tls) {
   const QString scheme = tls ? QStringLiteral("wss") : QStringLiteral("ws");
-  QUrl url(QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port));
+  // Built from parts, so a host setting can never add a path or query to the address.
+  QUrl url;
+  url.setScheme(scheme);
+  url.setHost(host, QUrl::StrictMode);
+  url.setPort(port);
   was_open_ = false;
   connecting_time_ = 0.0;
-  if (host.isEmpty() || port <= 0 || port > 65535 || !url.isValid() || url.host().isEmpty()) {
+  if (port <= 0 || port > 65535 || !url.isValid() || url.host().isEmpty()) {
     _refuse_start("invalid address");
     return;
   }

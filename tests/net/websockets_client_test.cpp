@@ -129,8 +129,11 @@ TEST_F(TransportTest, RefusedPortEndsAsSoonAsTheSocketCloses) {
 }
 
 TEST_F(TransportTest, AttemptThatCannotStartRaisesErrorAtTheEndOfTheFrame) {
-  for (auto [host, port] :
-       {std::pair<QString, int>{"", 8081}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}}) {
+  for (auto [host, port] : {std::pair<QString, int>{"", 8081},
+                            {"127.0.0.1", 0},
+                            {"127.0.0.1", 70000},
+                            {"host/path?q=1", 8081},
+                            {"a b", 8081}}) {
     WebsocketsClient bad(&loop);
     int errors = 0;
     QObject::connect(&bad, &WebsocketsClient::error, [&] { ++errors; });
