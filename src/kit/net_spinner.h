@@ -2,7 +2,8 @@
 
 // A rotating arc: the wait indicator of pull lists and the connection indicator in the
 // corner. It counts how long it has been visible, so the corner one can show a long outage
-// in its second colour. Animated by the frame loop, so it follows manual time in tests.
+// in its second colour. Animated by the frame loop that is current when it is made (none: it
+// stands still), so it follows manual time in tests.
 
 #include <QColor>
 #include <QWidget>

@@ -6,6 +6,7 @@
 // Touch reaches the list as the mouse events the platform makes from it (their source is not
 // "not synthesized"). A child that takes presses (a button, a field) keeps them to itself
 // unless pass_touch() has been called on it, after which the list sees the drag as well.
+// The spinner's times count frames of the frame loop that is current when the list is made.
 
 #include <QColor>
 #include <QPointF>

@@ -59,7 +59,9 @@ class ImageCacheTest : public KitTest {
   QObject owner_;
 };
 
-TEST(ImageCachePaths, PathsAndFileNames) {
+using ImageCachePaths = KitTest;
+
+TEST_F(ImageCachePaths, PathsAndFileNames) {
   EXPECT_EQ(ImageCache::item_path(501), "img/item/501.png");
   EXPECT_EQ(ImageCache::head_path(Value::array({1, 2, 3})),
             "img/char/0-1-2-3.png?portrait=1&scale=2");

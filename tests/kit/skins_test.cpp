@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "kit/widgets.h"
 #include "kit_fixture.h"
@@ -133,6 +136,22 @@ TEST_F(SkinsTest, FieldsAndThemeText) {
   EXPECT_TRUE(color_is(at(field, field->width() / 2, 10), skin_.color("field")));
   EXPECT_TRUE(color_is(at(read_only, read_only->width() / 2, 1), skin_.color("card_alt")));
   EXPECT_GE(field->height(), Widgets::ROW_HEIGHT);
+}
+
+TEST_F(SkinsTest, DialogsHaveTheFrameAndThePanelMargin) {
+  auto* dialog = new QDialog(root_.get());
+  auto* column = new QVBoxLayout(dialog);
+  QLabel* text = w_.label("Удалить из друзей?");
+  column->addWidget(text);
+  dialog->resize(640, 300);
+  dialog->show();
+  column->activate();
+  EXPECT_EQ(text->geometry().topLeft(), QPoint(28, 28));
+  const QImage image = dialog->grab().toImage();
+  EXPECT_TRUE(color_is(image.pixelColor(320, 1), skin_.color("line")));
+  EXPECT_TRUE(color_is(image.pixelColor(320, 10), skin_.color("card")));
+  EXPECT_TRUE(color_is(image.pixelColor(1, 150), skin_.color("line")));
+  delete dialog;
 }
 
 TEST_F(SkinsTest, SymbolFallbacksAreComputedOnce) {

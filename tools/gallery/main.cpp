@@ -243,5 +243,8 @@ int main(int argc, char** argv) {
   vorn::plant_head_picture();
   bool ok = true;
   for (const char* key : vorn::Skins::ORDER) ok &= vorn::render_skin(key, out);
+  const QStringList fallbacks = vorn::Skins::symbol_fallbacks(QFont());
+  std::printf("font %s, symbol fallbacks: %s\n", qPrintable(vorn::Skins::default_family()),
+              qPrintable(fallbacks.isEmpty() ? QStringLiteral("none") : fallbacks.join(", ")));
   return ok ? 0 : 1;
 }
