@@ -66,7 +66,8 @@ void ChannelScreen::render() {
   if (_header && _header->title) _header->title->setText(_title());
   App::clear_layout(_list->box());
   _list->add_stretch();  // the newest messages sit at the bottom
-  const Value::Array& messages = Value(_party)["messages"].as_array();
+  const Value party(_party);
+  const Value::Array& messages = party["messages"].as_array();
   if (!member()) {
     _list->add(_app.w->label(
         _kind == "guild" ? L::t("Вы не состоите в гильдии") : L::t("Вы не состоите в группе"),

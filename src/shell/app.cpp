@@ -114,6 +114,27 @@ App::App(QWidget* parent) : QWidget(parent) {
     _connect();
   }
   _resume->open_from_push();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::_on_app_state);
+}
+
+void App::_on_app_state(Qt::ApplicationState state) {
+  // A desktop window that merely loses focus is "inactive": only a hidden app pauses.
+  if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) {
+    if (_paused) return;
+    _paused = true;
+    _resume->pause();
+    if (chats) chats->flush();
+    return;
+  }
+  if (state != Qt::ApplicationActive || !_paused) return;
+  _paused = false;
+  if (_session_wanted) {
+    if (conn->is_open())
+      conn->check_now();
+    else
+      _reconnect_now();
+  }
+  _resume->open_from_push();
 }
 
 App::~App() {

@@ -115,6 +115,9 @@ class App : public QWidget {
   // The language switch reloads the place names before it rebuilds.
   void _reload_location_names();
 
+  // The phone sends the app to the background (suspended/hidden) and brings it back (active).
+  void _on_app_state(Qt::ApplicationState state);
+
   // Session (app_session.cpp).
   void _on_login_pressed();
   void _connect();
@@ -241,6 +244,7 @@ class App : public QWidget {
   bool _friends_queued = false;
   double _toast_left = 0.0;
   bool _signing_out = false;
+  bool _paused = false;
   // Last safe-area fit, so an unchanged screen costs nothing.
   QRect _fit_safe;
   QSize _fit_screen;

@@ -154,6 +154,7 @@ void App::_on_closed(const QString& reason) {
   _set_login_enabled(true);
   _awaiting_code = false;
   _token_login = false;
+  _render_login();
   const bool maintenance = reason.startsWith(QString::fromUtf8(DENY_MAINTENANCE_PREFIX));
   // The connection's own texts start with these words; anything else is the server's reason.
   const bool from_server = !maintenance && !reason.startsWith(QString::fromUtf8("Соединение")) &&
@@ -170,7 +171,6 @@ void App::_on_closed(const QString& reason) {
     _end_session(L::t(reason), true);
   else
     toast(L::t(reason));
-  _render_login();
 }
 
 void App::_schedule_reconnect(const QString& text) {

@@ -45,6 +45,16 @@ void FriendsView::draw(App& app) {
     }));
     list->add(w.card(row));
   }
+  for (const Value& sent : app.friend_sent) {
+    const qint64 id = sent["id"].as_int();
+    HBox* row = w.hbox(12);
+    row->add(w.avatar(str(sent["name"])));
+    row->add(w.label(App::fill(L::t("Заявка для %s ждёт ответа"), {str(sent["name"])}), "Muted"),
+             1);
+    row->add(w.button(
+        "✕", [&app, id] { app.conn->send("FriendCancel", {Value(id)}); }, "FlatButton"));
+    list->add(w.card(row));
+  }
   if (app.friends.empty())
     list->add(w.label(L::t("Друзей пока нет — добавьте кого-нибудь по имени"), "Muted"));
   for (const Value& f : app.friends) {

@@ -122,6 +122,32 @@ TEST_F(CharactersTest, ChoosingAnotherCharacterEndsTheWait) {
   EXPECT_FALSE(app->_in_game_timer->active());
 }
 
+TEST_F(CharactersTest, BackgroundSnapshotAndReturnKeepTheUserWhereTheyWere) {
+  start_server();
+  start_app();
+  enter(1001);
+  app->_show("settings");
+  app->_on_app_state(Qt::ApplicationSuspended);
+  EXPECT_TRUE(QFile::exists(Resume::path()));
+  EXPECT_FALSE(app->conn->is_open());
+  EXPECT_TRUE(app->_entered());  // no close event: the state stays in memory
+  const int entries = server.received_count("CompanionEnter");
+  app->_on_app_state(Qt::ApplicationActive);
+  ASSERT_TRUE(wait([&] { return server.received_count("CompanionEnter") > entries; }));
+  ASSERT_TRUE(wait([&] { return app->_reconnects == 0 && !app->_spinner->showing(); }));
+  EXPECT_EQ(app->screen, "settings");
+
+  // A cold start shows the snapshot (saved as "home") at once, with the spinner.
+  app->_on_app_state(Qt::ApplicationSuspended);
+  restart_app();
+  EXPECT_EQ(app->screen, "home");
+  EXPECT_EQ(app->_me_id(), 1001);
+  EXPECT_FALSE(app->friends.empty());
+  EXPECT_TRUE(app->_spinner->showing());
+  ASSERT_TRUE(wait([&] { return !app->_spinner->showing(); }));
+  EXPECT_EQ(app->screen, "home");
+}
+
 TEST_F(CharactersTest, NameTablesFallBack) {
   start_app();
   EXPECT_EQ(app->job_name(0), "Novice");
