@@ -42,7 +42,8 @@ bool control_allowed(const QHttpServerRequest& request, QString& why) {
     why = QStringLiteral("control is for this machine only");
     return false;
   }
-  const QString host = QString::fromLatin1(request.value("Host")).section(QLatin1Char(':'), 0, 0);
+  const QString host =
+      QString::fromLatin1(request.value("Host")).section(QLatin1Char(':'), 0, 0).toLower();
   if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost")) {
     why = QStringLiteral("control answers only to 127.0.0.1 or localhost");
     return false;

@@ -209,6 +209,7 @@ TEST_F(SiteTest, ControlEndpointsDriveTheServer) {
   EXPECT_FALSE(fx.server().maintenance());
 
   EXPECT_EQ(post("/dev/tick").status, 200);
+  EXPECT_EQ(request("POST", "/dev/tick", "{}", "application/json", "LocalHost").status, 200);
   EXPECT_EQ(post("/dev/log/clear").status, 200);
   EXPECT_EQ(fx.server().packet_log().size(), 0u);
 }
