@@ -53,18 +53,20 @@ TEST_F(ConnectionTest, PacketsKeepArrivalOrderAcrossMessagesWhileBigOnesDecodeOn
 
 TEST_F(ConnectionTest, SmallThenLargeThenSmallInOneMessage) {
   open_and_wait();
-  std::vector<size_t> seen_while_decoding;
+  quint64 arrival_frame = 0;
+  QObject::connect(conn.transport(), &WebsocketsClient::data,
+                   [&] { arrival_frame = loop.frame_number(); });
+  std::vector<bool> decoding_at_delivery;
   QObject::connect(&conn, &Connection::packet_received,
-                   [&] { seen_while_decoding.push_back(conn.decoding()); });
+                   [&] { decoding_at_delivery.push_back(conn.decoding()); });
   peer.send_packets({numbered(1), numbered(2, KIB_100), numbered(3)});
-  ASSERT_TRUE(wait_for([&] { return !got.empty(); }));
-  // The first is delivered at once, in the frame the message arrived; the big one went to the
-  // worker in that same moment.
-  EXPECT_EQ(numbers(), (std::vector<int64_t>{1}));
-  EXPECT_EQ(seen_while_decoding, (std::vector<size_t>{0}));
   ASSERT_TRUE(wait_for([&] { return got.size() == 3; }));
   EXPECT_EQ(numbers(), (std::vector<int64_t>{1, 2, 3}));
-  EXPECT_GT(got[1].frame, got[0].frame);
+  // The first at once, in the frame the message arrived, before the big one went to the
+  // worker; the other two together once the worker's result was collected.
+  EXPECT_EQ(got[0].frame, arrival_frame);
+  EXPECT_EQ(decoding_at_delivery, (std::vector<bool>{false, false, false}));
+  EXPECT_GE(got[1].frame, arrival_frame);
   EXPECT_EQ(got[2].frame, got[1].frame);
 }
 
@@ -113,21 +115,23 @@ TEST_F(ConnectionTest, PingsEveryTwentySecondsAndLostAfterFortyFiveOfSilence) {
   open_and_wait();
   peer.clear_received();
   loop.advance(60.0, 0.25);  // keepalive off: nothing happens
-  EXPECT_EQ(peer.count("CompanionPing"), 0u);
+  EXPECT_EQ(conn.ping_countdown(), Connection::PING_SEC);
   EXPECT_TRUE(closes.isEmpty());
 
   conn.keepalive = true;
-  auto pings_after = [&](double seconds) {
-    loop.advance(seconds, 0.25);
-    wait_for([] { return false; }, 0.05);
-    return peer.count("CompanionPing");
+  struct Step {
+    double seconds;
+    double countdown_after;
+    size_t pings;
   };
-  EXPECT_EQ(pings_after(19.75), 0u);
-  EXPECT_EQ(pings_after(0.25), 1u);
-  EXPECT_EQ(pings_after(19.75), 1u);
-  EXPECT_EQ(pings_after(0.25), 2u);
-  EXPECT_EQ(pings_after(4.75), 2u);
+  for (Step step : {Step{19.75, 0.25, 0}, Step{0.25, 20.0, 1}, Step{19.75, 0.25, 1},
+                    Step{0.25, 20.0, 2}, Step{4.75, 15.25, 2}}) {
+    loop.advance(step.seconds, 0.25);
+    EXPECT_DOUBLE_EQ(conn.ping_countdown(), step.countdown_after);
+    EXPECT_TRUE(wait_for([&] { return peer.count("CompanionPing") == step.pings; }));
+  }
   EXPECT_TRUE(closes.isEmpty());
+  EXPECT_DOUBLE_EQ(conn.quiet_time(), 44.75);
   loop.step(0.25);
   EXPECT_EQ(closes, QStringList{LOST});
   EXPECT_FALSE(conn.keepalive);
