@@ -27,6 +27,10 @@ DevSession::DevSession(DevServer& server, QWebSocket* socket, int id)
   connect(socket_, &QWebSocket::binaryMessageReceived, this, &DevSession::_on_message);
   connect(socket_, &QWebSocket::textMessageReceived, this, &DevSession::_on_text);
   connect(socket_, &QWebSocket::disconnected, this, &DevSession::_on_disconnected);
+  // A client that left during the handshake sends no further "disconnected".
+  if (!open())
+    QMetaObject::invokeMethod(
+        this, [this] { _on_disconnected(); }, Qt::QueuedConnection);
   // Elements 0-4: Google client id (none here), open registration, the protocol version the
   // server speaks, second factor supported, the languages it words texts in. 5: the site.
   _reply("AuthConfig", {Value(""), Value(false), Value(SERVER_VERSION), Value(true),
