@@ -55,8 +55,11 @@ Connection::ServerConfig Connection::server_config() {
   if (!file.load(config_path())) return config;
   // Each key overrides alone; the app never writes them.
   if (file.has(NETWORK, "host")) config.host = file.get_string(NETWORK, "host", config.host);
-  if (file.has(NETWORK, "port"))
-    config.port = static_cast<int>(file.get_int(NETWORK, "port", config.port));
+  if (file.has(NETWORK, "port")) {
+    // Out of range stays out of range (the attempt then cannot start); never wraps around.
+    const qint64 port = file.get_int(NETWORK, "port", config.port);
+    config.port = port >= 0 && port <= 65535 ? static_cast<int>(port) : -1;
+  }
   if (file.has(NETWORK, "tls")) config.tls = file.get_bool(NETWORK, "tls", config.tls);
   return config;
 }

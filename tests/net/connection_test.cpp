@@ -293,6 +293,8 @@ TEST(ConnectionConfig, ServerConfigTakesFileKeysOneByOne) {
   EXPECT_EQ(only_port.host, VORN_SERVER_HOST);
   EXPECT_EQ(only_port.port, 9999);
   EXPECT_EQ(only_port.tls, VORN_SERVER_TLS);
+  config_set("network", "port", int64_t{4294967296} + 8081);
+  EXPECT_EQ(Connection::server_config().port, -1);
   config_set("network", "host", "game.example");
   config_set("network", "tls", true);
   Connection::ServerConfig all = Connection::server_config();
