@@ -47,15 +47,19 @@ QSize WrapLabel::_chrome() const {
   return QSize(m.left() + m.right() + frame, m.top() + m.bottom() + frame);
 }
 
-int WrapLabel::_text_height(int content_width) const {
+WrapLabel::Measure WrapLabel::_measure(int content_width) const {
   for (const Measure& m : measured_) {
-    if (m.width == content_width && m.text == text() && m.font == font()) return m.height;
+    if (m.width == content_width && m.text == text() && m.font == font()) return m;
   }
   QTextLayout layout;
+  const qreal height = _lay_out(layout, content_width);
+  qreal used = 0;
+  for (int i = 0; i < layout.lineCount(); ++i)
+    used = std::max(used, layout.lineAt(i).naturalTextWidth());
   Measure& m = measured_[next_slot_];
-  next_slot_ = 1 - next_slot_;
-  m = Measure{text(), font(), content_width, int(std::ceil(_lay_out(layout, content_width)))};
-  return m.height;
+  next_slot_ = (next_slot_ + 1) % CACHE_SLOTS;
+  m = Measure{text(), font(), content_width, int(std::ceil(height)), int(std::ceil(used))};
+  return m;
 }
 
 bool WrapLabel::hasHeightForWidth() const {
@@ -65,20 +69,27 @@ bool WrapLabel::hasHeightForWidth() const {
 int WrapLabel::heightForWidth(int width) const {
   if (!wordWrap()) return QLabel::heightForWidth(width);
   const QSize chrome = _chrome();
-  return _text_height(std::max(1, width - chrome.width())) + chrome.height();
+  return _measure(std::max(1, width - chrome.width())).height + chrome.height();
 }
 
 QSize WrapLabel::sizeHint() const {
   if (!wordWrap()) return QLabel::sizeHint();
-  // As wide as the text on one line (a layout narrows it as needed), as high as that needs.
+  // As QLabel does for wrapped text: at most 80 average characters wide, and narrower for
+  // short texts so that they prefer a few lines to one very long one.
   const QFontMetrics metrics(font());
-  int widest = 0;
-  for (const QString& line : text().split(QLatin1Char('\n'))) {
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  }
   const QSize chrome = _chrome();
-  const int width = std::max(1, widest + 1);
-  return QSize(width + chrome.width(), _text_height(width) + chrome.height());
+  int width = std::min(metrics.averageCharWidth() * 80, maximumWidth() - chrome.width());
+  width = std::max(1, width);
+  Measure m = _measure(width);
+  if (m.height < 4 * metrics.lineSpacing() && m.used_width > width / 2) {
+    width = std::max(1, width / 2);
+    m = _measure(width);
+  }
+  if (m.height < 2 * metrics.lineSpacing() && m.used_width > width / 4) {
+    width = std::max(1, width / 4);
+    m = _measure(width);
+  }
+  return QSize(m.used_width + chrome.width(), m.height + chrome.height());
 }
 
 QSize WrapLabel::minimumSizeHint() const {

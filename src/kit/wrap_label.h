@@ -30,17 +30,20 @@ class WrapLabel : public QLabel {
   qreal _lay_out(QTextLayout& layout, qreal width) const;
   // Pixels that frame, margins and padding add around the text.
   QSize _chrome() const;
-  int _text_height(int content_width) const;
 
-  // The last two measurements (the natural width and the laid-out one), since layouts ask
-  // the same questions many times.
+  // Text laid out in a content width: its height and the width its longest line uses. The
+  // last few are kept, since layouts ask the same questions many times.
   struct Measure {
     QString text;
     QFont font;
     int width = -1;
     int height = 0;
+    int used_width = 0;
   };
-  mutable Measure measured_[2];
+  static constexpr int CACHE_SLOTS = 3;
+  Measure _measure(int content_width) const;
+
+  mutable Measure measured_[CACHE_SLOTS];
   mutable int next_slot_ = 0;
 };
 

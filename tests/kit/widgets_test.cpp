@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,22 @@ TEST_F(WidgetsTest, LabelBreaksLongWordsAndNeverReadsMarkup) {
   EXPECT_LE(word->width(), 300);
   EXPECT_GE(word->height(), 3 * line);
   EXPECT_GE(words->height(), 2 * line);
+
+  // A fixed-width dialog sized to fit shows every line of a long text (top-level windows
+  // size from the hint, not from height-for-width).
+  auto* dialog = new QDialog(root_.get());
+  auto* dialog_column = new QVBoxLayout(dialog);
+  QLabel* body = w_.label(
+      "Удалить Ариэль из друзей? Он пропадёт и из ваших друзей, и вы — из его. "
+      "Это действие нельзя отменить, но можно снова отправить запрос.");
+  dialog_column->addWidget(body);
+  dialog->setFixedWidth(640);
+  dialog->adjustSize();
+  dialog->show();
+  dialog_column->activate();
+  EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+  EXPECT_GE(body->height(), 3 * line);
+  delete dialog;
 
   QLabel* markup = placed(root_.get(), w_.label("<b>Имя</b>"));
   QLabel* plain = placed(root_.get(), w_.label("Имя"));
