@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "chat/chat_store.h"
+#include "kit/avatar.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -45,6 +46,13 @@ ChatScreen::~ChatScreen() = default;
 
 void ChatScreen::show_peer(const QString& name) {
   if (header && header->title) header->title->setText(name);
+  if (_avatar) {
+    _avatar->setParent(nullptr);
+    _avatar->deleteLater();
+  }
+  QWidget* avatar = _app.w->avatar(name, Widgets::AVATAR_CHAT);
+  header->box()->insertWidget(1, avatar);  // right after the back button
+  _avatar = avatar;
 }
 
 QWidget* ChatScreen::_row(const Value& record) {

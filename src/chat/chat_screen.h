@@ -46,6 +46,7 @@ class ChatScreen : public QWidget {
 
   App& _app;
   VBox* _list = nullptr;
+  QPointer<QWidget> _avatar;
   QString _peer;
   size_t _shown = 0;
 };

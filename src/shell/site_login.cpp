@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "platform/frame_loop.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
@@ -59,10 +60,16 @@ void SiteLogin::on_auth_config(const QString& site) {
   if (!_opened) {
     _opened = true;
     const QUrl url = confirm_url(site, code);
-    if (open_url_hook())
+    // The address comes from the server: only a web page may be opened, never a local file or
+    // another app's scheme.
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != "https" && url.scheme() != "http")) {
+      log_warningf("SiteLogin: the site address is not a web address; no browser opened");
+    } else if (open_url_hook()) {
       open_url_hook()(url);
-    else
+    } else {
       QDesktopServices::openUrl(url);
+    }
   }
   _poll_timer->start(POLL_SEC);
 }

@@ -64,6 +64,12 @@ void Tour::_add_screens(const QString& skin) {
     _steps.push_back({"shot " + page, on("home"),
                       [this, page, skin] { _shot(QString("%1_home_%2").arg(skin, page)); }});
   }
+  _steps.push_back({"chat", on("home"), [this] {
+                      _app._select_page("online");
+                      _app._open_chat("Alice", false);
+                    }});
+  _steps.push_back({"shot chat", on("chat"), [this, skin] { _shot(skin + "_chat"); }});
+  _steps.push_back({"leave chat", on("chat"), [this] { _app._go_back(); }});
   _steps.push_back({"settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot settings", on("settings"), [this, skin] { _shot(skin + "_settings"); }});
   _steps.push_back({"back home", on("settings"), [this] { _app._go_back(); }});
@@ -72,6 +78,12 @@ void Tour::_add_screens(const QString& skin) {
 void Tour::_build_steps() {
   auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
   _steps.push_back({"login screen", on("login"), [this] { _shot("dark_login"); }});
+  // The splash as a cold start with a saved account shows it.
+  _steps.push_back({"splash", on("login"), [this] { _app._show("splash"); }});
+  _steps.push_back({"shot splash", on("splash"), [this] {
+                      _shot("dark_splash");
+                      _app._show("login");
+                    }});
   _steps.push_back({"sign in", on("login"), [this] {
                       _type("login_edit", "demo");
                       _type("password_edit", "demo");

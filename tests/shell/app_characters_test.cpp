@@ -138,6 +138,7 @@ TEST_F(CharactersTest, BackgroundSnapshotAndReturnKeepTheUserWhereTheyWere) {
   EXPECT_EQ(app->screen, "settings");
 
   // A cold start shows the snapshot (saved as "home") at once, with the spinner.
+  ASSERT_TRUE(wait([&] { return !app->friends.empty(); }));
   app->_on_app_state(Qt::ApplicationSuspended);
   restart_app();
   EXPECT_EQ(app->screen, "home");
