@@ -252,6 +252,7 @@ void App::_add_friend(const QString& name) {
 
 void App::toast(const QString& text) {
   _toast_left = TOAST_SEC;
+  _toast_text = text;
   if (!_toast) return;
   _toast->setText(text);
   _toast->show();

@@ -243,6 +243,7 @@ class App : public QWidget {
   QWidget* _frame = nullptr;  // holds the screens, 24 px margins
   bool _friends_queued = false;
   double _toast_left = 0.0;
+  QString _toast_text;  // shown again when a rebuild replaces the toast label
   bool _signing_out = false;
   bool _paused = false;
   // Last safe-area fit, so an unchanged screen costs nothing.

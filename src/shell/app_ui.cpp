@@ -126,7 +126,11 @@ void App::_build_ui() {
   toast_label->place();
   toast_label->hide();
   _toast = toast_label;
-  if (_toast_left > 0.0) toast(QString());
+  if (_toast_left > 0.0) {
+    const double left = _toast_left;
+    toast(_toast_text);
+    _toast_left = left;  // the same toast, not a new one: its time keeps running
+  }
 
   _spinner = new NetSpinner(_root);
   _spinner->setObjectName("spinner");

@@ -8,6 +8,7 @@
 
 #include "platform/frame_loop.h"
 #include "shell/app.h"
+#include "social/settings_screen.h"
 
 namespace vorn {
 
@@ -96,6 +97,17 @@ void Tour::_build_steps() {
   _add_screens("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});
   _add_screens("white");
+  // The same app in English.
+  _steps.push_back({"english", on("home"), [this] {
+                      if (_app._settings) _app._settings->choose_language("en");
+                    }});
+  _steps.push_back({"shot english", on("home"), [this] { _shot("white_home_online_en"); }});
+  _steps.push_back({"english settings", on("home"), [this] { _app._show("settings"); }});
+  _steps.push_back({"shot english settings", on("settings"), [this] {
+                      _shot("white_settings_en");
+                      if (_app._settings) _app._settings->choose_language("ru");
+                    }});
+  _steps.push_back({"back home again", on("settings"), [this] { _app._go_back(); }});
   _steps.push_back({"white list", on("home"), [this] { _app._change_character(); }});
   _steps.push_back({"shot white list", on("chars"), [this] { _shot("white_chars"); }});
   _steps.push_back({"sign out", on("chars"), [this] { _app._sign_out(); }});

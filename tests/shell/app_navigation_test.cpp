@@ -173,7 +173,9 @@ TEST_F(NavigationTest, SkinChangeKeepsCharacterPageAndConversation) {
   app->_select_page("friends");
   app->_open_chat("Alice", false);
   QPointer<QWidget> old_login = ui("login_edit");
+  app->toast("Привет");
   app->_set_skin("white");
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Привет");  // a toast on screen survives the rebuild
   loop->step(0.01);
   EXPECT_EQ(app->skin->name, "white");
   EXPECT_EQ(ConfigFile::read().get_string("ui", "skin"), "white");
