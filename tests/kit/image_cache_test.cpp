@@ -346,7 +346,9 @@ TEST_F(ImageCacheTest, The601stPictureEmptiesTheMemoryCache) {
     file.write(png);
     file.close();
     fetch(ImageCache::item_path(id), &got);
-    if (id == ImageCache::MEMORY_MAX) EXPECT_EQ(ImageCache::memory_count(), 600);
+    if (id == ImageCache::MEMORY_MAX) {
+      EXPECT_EQ(ImageCache::memory_count(), 600);
+    }
   }
   EXPECT_EQ(got, 601);
   EXPECT_EQ(ImageCache::memory_count(), 1);

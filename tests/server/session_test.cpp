@@ -138,7 +138,9 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& line) {
 }  // namespace
 
 TEST_F(ServerTest, VerboseLogNamesActionsButNoCredentials) {
-  ASSERT_TRUE(fx.start({.verbose = true}));
+  DevServerFixture::Options options;
+  options.verbose = true;
+  ASSERT_TRUE(fx.start(options));
   std::vector<QString> lines;
   captured_lines = &lines;
   const QtMessageHandler previous = qInstallMessageHandler(capture);
