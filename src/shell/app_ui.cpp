@@ -256,6 +256,7 @@ QWidget* App::_build_friends_page() {
   connect(edit, &QLineEdit::returnPressed, this, add);
   QPushButton* button = w->button(L::t("Добавить"), add, "AccentButton");
   button->setObjectName("friend_add");
+  _ui.insert("friend_add", button);
   row->add(edit, 1);
   row->add(button);
   page_box->add(row);

@@ -91,6 +91,20 @@ TEST_F(NavigationTest, OnlineRefreshRunsOnlyOnTheOnlinePage) {
   EXPECT_FALSE(app->_online_timer->active());
 }
 
+TEST_F(NavigationTest, AddingAFriendTrimsTheNameAndClearsTheField) {
+  start_server();
+  start_app();
+  enter(1001);
+  app->_select_page("friends");
+  type("friend_edit", "   ");
+  click("friend_add");
+  type("friend_edit", "  Lumi ");
+  QTest::keyClick(ui("friend_edit"), Qt::Key_Return);
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") == 1; }));
+  EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("Lumi")}));
+  EXPECT_TRUE(ui<QLineEdit>("friend_edit")->text().isEmpty());
+}
+
 TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   start_server();
   start_app();

@@ -26,6 +26,12 @@ TEST_F(SessionTest, FreshInstallShowsThePasswordFormAndRefusesEmptyFields) {
   EXPECT_FALSE(ui<QLineEdit>("login_edit")->isReadOnly());
   EXPECT_EQ(ui<QPushButton>("site_button")->text(), "Войти через Google или сайт");
 
+  // The eye shows and hides the password.
+  click("eye");
+  EXPECT_EQ(ui<QLineEdit>("password_edit")->echoMode(), QLineEdit::Normal);
+  click("eye");
+  EXPECT_EQ(ui<QLineEdit>("password_edit")->echoMode(), QLineEdit::Password);
+
   type("login_edit", "demo");
   click("login_button");
   EXPECT_EQ(message(), "Введите логин и пароль");
@@ -191,10 +197,24 @@ TEST_F(SessionTest, ReconnectsFollowTheGrowingScheduleWhileTheServerIsDown) {
   EXPECT_EQ(app->screen, "home");  // the entered character stays on screen while retrying
 
   // A tap on the spinner says so, starts the schedule again and retries at once.
+  const int before = app->_reconnects;
+  EXPECT_GT(before, 6);
   QTest::mouseClick(app->_spinner, Qt::LeftButton);
   EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — переподключаюсь");
   ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
   EXPECT_EQ(app->_reconnect_timer->wait_time(), 1.0);
+  EXPECT_EQ(app->_reconnects, 1);
+
+  // A cold start with a saved token and no server keeps the splash up while retrying.
+  restart_app();
+  EXPECT_EQ(app->screen, "splash");
+  EXPECT_FALSE(app->_spinner->showing());
+  ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
+  EXPECT_EQ(app->_splash->text(), "Нет связи, пробую снова");
+  loop->step(app->_reconnect_timer->time_left() + 0.01);
+  ASSERT_TRUE(wait([&] { return app->_reconnects == 2 && app->_reconnect_timer->active(); }));
+  EXPECT_EQ(app->_reconnect_timer->wait_time(), 2.0);
+  EXPECT_EQ(app->screen, "splash");
 }
 
 TEST_F(SessionTest, ManualLoginWithoutServerShowsTheFailureAndDoesNotRetry) {
