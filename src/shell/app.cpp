@@ -305,9 +305,9 @@ void App::_on_packet(const std::string& action, const Value::Array& payloads) {
     _render_online();
   } else if (action == "FriendList") {
     stop_pull("pull_FriendList");
-    friends = Value(data).operator[]("friends").as_array();
-    friend_requests = Value(data)["requests"].as_array();
-    friend_sent = Value(data)["sent"].as_array();
+    friends = first["friends"].as_array();
+    friend_requests = first["requests"].as_array();
+    friend_sent = first["sent"].as_array();
     _render_friends();
   } else if (action == "CompanionCharacter") {
     stop_pull("pull_CompanionCharacter");
@@ -319,7 +319,7 @@ void App::_on_packet(const std::string& action, const Value::Array& payloads) {
   } else if (action == "FriendRequest") {
     notify->fire("friend_request");
     toast(fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
-               {str(Value(data)["name"])}));
+               {str(first["name"])}));
   } else if (action == "Whisper") {
     _on_whisper(text_of(first), payloads.size() > 1 ? text_of(payloads[1]) : QString());
   } else if (action == "WhisperResult" || action == "WhisperHistory" || action == "ItemLink") {
@@ -329,7 +329,7 @@ void App::_on_packet(const std::string& action, const Value::Array& payloads) {
              action == "BlackMarketData") {
     if (_auction) _auction->on_packet(action, payloads);
   } else if (action == "ChannelHistory" || action == "PartyChat" || action == "GuildChat") {
-    const bool guild = action == "GuildChat" || Value(data)["kind"].as_str() == "guild";
+    const bool guild = action == "GuildChat" || first["kind"].as_str() == "guild";
     ChannelScreen* target = guild ? _guild.data() : _party.data();
     if (target) target->on_packet(action, payloads);
   } else if (action == "WorldChat" || action == "RareDrop" || action == "WorldChatHistory") {
@@ -352,6 +352,10 @@ void App::_on_auth_config(const Value::Array& payloads) {
 }
 
 void App::_on_whisper(const QString& sender, const QString& text) {
+  if (sender.isEmpty()) {
+    log_warningf("App: a whisper without a sender was dropped");
+    return;
+  }
   chats->add(sender, sender, text, false);
   if (screen == "chat" && chat_with == sender) {
     chats->mark_read(sender);

@@ -112,7 +112,7 @@ void App::_on_two_factor(const QString& text) {
 
 void App::_on_token(const QString& token) {
   if (token.isEmpty()) {
-    log_info(lc_shell, "App: the server issued an empty token; keeping the session as it is");
+    log_warningf("App: the server issued an empty token; the session goes on without one");
     return;
   }
   SecretStore::instance().set_token(token);

@@ -5,6 +5,7 @@
 #include "chat/chat_store.h"
 #include "kit/image_cache.h"
 #include "shell/splash_screen.h"
+#include "wire/error_log.h"
 
 namespace vorn::test {
 namespace {
@@ -139,6 +140,35 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   deliver("FriendRequest", {Value::map({{"name", "Tarn"}})});
   EXPECT_EQ(ui<QLabel>("toast")->text(),
             "Tarn хочет добавить вас в друзья — ответ во вкладке «Друзья»");
+}
+
+TEST_F(NavigationTest, MalformedPacketsAreDroppedWithALine) {
+  start_server();
+  start_app();
+  enter(1001);
+  LogCapture log;
+  auto deliver = [&](const char* action, Value::Array payload) {
+    emit app->conn->packet_received(action, payload);
+  };
+  deliver("CompanionEnter", {"not a record"});
+  EXPECT_TRUE(log.contains("App: CompanionEnter without a character id"));
+  EXPECT_EQ(app->_me_id(), 1001);
+  deliver("Whisper", {});
+  EXPECT_TRUE(log.contains("App: a whisper without a sender was dropped"));
+  deliver("AppLogin", {});
+  EXPECT_TRUE(log.contains("App: the server issued an empty token"));
+  EXPECT_TRUE(SecretStore::instance().has_token());
+  // Wrong kinds read as empty: nothing breaks, the lists are simply empty.
+  deliver("OnlineList", {Value::array({1, 2})});
+  EXPECT_TRUE(app->online.empty());
+  deliver("FriendList", {Value::map({{"friends", "many"}})});
+  EXPECT_TRUE(app->friends.empty());
+  loop->step(0.01);  // the queued drawing copes with it
+  deliver("ChannelHistory", {});
+  EXPECT_FALSE(app->_party->member());
+  deliver("UserCharacters", {Value::map({{"character_data", 7}})});
+  EXPECT_TRUE(app->characters.empty());
+  EXPECT_EQ(app->screen, "chars");
 }
 
 TEST_F(NavigationTest, WhispersToastUnlessTheirConversationIsOpen) {
