@@ -1,7 +1,8 @@
 #pragma once
 
 // The transport's diagnostic log: informational lines printed to standard output only when the
-// app runs with verbose output. Never give it packet payloads: they carry passwords and tokens.
+// app runs with verbose output, each entry on one line (control characters become spaces).
+// Never give it packet payloads: they carry passwords and tokens.
 
 #include <QString>
 

@@ -238,6 +238,11 @@ TEST(ClientLog, PrintsToStandardOutputOnlyWhenVerbose) {
   testing::internal::CaptureStdout();
   ClientLog::info("loud line");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "loud line\n");
+  // A close reason is the server's text: it cannot add lines or terminal escapes.
+  testing::internal::CaptureStdout();
+  ClientLog::info("Closed code: 1000 reason: bye\nwarning: forged\r\x1b[2J");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Closed code: 1000 reason: bye warning: forged  [2J\n");
   set_verbose(false);
 }
 

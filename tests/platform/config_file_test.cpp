@@ -78,13 +78,16 @@ TEST(ConfigFile, WritersKeepOtherKeysAndErasingAbsentKeyDoesNothing) {
   test::TempDataDir dir;
   ASSERT_TRUE(config_set("account", "token", "secret-token"));
   ASSERT_TRUE(config_set("world_seen", "12_world", 99));
+  const Value message = Value::map({{"on", true}, {"sound", "ping"}, {"vibrate", false}});
+  ASSERT_TRUE(config_set("notify", "message", message));
   ASSERT_TRUE(config_set("ui", "skin", "dark"));
   ASSERT_TRUE(config_set("ui", "skin", "light"));
   ConfigFile c = ConfigFile::read();
   EXPECT_EQ(c.get_string("account", "token"), "secret-token");
   EXPECT_EQ(c.get_int("world_seen", "12_world"), 99);
   EXPECT_EQ(c.get_string("ui", "skin"), "light");
-  EXPECT_EQ(c.sections(), QStringList({"account", "world_seen", "ui"}));
+  EXPECT_EQ(c.get("notify", "message"), message);
+  EXPECT_EQ(c.sections(), QStringList({"account", "world_seen", "notify", "ui"}));
 
   QByteArray before = read_file(ConfigFile::default_path());
   ASSERT_TRUE(config_erase("account", "actor"));
