@@ -1,5 +1,6 @@
-// The built-in demo world: three accounts (plain, second factor, staff), their characters,
-// simulated players, friendships and requests. The passwords are demo data.
+// The built-in demo world: three accounts (plain, second factor, staff), their characters (one
+// of them playing, so entering it is refused), simulated players, friendships and requests.
+// The passwords are demo data.
 #include "dev_world.h"
 
 namespace vorn {
@@ -31,7 +32,7 @@ QByteArray default_world_json() {
                  {"item_id": 502, "name": "Оранжевое зелье", "item_type": "usable", "quantity": 7},
                  {"item_id": 909, "name": "Желе", "item_type": "loot", "quantity": 132},
                  {"item_id": 4001, "name": "Карта Поринга", "item_type": "resource", "quantity": 1},
-                 {"item_id": 7041, "name": "Письмо старосты", "item_type": "quest", "quantity": 1},
+                 {"item_id": 7041, "name": "Письмо старосты", "item_type": "quest"},
                  {"item_id": 1502, "name": "Деревянная дубинка", "item_type": "equipment", "quantity": 1},
                  {"item_id": 12016, "name": "Крылья бабочки", "item_type": "travel", "quantity": 3}
                ]}},
@@ -43,6 +44,14 @@ QByteArray default_world_json() {
                "free_stats": 0, "skill_points": 0, "zeny": -5000, "weight": 19, "max_weight": 8000,
                "equipment": [],
                "items": []}},
+    {"id": 1003, "name": "Cinder", "account": "demo", "job_class": 14, "level": 47, "job_level": 35,
+     "gender": 1, "hairstyle": 11, "haircolor": 3, "location": "pine_forest",
+     "sheet": {"hp": 2600, "max_hp": 2900, "sp": 240, "max_sp": 400,
+               "exp_bar": [310, 1000], "job_exp_bar": [45, 90],
+               "stats": {"str": 30, "agi": 45, "vit": 35, "int": 40, "dex": 41, "luk": 12},
+               "zeny": 48200, "weight": 3100, "max_weight": 16000,
+               "equipment": [{"item_id": 1601, "name": "Посох", "slot_name": "Правая рука"}],
+               "items": [{"item_id": 717, "name": "Синий камень", "item_type": "resource", "quantity": 12}]}},
     {"id": 1101, "name": "Kestrel", "account": "twofa", "job_class": 11, "level": 72, "job_level": 50,
      "gender": 1, "hairstyle": 7, "haircolor": 1, "location": "north_field",
      "sheet": {"hp": 5100, "max_hp": 5600, "sp": 700, "max_sp": 800,
@@ -80,7 +89,7 @@ QByteArray default_world_json() {
               [1101, 2001], [1201, 2002]],
   "requests": [{"id": 1, "from": 2004, "to": 1001}, {"id": 2, "from": 1001, "to": 2005},
                {"id": 3, "from": 2007, "to": 1101}],
-  "presence": {"game": [2001, 2004, 2007], "app": [2003, 2006]},
+  "presence": {"game": [1003, 2001, 2004, 2007], "app": [2003, 2006]},
   "tokens": []
 })json");
 }

@@ -222,10 +222,12 @@ bool DevServer::set_in_game(int64_t character, bool on) {
     for (DevSession* s : sessions_of(character))
       s->close_with_reason(QString::fromUtf8(IN_GAME_REASON));
   change_presence({character}, [&] {
-    for (DevSession* s : sessions_of(character)) {
-      s->set_character(0);
-      world_.add_app_session(character, -1);
-    }
+    // Only going into the game ends the companion; leaving it keeps one that is entered.
+    if (on)
+      for (DevSession* s : sessions_of(character)) {
+        s->set_character(0);
+        world_.add_app_session(character, -1);
+      }
     world_.set_in_game(character, on);
   });
   return true;

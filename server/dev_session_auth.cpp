@@ -36,6 +36,8 @@ void DevSession::_sign_in(QString login) {
 }
 
 void DevSession::_on_login(const Value::Array& p) {
+  // A new attempt ends any half-finished one: its code must not sign this one in.
+  pending_account_.clear();
   if (_refused_for_maintenance()) return;
   const QString login = p.size() > 0 ? dev_qstring(p[0]) : QString();
   const QString password = p.size() > 1 ? dev_qstring(p[1]) : QString();

@@ -34,7 +34,7 @@ TEST_F(ServerTest, AnnouncesItsSiteAndAnswersPings) {
 TEST_F(ServerTest, PasswordLoginListsTheAccountsCharacters) {
   TestClient& c = signed_in();
   const DecodedPacket& list = c.last("UserCharacters");
-  EXPECT_EQ(row_names(list), (std::vector<std::string>{"Aria", "Borin"}));
+  EXPECT_EQ(row_names(list), (std::vector<std::string>{"Aria", "Borin", "Cinder"}));
   const Value& aria = list.payloads[0]["character_data"][0];
   EXPECT_EQ(aria[0].as_int(), 1001);
   EXPECT_EQ(aria[2].as_int(), 55);  // level
@@ -42,7 +42,7 @@ TEST_F(ServerTest, PasswordLoginListsTheAccountsCharacters) {
 
   // The e-mail signs in too, letter case aside.
   TestClient& by_mail = signed_in("Demo@Vorn.local", "demo");
-  EXPECT_EQ(row_names(by_mail.last("UserCharacters")).size(), 2u);
+  EXPECT_EQ(row_names(by_mail.last("UserCharacters")).size(), 3u);
 }
 
 TEST_F(ServerTest, WrongCredentialsAreDeniedInTheConnectionsLanguage) {
@@ -78,6 +78,15 @@ TEST_F(ServerTest, SecondFactorAsksAgainUntilTheCodeIsRight) {
   EXPECT_EQ(text0(c.next("TwoFactor")), "Wrong 2FA code");
   EXPECT_EQ(c.count("UserCharacters"), 0);
 
+  // A failed login in between ends the half-finished one: its code signs nothing in.
+  c.send("Login", {Value("demo"), Value("wrong"), Value(LOGIN_VERSION)});
+  EXPECT_EQ(text0(c.next("Deny")), "Wrong login or password");
+  c.send("TwoFactorCode", {Value("123456")});
+  EXPECT_TRUE(c.stays_without("UserCharacters"));
+  EXPECT_EQ(c.count("TwoFactor"), 2);
+
+  c.send("Login", {Value("twofa"), Value("twofa"), Value(LOGIN_VERSION)});
+  EXPECT_EQ(text0(c.next("TwoFactor")), "");
   c.send("TwoFactorCode", {Value(" 123456 ")});
   EXPECT_EQ(row_names(c.next("UserCharacters")), (std::vector<std::string>{"Kestrel"}));
 }
@@ -99,7 +108,7 @@ TEST_F(ServerTest, TokensAreIssuedUsedAndRevoked) {
 
   TestClient& again = connect_client();
   again.send("AppLogin", {Value(token), Value(LOGIN_VERSION)});
-  EXPECT_EQ(row_names(again.next("UserCharacters")).size(), 2u);
+  EXPECT_EQ(row_names(again.next("UserCharacters")).size(), 3u);
 
   again.send("AppLogin", {Value(token)});  // sign-out form: revokes, no answer
   TestClient& later = connect_client("en");
@@ -191,7 +200,7 @@ TEST_F(ServerTest, EnteringSendsTheCompanionRecordAndFriends) {
 TEST_F(ServerTest, LogoutReturnsToTheCharacterList) {
   TestClient& c = entered("Borin");
   c.send("Logout");
-  EXPECT_EQ(row_names(c.next("UserCharacters")).size(), 2u);
+  EXPECT_EQ(row_names(c.next("UserCharacters")).size(), 3u);
   EXPECT_EQ(fx.companions("Borin"), 0);
   c.send("OnlineList");  // no character entered any more
   EXPECT_TRUE(c.stays_without("OnlineList"));
@@ -262,12 +271,20 @@ TEST_F(ServerTest, MaintenanceTextsAlwaysCarryThePrefix) {
 
 TEST_F(ServerTest, CharacterInTheGameIsRefusedUntilItLeaves) {
   TestClient& c = entered("Aria");
+  // Taking a character out of the game that is not in it leaves its companion as it is.
+  ASSERT_TRUE(fx.set_in_game("Aria", false));
+  EXPECT_EQ(fx.companions("Aria"), 1);
+  c.send("OnlineList");
+  EXPECT_EQ(c.next("OnlineList").action, "OnlineList");
+
   ASSERT_TRUE(fx.set_in_game("Aria", true));
   ASSERT_TRUE(c.wait_closed());
   EXPECT_EQ(c.close_reason, QStringLiteral("Персонаж вошёл в игру"));
 
   TestClient& again = signed_in("demo", "demo", "en");
   again.send("CompanionEnter", {Value(1001)});
+  EXPECT_EQ(text0(again.next("Deny")), "The character is in the game right now");
+  again.send("CompanionEnter", {Value(fx.character_id("Cinder"))});  // playing from the start
   EXPECT_EQ(text0(again.next("Deny")), "The character is in the game right now");
   // Other characters of the account are not affected.
   again.send("CompanionEnter", {Value(1002)});

@@ -114,7 +114,7 @@ TEST_F(SiteTest, ConfirmingOnTheSiteSignsTheWaitingAppIn) {
 
   app.send("AppLink", {Value(CODE), Value(LOGIN_VERSION)});
   const DecodedPacket& list = app.next("UserCharacters");
-  EXPECT_EQ(list.payloads[0]["character_data"].size(), 2u);  // the demo account
+  EXPECT_EQ(list.payloads[0]["character_data"].size(), 3u);  // the demo account
   app.send("AppLogin", {});
   EXPECT_EQ(app.next("AppLogin").payloads[0].as_str("").size(), 43u);
 

@@ -31,10 +31,10 @@ TEST_F(ServerTest, OnlineListShowsWhoIsPresentAndHidesTheInvisible) {
   TestClient& c = entered("Aria");
   c.send("OnlineList");
   const Value online = c.next("OnlineList").payloads[0];
-  EXPECT_EQ(online["online"].as_int(), 3);  // Alice, Nox, Tarn in the game
+  EXPECT_EQ(online["online"].as_int(), 4);  // Alice, Cinder, Nox, Tarn in the game
   EXPECT_EQ(online["app"].as_int(), 3);     // Aria, Eska, Sova in the app
   EXPECT_EQ(names_of(online["players"]),
-            (std::vector<std::string>{"Alice", "Nox", "Tarn", "Aria", "Sova"}));
+            (std::vector<std::string>{"Alice", "Cinder", "Nox", "Tarn", "Aria", "Sova"}));
   const Value& nox = row_named(online["players"], "Nox");
   EXPECT_FALSE(nox["app"].as_bool(true));
   EXPECT_TRUE(nox["incognito"].as_bool(false));
@@ -190,7 +190,7 @@ TEST_F(ServerTest, SimulatedPlayersMoveOnEachTickAndAcceptRequests) {
 
   aria.send("OnlineList");
   const Value online = aria.next("OnlineList").payloads[0];
-  EXPECT_EQ(online["online"].as_int(), 3);  // Mirek, Nox, Tarn
+  EXPECT_EQ(online["online"].as_int(), 4);  // Cinder, Mirek, Nox, Tarn
   EXPECT_TRUE(row_named(online["players"], "Sova").is_null());
 }
 

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QWebSocket>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/devserver_fixture.h"
 #include "wire/packet.h"
 
 namespace vorn {
@@ -47,14 +45,7 @@ class TestClient {
   }
 
   static bool wait(const std::function<bool()>& condition, int timeout_ms = 5000) {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!condition()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QThread::msleep(1);
-    }
-    return true;
+    return pump_events_until(condition, timeout_ms);
   }
 
   int count(const std::string& action) const {

@@ -161,7 +161,7 @@ int DevServerFixture::companions(const QString& character) const {
   return static_cast<int>(server_->sessions_of(character_id(character)).size());
 }
 
-bool DevServerFixture::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+bool pump_events_until(const std::function<bool()>& condition, int timeout_ms) {
   QDeadlineTimer deadline(timeout_ms);
   while (!condition()) {
     if (deadline.hasExpired()) return false;
@@ -170,6 +170,10 @@ bool DevServerFixture::wait_until(const std::function<bool()>& condition, int ti
     QThread::msleep(1);
   }
   return true;
+}
+
+bool DevServerFixture::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+  return pump_events_until(condition, timeout_ms);
 }
 
 bool DevServerFixture::wait_received(const std::string& action, int count, int timeout_ms) {

@@ -22,6 +22,10 @@
 
 namespace vorn {
 
+// Pumps Qt events (deferred deletes included) until the condition holds; false when timeout_ms
+// of real time passed first.
+bool pump_events_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
 class DevServerFixture {
  public:
   struct Options {
