@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "platform/data_dir.h"
+#include "platform/frame_loop.h"
 #include "platform/json_value.h"
 #include "wire/error_log.h"
 
@@ -32,6 +33,12 @@ ChatStore::ChatStore(qint64 owner) : _owner(owner) {
 
 ChatStore::~ChatStore() {
   flush();
+}
+
+void ChatStore::_schedule_write() {
+  if (_path.isEmpty() || _write_pending) return;
+  _write_pending = true;
+  if (FrameLoop* loop = FrameLoop::current()) loop->defer([this] { flush(); }, &_alive);
 }
 
 const Value::Array& ChatStore::messages(const QString& peer) const {
@@ -80,7 +87,7 @@ Value::Array ChatStore::pending() {
       if (!row["mine"].as_bool() || row["state"].as_str() != "sending") continue;
       if (now - whole(row["at"]) > PENDING_MAX_SEC) {
         row.mut_map().set("state", "failed");
-        _write_pending = !_path.isEmpty();
+        _schedule_write();
       } else {
         out.push_back(Value::array({peer, row["text"]}));
       }

@@ -6,6 +6,7 @@
 // Runs on the interface thread.
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +41,8 @@ class ChatStore {
 
  private:
   void _load();
-  void _schedule_write() { _write_pending = !_path.isEmpty(); }
+  // Any number of changes in one frame cost one write, at the end of the frame.
+  void _schedule_write();
 
   qint64 _owner = 0;
   QString _path;
@@ -48,6 +50,9 @@ class ChatStore {
   QHash<QString, int> _unread;
   qint64 _last_id = 0;
   bool _write_pending = false;
+  // Lifetime of the store for its end-of-frame write: a write asked for by a store that is
+  // gone by then is skipped.
+  QObject _alive;
 };
 
 }  // namespace vorn

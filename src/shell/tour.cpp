@@ -29,18 +29,7 @@ void Tour::_type(const QString& ui_key, const QString& text) {
   }
 }
 
-static void dump(QWidget* w, int depth) {
-  if (!w->isVisible() || depth > 9) return;
-  std::fprintf(stderr, "%*s%s %s %d,%d %dx%d hint %dx%d min %dx%d\n", depth * 2, "",
-               w->metaObject()->className(), qPrintable(w->objectName()), w->x(), w->y(),
-               w->width(), w->height(), w->sizeHint().width(), w->sizeHint().height(),
-               w->minimumSizeHint().width(), w->minimumSizeHint().height());
-  for (QObject* c : w->children())
-    if (auto* cw = qobject_cast<QWidget*>(c)) dump(cw, depth + 1);
-}
-
 void Tour::_shot(const QString& name) {
-  if (qEnvironmentVariableIsSet("VORN_TOUR_DUMP")) dump(&_app, 0);
   const QString path = QDir(_out).filePath(name + ".png");
   // Rendered at the app's logical size: grab() would mix device and logical pixels when
   // the window is scaled.

@@ -149,6 +149,39 @@ TEST_F(CharactersTest, BackgroundSnapshotAndReturnKeepTheUserWhereTheyWere) {
   EXPECT_EQ(app->screen, "home");
 }
 
+TEST_F(CharactersTest, StaffSeeTheAdministrationButtonWithPendingCount) {
+  start_server();
+  start_app();
+  EXPECT_FALSE(ui("admin_button") && ui("admin_button")->isVisible());
+  sign_in("gm", "gm");
+  click_widget(app->findChild<QPushButton*>("char_1201"));
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  auto* admin = app->findChild<QPushButton*>("admin_button");
+  ASSERT_NE(admin, nullptr);
+  EXPECT_TRUE(admin->isVisible());
+  EXPECT_EQ(admin->text(), "⚒ 2");
+  click_widget(admin);
+  EXPECT_EQ(app->screen, "admin");
+  app->_go_back();
+  EXPECT_EQ(app->screen, "home");
+}
+
+TEST_F(CharactersTest, WhispersAreWrittenAtTheEndOfTheFrameAndComeBackOnReentry) {
+  start_server();
+  start_app();
+  enter(1001);
+  emit app->conn->packet_received("Whisper", {"Alice", "one"});
+  emit app->conn->packet_received("Whisper", {"Alice", "two"});
+  const QString path = app->chats->path();
+  EXPECT_FALSE(QFile::exists(path));
+  loop->step(0.01);
+  ASSERT_TRUE(QFile::exists(path));
+  restart_app();
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  ASSERT_EQ(app->chats->messages("Alice").size(), 2u);
+  EXPECT_EQ(app->chats->unread_of("Alice"), 2);
+}
+
 TEST_F(CharactersTest, NameTablesFallBack) {
   start_app();
   EXPECT_EQ(app->job_name(0), "Novice");
