@@ -114,13 +114,13 @@ void PullScroll::spin() {
   spin_row_->show();
   spinner_->start();
   spin_left_ = SPIN_MAX_SEC;
+  spun_sec_ = 0.0;
 }
 
 void PullScroll::stop_spin() {
   if (!spinning()) return;
-  const double shown = SPIN_MAX_SEC - spin_left_;
-  if (shown < SPIN_MIN_SEC) {
-    spin_left_ = SPIN_MIN_SEC - shown;
+  if (spun_sec_ < SPIN_MIN_SEC) {
+    spin_left_ = SPIN_MIN_SEC - spun_sec_;
     return;
   }
   spin_left_ = 0.0;
@@ -135,6 +135,7 @@ bool PullScroll::spinning() const {
 void PullScroll::_frame(double frame_sec) {
   if (!spinning()) return;
   spin_left_ -= frame_sec;
+  spun_sec_ += frame_sec;
   if (spin_left_ <= 0.0) {
     spin_row_->hide();
     spinner_->stop();

@@ -83,6 +83,7 @@ class PullScroll : public QWidget {
   double start_y_ = 0.0;
   double pulled_ = 0.0;
   double spin_left_ = 0.0;
+  double spun_sec_ = 0.0;  // since the last spin(): several answers still keep the minimum
   // The last event handled, so one that reaches both a passing child and the viewport counts
   // once.
   struct SeenEvent {

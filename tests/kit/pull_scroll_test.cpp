@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "kit/net_spinner.h"
 #include "kit/stick_scroll.h"
@@ -149,26 +150,28 @@ TEST_F(PullTest, ButtonsPassTheDragOnOnlyAfterPassTouch) {
 
 TEST_F(PullTest, SpinnerShowsBetweenItsMinimumAndMaximumTime) {
   struct Case {
-    double answer_after;  // < 0: no answer
+    std::vector<double> answers_after;  // none: no answer
     double hidden_after;
   };
-  for (const Case& c : {Case{0.1, 0.6}, Case{2.0, 2.0}, Case{-1.0, 6.0}}) {
+  // A second early answer (a periodic list update) still keeps the minimum.
+  for (const Case& c : {Case{{0.1}, 0.6}, Case{{0.1, 0.3}, 0.6}, Case{{2.0}, 2.0}, Case{{}, 6.0}}) {
     list_->spin();
     EXPECT_TRUE(list_->spinning());
     EXPECT_TRUE(list_->spinner()->showing());
     double t = 0.0;
     const double frame = 0.05;
-    bool answered = false;
+    size_t answered = 0;
     while (list_->spinning() && t < 10.0) {
-      if (!answered && c.answer_after >= 0 && t >= c.answer_after - 1e-9) {
+      if (answered < c.answers_after.size() && t >= c.answers_after[answered] - 1e-9) {
         list_->stop_spin();
-        answered = true;
+        ++answered;
         if (!list_->spinning()) break;
       }
       loop_->step(frame);
       t += frame;
     }
-    EXPECT_NEAR(t, c.hidden_after, frame + 1e-9) << c.answer_after;
+    EXPECT_EQ(answered, c.answers_after.size());
+    EXPECT_NEAR(t, c.hidden_after, frame + 1e-9) << c.answers_after.size();
     EXPECT_FALSE(list_->spinner()->showing());
   }
 }
