@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -176,6 +177,34 @@ TEST_F(TransportTest, StopSilencesEverythingAtOnce) {
   QTest::qWait(100);
   loop.advance(0.5);
   EXPECT_EQ(events, (std::vector<std::string>{"connected", "data"}));
+}
+
+TEST_F(TransportTest, PerFrameBudgetRisesOnlyAfterMessagesWaitedAndFallsBackOnceCaughtUp) {
+  test::ScriptedPeer peer;
+  client.connected_to_server("127.0.0.1", peer.port());
+  ASSERT_TRUE(wait_for([&] { return client.is_open() && peer.has_client(); }));
+  for (int i = 0; i < 8; ++i) peer.send_message(QByteArray::number(i));
+  // Let all eight arrive without running a frame.
+  QDeadlineTimer deadline(10000);
+  while (client.waiting_messages() < 8 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_EQ(client.waiting_messages(), 8u);
+
+  qint64 fake_usec = 0;
+  client.set_clock([&] { return fake_usec += 30000; });  // 30 ms per reading
+  struct Frame {
+    size_t delivered_total;
+    qint64 behind_since;
+  };
+  // Frame 1 (now 30 ms) and 2 (now 120 ms) get the normal 4 ms; frame 3 (now 210 ms) has had
+  // messages waiting for 180 ms and drains the rest within the catch-up allowance.
+  for (Frame f : {Frame{1, 30000}, Frame{2, 30000}, Frame{8, -1}}) {
+    loop.step(0.016);
+    EXPECT_EQ(static_cast<size_t>(data.size()), f.delivered_total);
+    EXPECT_EQ(client.behind_since_usec(), f.behind_since);
+  }
+  EXPECT_EQ(data.first(), "0");
+  EXPECT_EQ(data.last(), "7");
 }
 
 // A throwaway self-signed certificate for 127.0.0.1, made with the openssl tool.
