@@ -47,7 +47,10 @@ TEST_F(ServerTest, OnlineListShowsWhoIsPresentAndHidesTheInvisible) {
   TestClient& gm = entered("Warden", "gm", "gm");
   gm.send("OnlineList");
   const Value staff_view = gm.next("OnlineList").payloads[0];
-  EXPECT_TRUE(row_named(staff_view["players"], "Eska")["invisible"].as_bool(false));
+  const Value& eska = row_named(staff_view["players"], "Eska");
+  EXPECT_TRUE(eska["invisible"].as_bool(false));
+  EXPECT_TRUE(eska["incognito"].as_bool(false));
+  EXPECT_TRUE(eska["app"].as_bool(false));
 }
 
 TEST_F(ServerTest, FriendListCarriesStatusRequestsAndSentRequests) {
