@@ -4,6 +4,7 @@
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
 #include "kit/image_cache.h"
+#include "kit/pull_scroll.h"
 #include "shell/splash_screen.h"
 #include "wire/error_log.h"
 
@@ -90,6 +91,32 @@ TEST_F(NavigationTest, OnlineRefreshRunsOnlyOnTheOnlinePage) {
   EXPECT_EQ(ui<QPushButton>("nav_friends")->property("variation").toString(), "FlatButton");
   app->_show("settings");
   EXPECT_FALSE(app->_online_timer->active());
+}
+
+TEST_F(NavigationTest, PullRefreshesWhenConnectedAndReconnectsWhenNot) {
+  start_server();
+  start_app();
+  enter(1001);
+  const int before = server.received_count("FriendList");
+  app->_refresh("FriendList");
+  EXPECT_TRUE(ui<PullScroll>("pull_FriendList")->spinning());
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendList") == before + 1; }));
+  ASSERT_TRUE(wait([&] { return !ui<PullScroll>("pull_FriendList")->spinning(); }));
+
+  // An online list that arrives while another page is shown is drawn when the page returns.
+  app->_select_page("friends");
+  emit app->conn->packet_received("OnlineList", {Value::map({{"online", 42}})});
+  EXPECT_NE(ui<QLabel>("count_game")->text(), "42");
+  app->_select_page("online");
+  EXPECT_EQ(ui<QLabel>("count_game")->text(), "42");
+
+  // Disconnected, the character list's pull only reconnects.
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
+  const int logins = server.received_count("AppLogin");
+  app->_refresh(QString());
+  EXPECT_FALSE(app->_reconnect_timer->active());
+  ASSERT_TRUE(wait([&] { return server.received_count("AppLogin") == logins + 1; }));
 }
 
 TEST_F(NavigationTest, AddingAFriendTrimsTheNameAndClearsTheField) {
