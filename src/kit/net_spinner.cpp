@@ -2,10 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 #include <numbers>
 
+#include "kit/arc_path.h"
 #include "platform/frame_loop.h"
 
 namespace vorn {
@@ -48,18 +48,7 @@ void NetSpinner::paintEvent(QPaintEvent*) {
   pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);
   const QPointF centre(width() / 2.0, height() / 2.0);
-  QPainterPath arc;
-  const double sweep = SWEEP * 2.0 * std::numbers::pi;
-  for (int i = 0; i <= SEGMENTS; ++i) {
-    const double a = angle_ + sweep * i / SEGMENTS;
-    const QPointF point = centre + QPointF(std::cos(a), std::sin(a)) * RADIUS;
-    if (i == 0) {
-      arc.moveTo(point);
-    } else {
-      arc.lineTo(point);
-    }
-  }
-  painter.drawPath(arc);
+  painter.drawPath(arc_path(centre, RADIUS, angle_, SWEEP * 2.0 * std::numbers::pi, SEGMENTS));
 }
 
 void NetSpinner::mousePressEvent(QMouseEvent* event) {

@@ -1,9 +1,9 @@
 #include "kit/status_mark.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <cmath>
 #include <numbers>
+
+#include "kit/arc_path.h"
 
 namespace vorn {
 
@@ -20,17 +20,7 @@ void StatusMark::paintEvent(QPaintEvent*) {
   if (kind_ == QLatin1String("clock")) {
     painter.setPen(QPen(color_, LINE_WIDTH * CLOCK_LINE_SHARE));
     const QPointF centre(13.0, 11.0);
-    QPainterPath circle;
-    for (int i = 0; i <= CLOCK_SEGMENTS; ++i) {
-      const double a = 2.0 * std::numbers::pi * i / CLOCK_SEGMENTS;
-      const QPointF p = centre + QPointF(std::cos(a), std::sin(a)) * CLOCK_RADIUS;
-      if (i == 0) {
-        circle.moveTo(p);
-      } else {
-        circle.lineTo(p);
-      }
-    }
-    painter.drawPath(circle);
+    painter.drawPath(arc_path(centre, CLOCK_RADIUS, 0.0, 2.0 * std::numbers::pi, CLOCK_SEGMENTS));
     painter.drawLine(centre, centre + QPointF(0.0, -5.5));
     painter.drawLine(centre, centre + QPointF(4.0, 0.0));
     return;
