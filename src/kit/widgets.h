@@ -75,6 +75,7 @@ class Widgets {
                       const QString& variation = {}) const;
   QLineEdit* edit(const QString& placeholder) const;
   QFrame* card(QWidget* content) const;
+  // on_refresh runs on the interface thread after each completed pull, while the list lives.
   PullScroll* pull(QWidget* content, std::function<void()> on_refresh) const;
   QScrollArea* scroll(QWidget* content) const;
   VBox* vbox(int spacing = VBox::SPACING) const;
@@ -91,6 +92,8 @@ class Widgets {
   Toast* toast() const;
   // The password field's show/hide picture; a null icon when it cannot be rendered.
   QIcon eye_icon(bool slashed) const;
+  // A preview of skin key, bordered in its accent when it is this factory's skin. The action
+  // runs on the interface thread when it is pressed, while the swatch lives.
   QPushButton* skin_swatch(const QString& key, std::function<void()> action) const;
 
   // Number of characters as a reader counts them (an emoji is one).
