@@ -110,16 +110,19 @@ TEST_F(AvatarTest, HeadReplacesTheInitialOnceTheLookIsKnown) {
   const Value head_look = look(11, 12, 13);
   plant(head_look, PictureServer::png(16, Qt::green));
   const int side = 76;
-  std::unique_ptr<Avatar> before(w_.avatar("Новичок", side));
+  // Looks are kept for the whole process, so a repeated run needs a name not seen yet.
+  static int run = 0;
+  const QString name = QStringLiteral("Новичок%1").arg(++run);
+  std::unique_ptr<Avatar> before(w_.avatar(name, side));
   EXPECT_EQ(before->head(), nullptr);
   EXPECT_FALSE(before->initial()->isHidden());
   EXPECT_EQ(before->initial()->text(), "Н");
   before->initial()->ensurePolished();
   EXPECT_EQ(before->initial()->font().pixelSize(), int(0.45 * side));
 
-  Avatar::remember("Новичок", head_look);
+  Avatar::remember(name, head_look);
   EXPECT_EQ(before->head(), nullptr);  // built before the look arrived
-  std::unique_ptr<Avatar> after(w_.avatar("Новичок", side));
+  std::unique_ptr<Avatar> after(w_.avatar(name, side));
   ASSERT_NE(after->head(), nullptr);
   EXPECT_TRUE(after->initial()->isHidden());
   // Centred (0.025 of the side each way) and 2 % of the side lower.
