@@ -26,6 +26,7 @@ bool from_touch(const QMouseEvent* event) {
 bool is_mouse_event(const QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:  // a second quick touch arrives as this, not as a press
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
       return true;
@@ -167,6 +168,7 @@ void PullScroll::_on_touch(QMouseEvent* event, QWidget* receiver) {
   const double y = seen.global.y();
   switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
       if (event->button() == Qt::LeftButton) _press(y);
       break;
     case QEvent::MouseMove:

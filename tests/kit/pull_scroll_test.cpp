@@ -120,6 +120,22 @@ TEST_F(PullTest, DraggingUpwardShowsNoHintAndScrolls) {
   EXPECT_EQ(bar()->value(), 300);
 }
 
+// A touch soon after a tap on the same spot reaches the list as a double click, not a press.
+TEST_F(PullTest, ATouchRightAfterATapStillPullsAndScrolls) {
+  QWidget* viewport = list_->area()->viewport();
+  const auto tap = [&](QPoint local) {
+    const QPoint at = viewport->mapTo(root_.get(), local);
+    QTest::touchEvent(root_.get(), touch_).press(0, at, root_.get());
+    QTest::touchEvent(root_.get(), touch_).release(0, at, root_.get());
+  };
+  tap(on_row());
+  drag(viewport, on_row(), 200);
+  EXPECT_EQ(refreshes_, 1);
+  tap(QPoint(500, 600));
+  drag(viewport, QPoint(500, 600), -300);
+  EXPECT_EQ(bar()->value(), 300);
+}
+
 TEST_F(PullTest, AMouseNeverPulls) {
   QWidget* viewport = list_->area()->viewport();
   QTest::mousePress(viewport, Qt::LeftButton, {}, on_row());
