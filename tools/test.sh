@@ -11,5 +11,9 @@ env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u DISPLAY \
   ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R 'SecretStore' || status=1
 VORN_EXPECT_KEYRING=1 "$(dirname "$0")/with_keyring.sh" \
   ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R 'SecretStore' || status=1
+# The app's suite once more, with the real Secret Service (the first run had none). One at
+# a time, so no keyring answer is slowed past the store's start-up timeout.
+VORN_EXPECT_KEYRING=1 "$(dirname "$0")/with_keyring.sh" \
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R '^shell_tests\.' || status=1
 FUZZ_SECONDS=5 "$(dirname "$0")/fuzz.sh" || status=1
 exit $status

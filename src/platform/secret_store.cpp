@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/config_file.h"
+#include "platform/data_dir.h"
 #include "platform/logging.h"
 #include "wire/error_log.h"
 
@@ -42,7 +43,7 @@ JobType* make_job(const QString& name) {
   job->setAutoDelete(true);
   // QtKeychain's own fallback would write the secret in plain text to a QSettings file.
   job->setInsecureFallback(false);
-  job->setKey(name);
+  job->setKey(SecretStore::store_key(name));
   return job;
 }
 
@@ -104,6 +105,13 @@ Answer await_erase(const QString& name) {
 }
 
 }  // namespace
+
+QString SecretStore::store_key(const QString& name) {
+  const QString dir = DataDir::path();
+  const QString canonical = QFileInfo(dir).canonicalFilePath();
+  return QStringLiteral("%1@%2").arg(
+      name, canonical.isEmpty() ? QFileInfo(dir).absoluteFilePath() : canonical);
+}
 
 SecretStore& SecretStore::instance() {
   // Never destroyed: keychain jobs may still answer while the process exits.

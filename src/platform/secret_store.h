@@ -3,7 +3,9 @@
 // Keeps the login token in the operating system's secret store instead of the settings file.
 //
 // Linux desktops: the Secret Service (gnome-keyring, KWallet ...) through QtKeychain, service
-// "Vorn", one entry per secret named by its key ("token").
+// "Vorn", one entry per secret and data directory (store_key()). The keyring belongs to the
+// user, not to the data directory: two data dirs (--data-dir) are two installs with their own
+// accounts, and a fresh data dir must not sign in with the token another one saved.
 //
 // Android (planned, same interface): a non-exportable AES-GCM key generated in the Android
 // Keystore under the alias "vorn.secrets" encrypts each secret; the IV and ciphertext live in
@@ -44,6 +46,10 @@ class SecretStore : public QObject {
   static constexpr const char* SETTINGS_SECTION = "account";
 
   static SecretStore& instance();
+
+  // The entry name in the platform's store for a secret of the current data dir:
+  // "token@/canonical/data/dir".
+  static QString store_key(const QString& name);
 
   // At start-up, before the interface is built: probes the secret store, moves a token left in
   // app.cfg by an earlier build into it, and loads the saved token. Waits (bounded) for the

@@ -13,7 +13,6 @@
 #include <QDBusVariant>
 #endif
 #include <QObject>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -21,6 +20,7 @@
 
 #include "platform/config_file.h"
 #include "platform/logging.h"
+#include "support/secret_service_entry.h"
 #include "support/temp_data_dir.h"
 
 // Two runs cover the two homes of the token (tools/test.sh provides both):
@@ -65,15 +65,7 @@ std::optional<QString> read_back(const QString& name = SecretStore::TOKEN_NAME) 
   return result;
 }
 
-// What the Secret Service itself holds for the token, asked with libsecret's own tool; "" when
-// nothing (QtKeychain files entries with the service as "server" and the name as "user").
-QString secret_service_entry() {
-  QProcess tool;
-  tool.start("secret-tool",
-             {"lookup", "server", SecretStore::SERVICE, "user", SecretStore::TOKEN_NAME});
-  if (!tool.waitForFinished(ANSWER_WAIT_MS) || tool.exitCode() != 0) return {};
-  return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
+using test::secret_service_entry;
 
 #if VORN_HAVE_KEYCHAIN
 // Locks and unlocks the keyring of tools/with_keyring.sh through gnome-keyring's D-Bus API, so
@@ -203,6 +195,28 @@ TEST_F(SecretStoreKeyring, SavedTokenSurvivesRestartUntilErased) {
   EXPECT_FALSE(store.has_token());
   EXPECT_EQ(ConfigFile::read().get_string("account", "login"), "demo");
   EXPECT_EQ(log.count(FALLBACK_LINE), 0u);
+}
+
+TEST_F(SecretStoreKeyring, EachDataDirKeepsItsOwnToken) {
+  SecretStore& store = SecretStore::instance();
+  store.set_token(TOKEN);
+  ASSERT_EQ(read_back(), TOKEN);
+  {
+    // A second install (--data-dir elsewhere) starts signed out and saves its own token.
+    test::TempDataDir other;
+    restart();
+    EXPECT_FALSE(store.using_settings_file());
+    EXPECT_FALSE(store.has_token());
+    store.set_token(OTHER_TOKEN);
+    ASSERT_EQ(read_back(), OTHER_TOKEN);
+    restart();
+    EXPECT_EQ(store.token(), OTHER_TOKEN);
+    store.erase_token();
+    EXPECT_EQ(read_back(), "");
+  }
+  DataDir::set_override(data_dir.path());
+  restart();
+  EXPECT_EQ(store.token(), TOKEN);
 }
 
 TEST_F(SecretStoreKeyring, TokenLeftInSettingsFileMovesIntoStore) {

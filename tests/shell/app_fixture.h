@@ -33,7 +33,7 @@ namespace vorn::test {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SecretStore::instance().reset_for_tests();
+    clear_secret_store();
     L::reset();
     loop = std::make_unique<FrameLoop>(FrameLoop::Mode::Manual);
     backgrounded = 0;
@@ -48,6 +48,21 @@ class AppTest : public ::testing::Test {
     SecretStore::instance().reset_for_tests();
     server.stop();
     loop.reset();
+  }
+
+  // Each test starts as a fresh install. A Secret Service outlives the test's data dir (it
+  // belongs to the user), so the token is erased there too; the settings file is new anyway.
+  static void clear_secret_store() {
+    SecretStore& store = SecretStore::instance();
+    store.reset_for_tests();
+    store.start();
+    if (!store.using_settings_file()) {
+      QObject context;
+      bool erased = false;
+      store.erase(SecretStore::TOKEN_NAME, &context, [&](bool) { erased = true; });
+      EXPECT_TRUE(QTest::qWaitFor([&] { return erased; }, 10000));
+    }
+    store.reset_for_tests();
   }
 
   // Starts the server and writes its port into app.cfg, as a user's "network" section would.

@@ -49,8 +49,9 @@ TEST_F(SessionTest, PasswordLoginSavesTheTokenAndDropsThePassword) {
   EXPECT_TRUE(app->_session_wanted);
   EXPECT_EQ(ConfigFile::read().get_string("account", "login"), "demo");
   // The token lives in the secret store, never in the settings file.
-  if (!SecretStore::instance().using_settings_file())
+  if (!SecretStore::instance().using_settings_file()) {
     EXPECT_FALSE(ConfigFile::read().has("account", "token"));
+  }
 
   // "SetLanguage" first, then the login, then the token request once the list arrived.
   const auto actions = received_actions();
