@@ -5,18 +5,20 @@
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
 #include "platform/logging.h"
 #include "shell/app.h"
+#include "shell/phone_window.h"
 #include "shell/tour.h"
 
 namespace {
 
 struct Options {
   QString data_dir;
-  QByteArray scale = "0.5";
+  double scale = 0.5;
   QString tour_dir;
   bool ok = true;
 };
@@ -43,7 +45,7 @@ Options parse(int argc, char** argv) {
           std::fprintf(stderr, "vorn: --scale wants a positive number, not %s\n", v);
           options.ok = false;
         } else {
-          options.scale = QByteArray(v);
+          options.scale = scale;
         }
       }
     } else if (!std::strcmp(arg, "--tour")) {
@@ -63,8 +65,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vorn [--data-dir DIR] [--scale F] [--verbose] [--tour DIR]\n");
     return 2;
   }
-  // All sizes are logical pixels of a 1080-px-wide phone; the desktop window shows them scaled.
-  qputenv("QT_SCALE_FACTOR", options.scale);
   if (!options.tour_dir.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
@@ -75,7 +75,15 @@ int main(int argc, char** argv) {
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Real);
   vorn::App app;
   app.setWindowTitle("Vorn");
-  app.show();
+  // The tour grabs the interface at its logical size; a desktop window shows it scaled.
+  std::unique_ptr<vorn::PhoneWindow> window;
+  if (options.tour_dir.isEmpty()) {
+    window = std::make_unique<vorn::PhoneWindow>(&app, vorn::App::WINDOW_WIDTH,
+                                                 vorn::App::WINDOW_HEIGHT, options.scale);
+    window->show();
+  } else {
+    app.show();
+  }
   loop.start();
 
   int tour_result = 0;
