@@ -202,7 +202,12 @@ TEST_F(SecretStoreKeyring, EachDataDirKeepsItsOwnToken) {
   store.set_token(TOKEN);
   ASSERT_EQ(read_back(), TOKEN);
   {
-    // A second install (--data-dir elsewhere) starts signed out and saves its own token.
+    // A second install (--data-dir elsewhere) starts signed out and saves its own token. The
+    // first data dir is back in use when this block ends, however it ends.
+    struct BackToFirst {
+      QString dir;
+      ~BackToFirst() { DataDir::set_override(dir); }
+    } back{data_dir.path()};
     test::TempDataDir other;
     restart();
     EXPECT_FALSE(store.using_settings_file());
@@ -214,7 +219,6 @@ TEST_F(SecretStoreKeyring, EachDataDirKeepsItsOwnToken) {
     store.erase_token();
     EXPECT_EQ(read_back(), "");
   }
-  DataDir::set_override(data_dir.path());
   restart();
   EXPECT_EQ(store.token(), TOKEN);
 }
