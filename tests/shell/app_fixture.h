@@ -50,19 +50,25 @@ class AppTest : public ::testing::Test {
     loop.reset();
   }
 
+  // Inside tools/with_keyring.sh: the token lives in a real Secret Service. Elsewhere the test
+  // main hides the session bus and the settings file holds it.
+  static bool keyring_run() { return qEnvironmentVariable("VORN_EXPECT_KEYRING") == "1"; }
+
   // Each test starts as a fresh install. A Secret Service outlives the test's data dir (it
   // belongs to the user), so the token is erased there too; the settings file is new anyway.
   static void clear_secret_store() {
     SecretStore& store = SecretStore::instance();
     store.reset_for_tests();
-    store.start();
-    if (!store.using_settings_file()) {
+    if (keyring_run()) {
+      store.start();
+      EXPECT_FALSE(store.using_settings_file())
+          << "VORN_EXPECT_KEYRING=1, but the keyring of tools/with_keyring.sh did not answer";
       QObject context;
       bool erased = false;
       store.erase(SecretStore::TOKEN_NAME, &context, [&](bool) { erased = true; });
       EXPECT_TRUE(QTest::qWaitFor([&] { return erased; }, 10000));
+      store.reset_for_tests();
     }
-    store.reset_for_tests();
   }
 
   // Starts the server and writes its port into app.cfg, as a user's "network" section would.

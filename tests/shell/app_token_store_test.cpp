@@ -25,16 +25,6 @@ QByteArray file_bytes(const QString& path) {
 
 class TokenStoreTest : public AppTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    // The mode must be the one this run was started for, or half the assertions test nothing.
-    SecretStore::instance().start();
-    ASSERT_EQ(SecretStore::instance().using_settings_file(),
-              qEnvironmentVariable("VORN_EXPECT_KEYRING") != "1")
-        << "VORN_EXPECT_KEYRING=1 needs the keyring session of tools/with_keyring.sh";
-    SecretStore::instance().reset_for_tests();
-  }
-
   void TearDown() override {
     for (const QString& token : seen_tokens) {
       EXPECT_FALSE(log.contains(token.toStdString())) << "a log line carries the token";
@@ -57,6 +47,8 @@ class TokenStoreTest : public AppTest {
   // app.cfg free of it, or app.cfg readable by the user only.
   void expect_saved_token(const QString& token) {
     settle();
+    // The store must be the one this run was started for, or half the assertions test nothing.
+    ASSERT_EQ(SecretStore::instance().using_settings_file(), !keyring_run());
     const QString cfg_path = data.file("app.cfg");
     if (SecretStore::instance().using_settings_file()) {
       EXPECT_EQ(ConfigFile::read().get_string("account", "token"), token);
