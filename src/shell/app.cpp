@@ -44,6 +44,10 @@
 namespace vorn {
 
 const QStringList App::PAGES{"online", "friends", "character", "auction"};
+const QHash<QString, QString> App::PAGE_TITLES{{"online", "● Онлайн"},
+                                               {"friends", "♥ Друзья"},
+                                               {"character", "☺ Персонаж"},
+                                               {"auction", "⚖ Аукцион"}};
 const char* const App::SERVER_VERSION = "0.616";
 const char* const App::DENY_MAINTENANCE_PREFIX = "Сервер обновляется";
 const char* const App::IN_GAME_REASON = "Персонаж вошёл в игру";
@@ -193,11 +197,7 @@ QString App::fill(const QString& pattern, const QStringList& values) {
 }
 
 QString App::nav_text(const QString& page_key, int count) const {
-  static const QHash<QString, QString> titles{{"online", "● Онлайн"},
-                                              {"friends", "♥ Друзья"},
-                                              {"character", "☺ Персонаж"},
-                                              {"auction", "⚖ Аукцион"}};
-  const QString title = L::t(titles.value(page_key));
+  const QString title = L::t(PAGE_TITLES.value(page_key));
   if (count <= 0) return title;
   return fill("%s (%d)", {title.mid(2), QString::number(count)});
 }
@@ -460,10 +460,7 @@ void App::_place_overlays() {
   if (!_root) return;
   _root->setGeometry(rect());
   if (_splash) _splash->setGeometry(rect());
-  if (_toast) {
-    const int mid = width() / 2;
-    _toast->setGeometry(mid - 320, height() - 300, 640, 100);
-  }
+  if (auto* toast_label = qobject_cast<Toast*>(_toast.data())) toast_label->place();
   _place_spinner(_fit_k > 0.0 ? int(_fit_safe.top() * _fit_k) : 0);
 }
 

@@ -59,6 +59,8 @@ class App : public QWidget {
   static constexpr int WINDOW_WIDTH = 1080;
   static constexpr int WINDOW_HEIGHT = 2340;
   static const QStringList PAGES;
+  // Navigation titles by page key, before translation.
+  static const QHash<QString, QString> PAGE_TITLES;
   static const char* const SERVER_VERSION;
   static const char* const DENY_MAINTENANCE_PREFIX;
   static const char* const IN_GAME_REASON;

@@ -74,8 +74,14 @@ QWidget* App::_build_login() {
       L::t("Войти"), [this] { _on_login_pressed(); }, "AccentButton");
   keep("login_button", enter);
   form->add(enter);
-  connect(password, &QLineEdit::returnPressed, this, &App::_on_login_pressed);
-  connect(code, &QLineEdit::returnPressed, this, &App::_on_login_pressed);
+  // Submitting a field presses "Войти", so it does nothing while the button is disabled
+  // (an attempt or a web-site sign-in under way).
+  auto submit = [this] {
+    auto* button = named<QPushButton>(_ui, "login_button");
+    if (button && button->isEnabled()) _on_login_pressed();
+  };
+  connect(password, &QLineEdit::returnPressed, this, submit);
+  connect(code, &QLineEdit::returnPressed, this, submit);
 
   QPushButton* site = w->button(L::t("Войти через Google или сайт"), [this] { _on_site_button(); });
   keep("site_button", site);
