@@ -212,6 +212,8 @@ class App : public QWidget {
   QWidget* _build_online_page();
   QWidget* _build_friends_page();
   QWidget* _build_character_page();
+  // A list inside a pull-to-refresh frame whose refresh sends the action; both go into _ui.
+  QWidget* _build_pull_list(const QString& list_key, const QString& action);
   QWidget* _build_nav();
   void _register_screen(const QString& key, QWidget* screen);
   void _render_login();

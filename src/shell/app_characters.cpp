@@ -25,6 +25,11 @@ namespace {
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
+bool listed(const Value::Array& rows, qint64 id) {
+  for (const Value& row : rows)
+    if (row[0].as_int(-1) == id) return true;
+  return false;
+}
 }  // namespace
 
 void App::_on_characters(const Value::Map& data) {
@@ -46,12 +51,17 @@ void App::_on_characters(const Value::Map& data) {
   me = Value::Map();
   _render_header();
   characters = Value(data)["character_data"].as_array();
+  // A character the list no longer holds (another account signed in) cannot come back from
+  // the game here: probing for it would only be refused, every time.
+  if (_in_game_actor != -1 && !listed(characters, _in_game_actor)) {
+    _in_game_actor = -1;
+    _in_game_timer->stop();
+  }
   _render_chars();
 
   const qint64 actor = _resume_actor;
   _resume_actor = -1;
-  for (const Value& row : characters) {
-    if (row[0].as_int(-1) != actor || actor < 0) continue;
+  if (actor >= 0 && listed(characters, actor)) {
     if (Value(kept)["id"].as_int(-1) != actor) sheet = Value::Map();
     _enter(actor);
     return;

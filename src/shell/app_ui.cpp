@@ -233,13 +233,7 @@ QWidget* App::_build_online_page() {
   _ui.insert("count_app", app);
   page_box->add(counters);
   page_box->add(w->legend());
-  VBox* list = w->vbox(14);
-  list->setObjectName("online_list");
-  _ui.insert("online_list", list);
-  PullScroll* pull = w->pull(list, [this] { _refresh("OnlineList"); });
-  pull->setObjectName("pull_OnlineList");
-  _ui.insert("pull_OnlineList", pull);
-  page_box->add(pull, 1);
+  page_box->add(_build_pull_list("online_list", "OnlineList"), 1);
   return page_box;
 }
 
@@ -260,14 +254,18 @@ QWidget* App::_build_friends_page() {
   row->add(edit, 1);
   row->add(button);
   page_box->add(row);
-  VBox* list = w->vbox(14);
-  list->setObjectName("friends_list");
-  _ui.insert("friends_list", list);
-  PullScroll* pull = w->pull(list, [this] { _refresh("FriendList"); });
-  pull->setObjectName("pull_FriendList");
-  _ui.insert("pull_FriendList", pull);
-  page_box->add(pull, 1);
+  page_box->add(_build_pull_list("friends_list", "FriendList"), 1);
   return page_box;
+}
+
+QWidget* App::_build_pull_list(const QString& list_key, const QString& action) {
+  VBox* list = w->vbox(14);
+  list->setObjectName(list_key);
+  _ui.insert(list_key, list);
+  PullScroll* pull = w->pull(list, [this, action] { _refresh(action); });
+  pull->setObjectName("pull_" + action);
+  _ui.insert("pull_" + action, pull);
+  return pull;
 }
 
 QWidget* App::_build_character_page() {

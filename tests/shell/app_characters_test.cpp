@@ -122,6 +122,25 @@ TEST_F(CharactersTest, ChoosingAnotherCharacterEndsTheWait) {
   EXPECT_FALSE(app->_in_game_timer->active());
 }
 
+TEST_F(CharactersTest, AListWithoutTheWaitingCharacterEndsTheWait) {
+  start_server();
+  start_app();
+  enter(1001);
+  server.set_in_game("Aria", true);
+  ASSERT_TRUE(wait_screen("chars"));
+  ASSERT_EQ(app->_in_game_actor, 1001);
+  // Another account's list, as after signing out and in again: no probe for Aria from here.
+  Value::Array rows{Value::array({1101, "Kestrel", 72, 0, 11})};
+  emit app->conn->packet_received("UserCharacters",
+                                  {Value::map({{"character_data", Value(rows)}})});
+  EXPECT_EQ(app->_in_game_actor, -1);
+  EXPECT_FALSE(app->_in_game_timer->active());
+  const int entries = server.received_count("CompanionEnter");
+  loop->step(App::IN_GAME_CHECK_SEC);
+  loop->step(0.1);
+  EXPECT_EQ(server.received_count("CompanionEnter"), entries);
+}
+
 TEST_F(CharactersTest, BackgroundSnapshotAndReturnKeepTheUserWhereTheyWere) {
   start_server();
   start_app();
