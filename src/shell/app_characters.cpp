@@ -33,6 +33,8 @@ bool listed(const Value::Array& rows, qint64 id) {
 }  // namespace
 
 void App::_on_characters(const Value::Map& data) {
+  // The answer to a sign-out's "Logout": the session is ending, the list must not come back.
+  if (_signing_out) return;
   _site->stop();
   _awaiting_code = false;
   _token_login = false;

@@ -263,6 +263,24 @@ TEST_F(SessionTest, SignOutSendsItsThreePacketsThenClosesAndKeepsTheCharacter) {
   EXPECT_TRUE(ui("password_row")->isVisible());
 }
 
+TEST_F(SessionTest, SigningOutNeverShowsTheListThatAnswersItsLogout) {
+  start_server();
+  start_app();
+  enter(1001);
+  const int lists = server.sent_count("UserCharacters");
+  app->_show("settings");
+  click_widget(app->findChild<QPushButton*>("settings_sign_out"));
+  QStringList seen{"settings"};
+  ASSERT_TRUE(wait([&] {
+    if (seen.last() != app->screen) seen << app->screen;
+    return app->screen == "login";
+  }));
+  EXPECT_GT(server.sent_count("UserCharacters"), lists);
+  EXPECT_EQ(seen.join(","), "settings,login");
+  EXPECT_FALSE(app->_session_wanted);
+  EXPECT_FALSE(app->conn->is_open());
+}
+
 TEST_F(SessionTest, AnotherAccountForgetsTokenAndCharacter) {
   start_server();
   start_app();
