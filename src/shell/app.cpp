@@ -436,7 +436,9 @@ void App::_fit_safe_area() {
   _fit_k = k;
   if (_frame && _frame->layout()) {
     const int top = int(safe.top() * k) + 12;
-    const int bottom = int(std::max(keyboard, display->size().height() - safe.bottom()) * k) + 12;
+    // QRect::bottom() is the last row inside the rectangle; the edge below it is y + height.
+    const int below_safe = display->size().height() - (safe.y() + safe.height());
+    const int bottom = int(std::max(keyboard, below_safe) * k) + 12;
     _frame->layout()->setContentsMargins(24, top, 24, bottom);
   }
   _place_spinner(int(safe.top() * k));
