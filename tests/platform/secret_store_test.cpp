@@ -20,6 +20,7 @@
 
 #include "platform/config_file.h"
 #include "platform/logging.h"
+#include "support/file_probe.h"
 #include "support/secret_service_entry.h"
 #include "support/temp_data_dir.h"
 
@@ -43,16 +44,6 @@ bool keyring_expected() {
   return qgetenv("VORN_EXPECT_KEYRING") == "1";
 }
 
-int file_mode(const QString& path) {
-  struct stat info {};
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray file_bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Reads the secret through the store and waits for the answer. The store runs its jobs in
 // order, so this also waits for every write and erase started before.
 std::optional<QString> read_back(const QString& name = SecretStore::TOKEN_NAME) {
@@ -65,6 +56,8 @@ std::optional<QString> read_back(const QString& name = SecretStore::TOKEN_NAME) 
   return result;
 }
 
+using test::file_bytes;
+using test::file_mode;
 using test::secret_service_entry;
 
 #if VORN_HAVE_KEYCHAIN

@@ -8,20 +8,11 @@
 
 #include "app_fixture.h"
 #include "platform/logging.h"
+#include "support/file_probe.h"
 #include "support/secret_service_entry.h"
 
 namespace vorn::test {
 namespace {
-
-int file_mode(const QString& path) {
-  struct stat info {};
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray file_bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class TokenStoreTest : public AppTest {
  protected:
