@@ -81,9 +81,8 @@ struct LogCapture::State {
   std::vector<std::string> lines;
 };
 
-LogCapture::LogCapture() : state_(new State) {
-  State* state = state_;
-  previous_ = set_log_sink([state](LogLevel, std::string_view line) {
+LogCapture::LogCapture() : state_(std::make_shared<State>()) {
+  previous_ = set_log_sink([state = state_](LogLevel, std::string_view line) {
     std::lock_guard lock(state->mutex);
     state->lines.emplace_back(line);
   });
@@ -91,7 +90,6 @@ LogCapture::LogCapture() : state_(new State) {
 
 LogCapture::~LogCapture() {
   set_log_sink(std::move(previous_));
-  delete state_;
 }
 
 std::vector<std::string> LogCapture::lines() const {

@@ -5,6 +5,7 @@
 // logging, tests capture them. Safe to call from any thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,9 @@ class LogCapture {
  private:
   LogSink previous_;
   struct State;
-  State* state_;
+  // Shared with the installed sink: a line another thread writes while the capture ends
+  // still lands in live storage.
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace vorn
