@@ -16,10 +16,8 @@ AdminScreen::AdminScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  QPushButton* back_button = _app.w->button(
-      "‹", [this] { back(); }, "FlatButton");
-  back_button->setObjectName("admin_back");
-  column->addWidget(_app.w->header(L::t("Администрирование"), QString(), back_button));
+  column->addWidget(
+      _app.back_header(L::t("Администрирование"), QString(), "admin_back", [this] { back(); }));
   column->addWidget(
       _app.w->card(_app.w->label(L::t("Разделы администрирования появятся здесь."), "Muted")));
   column->addStretch(1);

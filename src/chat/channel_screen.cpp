@@ -25,10 +25,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  QPushButton* back = _app.w->button(
-      "‹", [this] { close(); }, "FlatButton");
-  back->setObjectName(_kind + "_back");
-  _header = _app.w->header(_title(), QString(), back);
+  _header = _app.back_header(_title(), QString(), _kind + "_back", [this] { close(); });
   column->addWidget(_header);
   _list = _app.w->vbox(10);
   column->addWidget(_app.w->scroll(_list), 1);

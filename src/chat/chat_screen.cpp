@@ -21,10 +21,7 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  QPushButton* back = _app.w->button(
-      "‹", [this] { _app._close_chat(); }, "FlatButton");
-  back->setObjectName("chat_back");
-  header = _app.w->header(QString(), QString(), back);
+  header = _app.back_header(QString(), QString(), "chat_back", [this] { _app._close_chat(); });
   column->addWidget(header);
   _list = _app.w->vbox(10);
   _list->setObjectName("chat_list");

@@ -24,10 +24,8 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  QPushButton* back = _app.w->button(
-      "‹", [this] { close(); }, "FlatButton");
-  back->setObjectName("world_back");
-  column->addWidget(_app.w->header(L::t("Общий чат"), QString(), back));
+  column->addWidget(
+      _app.back_header(L::t("Общий чат"), QString(), "world_back", [this] { close(); }));
   _list = _app.w->vbox(10);
   column->addWidget(_app.w->scroll(_list), 1);
   _render();

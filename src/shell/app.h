@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "wire/value.h"
@@ -34,6 +35,7 @@ class ChatScreen;
 class ChatStore;
 class Connection;
 class FrameTimer;
+class Header;
 class ImageCache;
 class NetSpinner;
 class Notify;
@@ -108,6 +110,9 @@ class App : public QWidget {
   static void clear_layout(QLayout* layout);
   // Fills the "%s" and "%d" placeholders of a translated pattern, in order.
   static QString fill(const QString& pattern, const QStringList& values);
+  // A screen's header with the back button "‹" (object name back_name) on its left.
+  Header* back_header(const QString& title, const QString& subtitle, const QString& back_name,
+                      std::function<void()> back) const;
   void _set_skin(const QString& key);
   void _build_ui();
   static Value::Map _read_json(const QString& path);

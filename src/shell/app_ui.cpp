@@ -147,6 +147,13 @@ void App::_build_ui() {
   emit rebuilt();
 }
 
+Header* App::back_header(const QString& title, const QString& subtitle, const QString& back_name,
+                         std::function<void()> back) const {
+  QPushButton* button = w->button("‹", std::move(back), "FlatButton");
+  button->setObjectName(back_name);
+  return w->header(title, subtitle, button);
+}
+
 void App::_render_all() {
   _render_login();
   _render_chars();

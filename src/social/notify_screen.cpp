@@ -1,6 +1,5 @@
 #include "social/notify_screen.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "kit/widgets.h"
@@ -13,10 +12,8 @@ NotifyScreen::NotifyScreen(App& app, QWidget* parent) : QWidget(parent), _app(ap
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(18);
-  QPushButton* back = _app.w->button(
-      "‹", [this] { _app._go_back(); }, "FlatButton");
-  back->setObjectName("notify_back");
-  column->addWidget(_app.w->header(L::t("Уведомления"), QString(), back));
+  column->addWidget(
+      _app.back_header(L::t("Уведомления"), QString(), "notify_back", [this] { _app._go_back(); }));
   column->addWidget(_app.w->card(_app.w->label(L::t("Все уведомления включены."), "Muted")));
   column->addStretch(1);
 }

@@ -21,10 +21,8 @@ SettingsScreen::SettingsScreen(App& app, QWidget* parent) : QWidget(parent), _ap
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(18);
-  QPushButton* back = w.button(
-      "‹", [this] { _app._go_back(); }, "FlatButton");
-  back->setObjectName("settings_back");
-  column->addWidget(w.header(L::t("Настройки"), L::t("Уведомления, оформление и аккаунт"), back));
+  column->addWidget(_app.back_header(L::t("Настройки"), L::t("Уведомления, оформление и аккаунт"),
+                                     "settings_back", [this] { _app._go_back(); }));
 
   VBox* content = w.vbox(18);
 
