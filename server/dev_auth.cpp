@@ -55,9 +55,7 @@ void DevAuth::note_code(const QString& code, double now) {
 bool DevAuth::code_expired(const QString& code, double now) const {
   auto it = codes_.find(code);
   if (it == codes_.end()) return false;
-  const SiteCode& entry = it->second;
-  const double since = entry.confirmed_at >= 0 ? entry.confirmed_at : entry.first_seen;
-  return now - since > CODE_TTL_SEC;
+  return it->second.age(now) > CODE_TTL_SEC;
 }
 
 bool DevAuth::confirm_code(const QString& code, const QString& login, double now) {
@@ -80,11 +78,8 @@ QString DevAuth::take_confirmed(const QString& code, double now) {
 
 void DevAuth::_forget_old_codes(double now) {
   // Expired codes are kept a while longer so that their page can say they expired.
-  for (auto it = codes_.begin(); it != codes_.end();) {
-    const double since =
-        it->second.confirmed_at >= 0 ? it->second.confirmed_at : it->second.first_seen;
-    it = now - since > 2 * CODE_TTL_SEC ? codes_.erase(it) : std::next(it);
-  }
+  for (auto it = codes_.begin(); it != codes_.end();)
+    it = it->second.age(now) > 2 * CODE_TTL_SEC ? codes_.erase(it) : std::next(it);
 }
 
 }  // namespace vorn

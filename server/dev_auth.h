@@ -46,6 +46,8 @@ class DevAuth {
     double first_seen = 0.0;
     double confirmed_at = -1.0;
     QString login;
+    // Seconds since the code was confirmed, or since it was first seen while unconfirmed.
+    double age(double now) const { return now - (confirmed_at >= 0 ? confirmed_at : first_seen); }
   };
   void _forget_old_codes(double now);
 
