@@ -7,17 +7,12 @@
 #include <QSaveFile>
 
 #include "platform/json_value.h"
+#include "support/file_probe.h"
 #include "support/temp_data_dir.h"
 #include "wire/error_log.h"
 
 namespace vorn {
 namespace {
-
-QByteArray read_file(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
 
 void write_file(const QString& path, const QByteArray& text) {
   QFile f(path);
@@ -89,9 +84,9 @@ TEST(ConfigFile, WritersKeepOtherKeysAndErasingAbsentKeyDoesNothing) {
   EXPECT_EQ(c.get("notify", "message"), message);
   EXPECT_EQ(c.sections(), QStringList({"account", "world_seen", "notify", "ui"}));
 
-  QByteArray before = read_file(ConfigFile::default_path());
+  QByteArray before = test::file_bytes(ConfigFile::default_path());
   ASSERT_TRUE(config_erase("account", "actor"));
-  EXPECT_EQ(read_file(ConfigFile::default_path()), before);
+  EXPECT_EQ(test::file_bytes(ConfigFile::default_path()), before);
 
   ASSERT_TRUE(config_erase("account", "token"));
   c = ConfigFile::read();
@@ -154,7 +149,7 @@ TEST(ConfigFile, SaveIsAtomicAndPrivate) {
   test::TempDataDir dir;
   ASSERT_TRUE(config_set("account", "login", "demo"));
   const QString path = ConfigFile::default_path();
-  QByteArray before = read_file(path);
+  QByteArray before = test::file_bytes(path);
   constexpr auto OTHERS = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
   EXPECT_EQ(QFile::permissions(path) & OTHERS, QFile::Permissions());
@@ -165,7 +160,7 @@ TEST(ConfigFile, SaveIsAtomicAndPrivate) {
     ASSERT_TRUE(crashed.open(QIODevice::WriteOnly));
     crashed.write("[account]\nlogin=\"half");
   }
-  EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(test::file_bytes(path), before);
   EXPECT_EQ(ConfigFile::read().get_string("account", "login"), "demo");
 
   // A world-readable file from elsewhere becomes private again on the next save.
