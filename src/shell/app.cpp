@@ -106,14 +106,15 @@ App::App(QWidget* parent) : QWidget(parent) {
   chats = std::make_unique<ChatStore>();
 
   const bool has_token = SecretStore::instance().has_token();
+  const qint64 saved_actor = cfg.get_int("account", "actor", -1);
   if (has_token) {
-    if (!_resume->restore(_saved_actor())) screen = "splash";
+    if (!_resume->restore(saved_actor)) screen = "splash";
   }
   FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
   _build_ui();
   if (has_token) {
     _session_wanted = true;
-    _resume_actor = _saved_actor();
+    _resume_actor = saved_actor;
     if (screen != "splash") _start_spinner();
     _connect();
   }
