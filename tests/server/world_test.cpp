@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "server_test_base.h"
+#include "support/file_probe.h"
 
 namespace vorn {
 
@@ -11,11 +12,6 @@ namespace {
 bool write_file(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray read_file(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A small world: one account with one character whose sheet is mostly missing, one friend,
@@ -82,7 +78,7 @@ TEST_F(WorldTest, ADamagedDataFileStopsTheStartAndStaysAsItWas) {
     EXPECT_FALSE(server.start(&error)) << damaged.constData();
     EXPECT_TRUE(error.contains(path("bad.json"))) << error.toStdString();
     server.stop();
-    EXPECT_EQ(read_file(path("bad.json")), damaged);  // never overwritten
+    EXPECT_EQ(test::file_bytes(path("bad.json")), damaged);  // never overwritten
   }
 }
 
@@ -98,7 +94,7 @@ TEST_F(WorldTest, SavesFriendshipsAndTokenDigestsOnExit) {
     token = text0(c.next("AppLogin"));
   }
   fx.stop();
-  const QByteArray saved = read_file(file);
+  const QByteArray saved = test::file_bytes(file);
   ASSERT_FALSE(saved.isEmpty());
   EXPECT_FALSE(saved.contains(QByteArray::fromStdString(token)));
 
