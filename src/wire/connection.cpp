@@ -45,14 +45,9 @@ Connection::~Connection() {
   close(true);
 }
 
-QString Connection::config_path() {
-  return ConfigFile::default_path();
-}
-
 Connection::ServerConfig Connection::server_config() {
   ServerConfig config{QStringLiteral(VORN_SERVER_HOST), VORN_SERVER_PORT, VORN_SERVER_TLS};
-  ConfigFile file;
-  if (!file.load(config_path())) return config;
+  const ConfigFile file = ConfigFile::read();
   // Each key overrides alone; the app never writes them.
   if (file.has(NETWORK, "host")) config.host = file.get_string(NETWORK, "host", config.host);
   if (file.has(NETWORK, "port")) {
@@ -65,9 +60,7 @@ Connection::ServerConfig Connection::server_config() {
 }
 
 QString Connection::language() {
-  ConfigFile file;
-  file.load(config_path());
-  QString code = file.get_string("ui", "language");
+  QString code = ConfigFile::read().get_string("ui", "language");
   return known_language(code) ? code : QString::fromLatin1(LANGUAGES[0]);
 }
 

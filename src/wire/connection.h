@@ -46,8 +46,6 @@ class Connection : public QObject {
   explicit Connection(FrameLoop* loop = FrameLoop::current(), QObject* parent = nullptr);
   ~Connection() override;
 
-  // The settings file this reads (app.cfg in the private data directory).
-  static QString config_path();
   // Build settings, then app.cfg "network"/"host", "port", "tls" one by one.
   static ServerConfig server_config();
   // "ui"/"language" from app.cfg when it is one of LANGUAGES, else "ru".
