@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 #include "chat/world_screen.h"
 #include "kit/avatar.h"
@@ -15,10 +16,6 @@ namespace vorn {
 namespace {
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
-}
-
-void clear_list(QWidget* list) {
-  App::clear_layout(list->layout());
 }
 }  // namespace
 
@@ -51,14 +48,19 @@ void OnlineView::_draw() {
     app->setText(QString::number(record["app"].as_int(0)));
   auto* list = qobject_cast<VBox*>(_app._ui.value("online_list").data());
   if (!list) return;
-  clear_list(list);
+  App::clear_layout(list->box());
   if (_app._world) _app._world->add_card(list);
   const Value::Array& players = record["players"].as_array();
   if (players.empty()) list->add(_app.w->label(L::t("Сейчас никого нет в сети"), "Muted"));
+  // Looked up once per draw, not once per row.
+  const QString own = str(Value(_app.me)["name"]);
+  QSet<QString> friend_names;
+  for (const Value& f : _app.friends)
+    if (f.is_map()) friend_names.insert(str(f["name"]));
   for (const Value& player : players) {
     const QString name = str(player["name"]);
     const bool in_app = player["app"].as_bool();
-    const bool is_friend = !_app._friend(name).empty();
+    const bool is_friend = friend_names.contains(name);
     HBox* row = _app.w->hbox(14);
     row->add(_app.w->avatar(name, Widgets::AVATAR_ROW, in_app ? "app" : "game"));
     VBox* texts = _app.w->vbox(0);
@@ -67,7 +69,7 @@ void OnlineView::_draw() {
                                                       QString::number(player["level"].as_int(1))}),
                              "Muted"));
     row->add(texts, 1);
-    if (!is_friend && name != str(Value(_app.me)["name"]))
+    if (!is_friend && name != own)
       row->add(_app.w->button(
           "+", [this, name] { _app._add_friend(name); }, "FlatButton"));
     row->add(_app.w->button(
