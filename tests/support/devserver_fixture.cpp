@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 
 #include "dev_session.h"
 
@@ -114,12 +115,28 @@ void DevServerFixture::set_app_version(const QString& version, const QString& fi
       Value::map({{"version", dev_value(version)}, {"file", dev_value(file)}}));
 }
 
+namespace {
+
+// An empty action matches every entry of the direction.
+bool matches(const DevLogEntry& e, bool incoming, const std::string& action) {
+  return e.incoming == incoming && (action.empty() || e.action == action);
+}
+
+}  // namespace
+
 std::vector<DevLogEntry> DevServerFixture::_entries(bool incoming,
                                                     const std::string& action) const {
   std::vector<DevLogEntry> out;
   for (const DevLogEntry& e : server_->packet_log())
-    if (e.incoming == incoming && (action.empty() || e.action == action)) out.push_back(e);
+    if (matches(e, incoming, action)) out.push_back(e);
   return out;
+}
+
+// Counted in place: the waits call this on every pass of their event loop.
+int DevServerFixture::_count(bool incoming, const std::string& action) const {
+  const std::vector<DevLogEntry>& log = server_->packet_log();
+  return static_cast<int>(std::count_if(
+      log.begin(), log.end(), [&](const DevLogEntry& e) { return matches(e, incoming, action); }));
 }
 
 const DevLogEntry* DevServerFixture::_last(bool incoming, const std::string& action) const {
@@ -136,10 +153,10 @@ std::vector<DevLogEntry> DevServerFixture::sent(const std::string& action) const
   return _entries(false, action);
 }
 int DevServerFixture::received_count(const std::string& action) const {
-  return static_cast<int>(received(action).size());
+  return _count(true, action);
 }
 int DevServerFixture::sent_count(const std::string& action) const {
-  return static_cast<int>(sent(action).size());
+  return _count(false, action);
 }
 const DevLogEntry* DevServerFixture::last_received(const std::string& action) const {
   return _last(true, action);

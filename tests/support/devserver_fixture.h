@@ -91,6 +91,7 @@ class DevServerFixture {
 
  private:
   std::vector<DevLogEntry> _entries(bool incoming, const std::string& action) const;
+  int _count(bool incoming, const std::string& action) const;
   const DevLogEntry* _last(bool incoming, const std::string& action) const;
 
   std::unique_ptr<DevServer> server_;
