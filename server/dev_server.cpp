@@ -290,10 +290,14 @@ void DevServer::_announce(int64_t id, Presence before, Presence after) {
   const std::optional<DevText> text = notice_for(before, after);
   if (!c || !text) return;
   for (int64_t friend_id : world_.friends_of(id)) {
-    for (DevSession* s : sessions_of(friend_id))
-      s->send(Packet("FriendNotice", {dev_value(dev_text(*text, s->language(), c->name))}));
+    _send_notice(friend_id, *text, c->name);
     send_friend_list(friend_id);
   }
+}
+
+void DevServer::_send_notice(int64_t character, DevText text, const QString& arg) {
+  for (DevSession* s : sessions_of(character))
+    s->send(Packet("FriendNotice", {dev_value(dev_text(text, s->language(), arg))}));
 }
 
 void DevServer::enter(DevSession& session, int64_t character) {
@@ -317,9 +321,7 @@ void DevServer::enter(DevSession& session, int64_t character) {
 }
 
 void DevServer::deliver(const DevFriendOutcome& outcome) {
-  for (const DevNotice& n : outcome.notices)
-    for (DevSession* s : sessions_of(n.character))
-      s->send(Packet("FriendNotice", {dev_value(dev_text(n.text, s->language(), n.arg))}));
+  for (const DevNotice& n : outcome.notices) _send_notice(n.character, n.text, n.arg);
   if (const DevFriendRequest* r = world_.request(outcome.new_request))
     for (DevSession* s : sessions_of(r->to))
       s->send(Packet("FriendRequest", {social_.friend_request(*r)}));

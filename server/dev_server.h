@@ -126,6 +126,8 @@ class DevServer : public QObject {
   void _on_new_connection();
   void _on_session_finished(DevSession* session);
   void _announce(int64_t id, Presence before, Presence after);
+  // A "FriendNotice" to every connection of the character, in each one's language.
+  void _send_notice(int64_t character, DevText text, const QString& arg);
   bool _load_world(QString* error);
 
   DevServerOptions options_;
