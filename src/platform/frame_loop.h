@@ -66,7 +66,6 @@ class FrameLoop : public QObject {
   // Real mode: start/stop the display-driven ticking (about 60 Hz).
   void start();
   void stop();
-  bool running() const { return display_timer_.isActive(); }
 
   // One frame of the given length. Splits nothing: one call = one frame. Meant for manual
   // mode. A frame is not re-entered (the call is ignored and logged), except from an event
@@ -83,7 +82,6 @@ class FrameLoop : public QObject {
   double frame_time() const { return frame_time_; }
   double elapsed() const { return elapsed_; }
   quint64 frame_number() const { return frame_number_; }
-  bool in_frame() const { return in_frame_; }
 
   // The one worker pool for background tasks.
   QThreadPool& workers() { return workers_; }

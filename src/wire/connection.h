@@ -30,7 +30,6 @@ class Connection : public QObject {
   static constexpr double PING_SEC = 20.0;
   static constexpr double DEAD_SEC = 45.0;
   static constexpr double RESUME_CHECK_SEC = 8.0;
-  static constexpr size_t BIG_PACKET = Inbox::BIG_PACKET;
   // The first is the default.
   static constexpr std::array<const char*, 2> LANGUAGES = {"ru", "en"};
 

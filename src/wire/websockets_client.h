@@ -62,7 +62,6 @@ class WebsocketsClient : public QObject {
   // -1 / empty until a close frame from the peer was received.
   int close_code() const { return close_code_; }
   const QString& close_reason() const { return close_reason_; }
-  bool was_open() const { return was_open_; }
   // The first frame start (monotonic µs) that left messages waiting; -1 when caught up.
   qint64 behind_since_usec() const { return behind_since_; }
   size_t waiting_messages() const { return waiting_.size(); }
