@@ -48,8 +48,7 @@ void Tour::_shot(const QString& name) {
 
 void Tour::_add_screens(const QString& skin) {
   auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
-  const QStringList pages{"online", "friends", "character", "auction"};
-  for (const QString& page : pages) {
+  for (const QString& page : App::PAGES) {
     _steps.push_back({"page " + page, on("home"), [this, page] { _app._select_page(page); }});
     _steps.push_back({"shot " + page, on("home"),
                       [this, page, skin] { _shot(QString("%1_home_%2").arg(skin, page)); }});
