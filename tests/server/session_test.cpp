@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/logging.h"
 #include "server_test_base.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lc_devserver)
@@ -139,31 +140,26 @@ TEST_F(ServerTest, CredentialsNeverReachThePacketLog) {
   EXPECT_EQ(fx.last_received("Login")->payloads[2].as_str(""), LOGIN_VERSION);
 }
 
-namespace {
-std::vector<QString>* captured_lines = nullptr;
-void capture(QtMsgType, const QMessageLogContext&, const QString& line) {
-  if (captured_lines) captured_lines->push_back(line);
-}
-}  // namespace
-
 TEST_F(ServerTest, VerboseLogNamesActionsButNoCredentials) {
   DevServerFixture::Options options;
   options.verbose = true;
   ASSERT_TRUE(fx.start(options));
-  std::vector<QString> lines;
-  captured_lines = &lines;
-  const QtMessageHandler previous = qInstallMessageHandler(capture);
-  TestClient& c = signed_in("demo", "demo");
-  c.send("AppLogin", {});
-  const std::string token = text0(c.next("AppLogin"));
-  c.send("AppLogin", {Value(token), Value(LOGIN_VERSION)});
-  ASSERT_TRUE(c.wait_count("UserCharacters", 2));
-  signed_in("twofa", "twofa");  // with the code 123456
-  qInstallMessageHandler(previous);
-  captured_lines = nullptr;
+  std::string token;
+  std::vector<std::string> captured;
+  {
+    AppLogCapture capture;
+    TestClient& c = signed_in("demo", "demo");
+    c.send("AppLogin", {});
+    token = text0(c.next("AppLogin"));
+    c.send("AppLogin", {Value(token), Value(LOGIN_VERSION)});
+    ASSERT_TRUE(c.wait_count("UserCharacters", 2));
+    signed_in("twofa", "twofa");  // with the code 123456
+    captured = capture.lines();
+  }
 
   bool named_login = false;
-  for (const QString& line : lines) {
+  for (const std::string& text : captured) {
+    const QString line = QString::fromStdString(text);
     named_login = named_login || line.contains(QStringLiteral("<- Login"));
     EXPECT_FALSE(line.contains(QString::fromStdString(token))) << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("123456"))) << line.toStdString();
