@@ -55,7 +55,7 @@ void ChannelScreen::on_packet(const std::string& action, const Value::Array& pay
     _party.set("messages", std::move(messages));
     if (!mine && _app.screen != _kind) unread += 1;
   }
-  render();
+  if (_app.screen == _kind) render();  // hidden, it is drawn when it opens
   _app._render_friends();
 }
 

@@ -36,7 +36,10 @@ void WorldScreen::on_packet(const std::string& action, const Value::Array& paylo
   if (payloads.size() < 2) return;
   _messages.push_back(Value::array({payloads[0], payloads[1]}));
   if (_messages.size() > KEEP) _messages.erase(_messages.begin());
-  if (_app.screen != "world") _unread += 1;
+  if (_app.screen != "world") {
+    _unread += 1;  // hidden, it is drawn when it opens
+    return;
+  }
   _render();
 }
 
@@ -63,6 +66,7 @@ void WorldScreen::add_card(VBox* list) {
 
 void WorldScreen::open() {
   _unread = 0;
+  _render();
   _app.conn->send("OnlineList");
   _app._show("world");
 }
