@@ -105,22 +105,13 @@ bool DevWorld::load_json(const QByteArray& json, QString* error) {
     if (error) *error = ok ? QStringLiteral("not a JSON object") : QStringLiteral("not valid JSON");
     return false;
   }
-  DevWorld fresh = *this;  // read aside, so a failure leaves this world as it was
+  DevWorld fresh{Empty{}};  // read aside, so a failure leaves this world as it was
   if (!fresh._read(root, error)) return false;
   *this = std::move(fresh);
   return true;
 }
 
 bool DevWorld::_read(const Value& root, QString* error) {
-  accounts_.clear();
-  characters_.clear();
-  friendships_.clear();
-  requests_.clear();
-  in_game_.clear();
-  simulated_app_.clear();
-  app_sessions_.clear();
-  tokens_.clear();
-  next_request_id_ = 1;
   site_account_ = dev_qstring(root["site_account"]);
   accounts_json_ = root["accounts"].is_array() ? root["accounts"] : Value(Value::Array{});
   for (const Value& entry : accounts_json_.as_array()) {

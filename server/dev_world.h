@@ -114,6 +114,10 @@ class DevWorld {
   void set_app_document(Value document) { app_document_ = std::move(document); }
 
  private:
+  struct Empty {};
+  // No accounts, no characters: what a world file is read into.
+  explicit DevWorld(Empty) {}
+  // Fills an empty world.
   bool _read(const Value& root, QString* error);
 
   QString site_account_;
