@@ -70,13 +70,6 @@ int ChatStore::unread_of(const QString& peer) const {
   return _unread.value(peer, 0);
 }
 
-qint64 ChatStore::last_incoming(const QString& peer) const {
-  const Value::Array& rows = messages(peer);
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (!(*it)["mine"].as_bool()) return whole((*it)["at"]);
-  return 0;
-}
-
 Value::Array ChatStore::pending() {
   Value::Array out;
   const qint64 now = now_sec();

@@ -31,8 +31,6 @@ class ChatStore {
            const QString& state = QString());
   void mark_read(const QString& peer);
   int unread_of(const QString& peer) const;
-  const QHash<QString, int>& unread() const { return _unread; }
-  qint64 last_incoming(const QString& peer) const;
   qint64 last_id() const { return _last_id; }
   // Own "sending" messages to send again as [peer, text]; old ones become "failed".
   Value::Array pending();
