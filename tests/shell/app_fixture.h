@@ -138,6 +138,11 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(wait([&] { return app->_entered() && app->screen == "home"; }));
   }
 
+  // Hands the app a packet as if the server had sent it.
+  void deliver(const char* action, const Value::Array& payloads) {
+    emit app->conn->packet_received(action, payloads);
+  }
+
   // Action names the server received since the last clear.
   std::vector<std::string> received_actions() const {
     std::vector<std::string> out;

@@ -137,9 +137,6 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   start_server();
   start_app();
   enter(1001);
-  auto deliver = [&](const char* action, Value::Array payload) {
-    emit app->conn->packet_received(action, payload);
-  };
   deliver("ChannelHistory", {Value::map({{"kind", "guild"}, {"id", 5}, {"name", "Wolves"}})});
   EXPECT_TRUE(app->_guild->member());
   EXPECT_FALSE(app->_party->member());
@@ -174,9 +171,6 @@ TEST_F(NavigationTest, MalformedPacketsAreDroppedWithALine) {
   start_app();
   enter(1001);
   LogCapture log;
-  auto deliver = [&](const char* action, Value::Array payload) {
-    emit app->conn->packet_received(action, payload);
-  };
   deliver("CompanionEnter", {"not a record"});
   EXPECT_TRUE(log.contains("App: CompanionEnter without a character id"));
   EXPECT_EQ(app->_me_id(), 1001);
