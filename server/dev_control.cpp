@@ -129,12 +129,16 @@ DevControlReply dev_control(DevServer& server, bool post, const QString& path,
   if (!post) {
     if (path == QLatin1String("/dev/log")) return op_log(server, query);
     if (path == QLatin1String("/dev/state")) return op_state(server);
+    if (const DevControlHandler* handler = server.control_route(false, path))
+      return (*handler)(Value(Value::Map{}), query);
     return failure(404, QStringLiteral("no GET endpoint %1").arg(path));
   }
   bool ok = true;
   const Value body =
       body_text.trimmed().isEmpty() ? Value(Value::Map{}) : parse_json(body_text, &ok);
   if (!ok || !body.is_map()) return failure(400, QStringLiteral("the body must be a JSON object"));
+  if (const DevControlHandler* handler = server.control_route(true, path))
+    return (*handler)(body, query);
   if (path == QLatin1String("/dev/send")) return op_send(server, body);
   if (path == QLatin1String("/dev/maintenance")) return op_maintenance(server, body);
   if (path == QLatin1String("/dev/ingame")) return op_ingame(server, body);

@@ -15,6 +15,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrlQuery>
+#include <functional>
+
+#include "wire/value.h"
 
 namespace vorn {
 
@@ -24,6 +27,10 @@ struct DevControlReply {
   int status = 200;
   QByteArray json;
 };
+
+// A feature's own control endpoint: the JSON body (an empty map for GET) and the query.
+using DevControlHandler =
+    std::function<DevControlReply(const Value& body, const QUrlQuery& query)>;
 
 DevControlReply dev_control(DevServer& server, bool post, const QString& path,
                             const QByteArray& body, const QUrlQuery& query);

@@ -6,7 +6,7 @@ namespace vorn {
 
 DevLife::DevLife(DevServer& server) : server_(server) {
   // Runs on the main thread.
-  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
+  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { server_.tick_life(); });
 }
 
 void DevLife::set_running(bool on, double interval_sec) {

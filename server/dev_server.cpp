@@ -75,6 +75,29 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
       life_(std::make_unique<DevLife>(*this)) {
   // Changes this category only, both ways, so one verbose server does not outlive itself.
   const_cast<QLoggingCategory&>(lc_devserver()).setEnabled(QtInfoMsg, options_.verbose);
+  _install_features();
+}
+
+// Each area of the protocol that has its own source adds itself here.
+void DevServer::_install_features() {
+}
+
+void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {
+  routes_[action] = Route{need, std::move(handler)};
+}
+
+void DevServer::add_control(bool post, const QString& path, DevControlHandler handler) {
+  controls_[(post ? "POST " : "GET ") + path.toStdString()] = std::move(handler);
+}
+
+const DevControlHandler* DevServer::control_route(bool post, const QString& path) const {
+  const auto it = controls_.find((post ? "POST " : "GET ") + path.toStdString());
+  return it == controls_.end() ? nullptr : &it->second;
+}
+
+const DevServer::Route* DevServer::route(const std::string& action) const {
+  const auto it = routes_.find(action);
+  return it == routes_.end() ? nullptr : &it->second;
 }
 
 DevServer::~DevServer() {
@@ -227,6 +250,7 @@ bool DevServer::set_in_game(int64_t character, bool on) {
       for (DevSession* s : sessions_of(character)) {
         s->set_character(0);
         world_.add_app_session(character, -1);
+        for (const auto& f : features_) f->left(*s, character);
       }
     world_.set_in_game(character, on);
   });
@@ -252,6 +276,7 @@ void DevServer::set_silence(bool on) {
 
 void DevServer::tick_life() {
   life_->tick();
+  for (const auto& f : features_) f->tick();
 }
 
 int64_t DevServer::resolve_character(const Value& id_or_name) const {
@@ -317,7 +342,16 @@ void DevServer::enter(DevSession& session, int64_t character) {
     session.set_character(character);
     if (character != 0) world_.add_app_session(character, 1);
   });
-  for (DevSession* s : replaced) s->close_with_reason(QString::fromUtf8(REPLACED_REASON));
+  for (DevSession* s : replaced) {
+    for (const auto& f : features_) f->left(*s, character);
+    s->close_with_reason(QString::fromUtf8(REPLACED_REASON));
+  }
+  if (old != 0)
+    for (const auto& f : features_) f->left(session, old);
+}
+
+void DevServer::notify_entered(DevSession& session) {
+  for (const auto& f : features_) f->entered(session);
 }
 
 void DevServer::deliver(const DevFriendOutcome& outcome) {

@@ -10,9 +10,12 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "dev_auth.h"
+#include "dev_control.h"
+#include "dev_feature.h"
 #include "dev_social.h"
 #include "dev_world.h"
 #include "wire/packet.h"
@@ -115,8 +118,29 @@ class DevServer : public QObject {
   void change_presence(const std::vector<int64_t>& ids, const std::function<void()>& change);
   // Makes session the companion of character (0: none), closing any other companion of it.
   void enter(DevSession& session, int64_t character);
+  // Tells the features that the session's "CompanionEnter" answer is out.
+  void notify_entered(DevSession& session);
   void deliver(const DevFriendOutcome& outcome);
   void send_friend_list(int64_t character);
+
+  // --- features: each area of the protocol registers the actions it serves
+  void add_route(const std::string& action, DevNeed need, DevHandler handler);
+  struct Route {
+    DevNeed need = DevNeed::Nothing;
+    DevHandler handler;
+  };
+  // Null when no feature serves the action.
+  const Route* route(const std::string& action) const;
+  // A control endpoint under /dev/ of a feature (GET or POST).
+  void add_control(bool post, const QString& path, DevControlHandler handler);
+  const DevControlHandler* control_route(bool post, const QString& path) const;
+  // The feature of that type, or null.
+  template <typename T>
+  T* feature() const {
+    for (const auto& f : features_)
+      if (auto* t = dynamic_cast<T*>(f.get())) return t;
+    return nullptr;
+  }
 
  signals:
   // Runs on the main thread, after the entry is in packet_log().
@@ -129,6 +153,7 @@ class DevServer : public QObject {
   // A "FriendNotice" to every connection of the character, in each one's language.
   void _send_notice(int64_t character, DevText text, const QString& arg);
   bool _load_world(QString* error);
+  void _install_features();
 
   DevServerOptions options_;
   DevWorld world_;
@@ -146,6 +171,9 @@ class DevServer : public QObject {
   QString maintenance_text_;
   bool silent_ = false;
   double clock_offset_ = 0.0;
+  std::unordered_map<std::string, Route> routes_;
+  std::unordered_map<std::string, DevControlHandler> controls_;
+  std::vector<std::unique_ptr<DevFeature>> features_;
 };
 
 }  // namespace vorn

@@ -94,17 +94,27 @@ void DevSession::_on_message(const QByteArray& message) {
   }
 }
 
+bool DevSession::_may_serve(const std::string& action, DevNeed need) const {
+  if (need != DevNeed::Nothing && account_.isEmpty()) {
+    qCWarning(lc_devserver, "session %d: %s before sign-in ignored", id_, action.c_str());
+    return false;
+  }
+  if (need == DevNeed::Character && character_ == 0) {
+    qCWarning(lc_devserver, "session %d: %s without an entered character ignored", id_,
+              action.c_str());
+    return false;
+  }
+  return true;
+}
+
 void DevSession::_handle(const std::string& action, const Value::Array& payloads) {
   for (const Route& route : _routes()) {
     if (action != route.action) continue;
-    if (route.need != Need::Nothing && account_.isEmpty()) {
-      qCWarning(lc_devserver, "session %d: %s before sign-in ignored", id_, action.c_str());
-    } else if (route.need == Need::Character && character_ == 0) {
-      qCWarning(lc_devserver, "session %d: %s without an entered character ignored", id_,
-                action.c_str());
-    } else {
-      (this->*route.handler)(payloads);
-    }
+    if (_may_serve(action, route.need)) (this->*route.handler)(payloads);
+    return;
+  }
+  if (const DevServer::Route* route = server_.route(action)) {
+    if (_may_serve(action, route->need)) route->handler(*this, payloads);
     return;
   }
   qCInfo(lc_devserver, "session %d: %s is not served by the development server", id_,
@@ -113,21 +123,21 @@ void DevSession::_handle(const std::string& action, const Value::Array& payloads
 
 const std::vector<DevSession::Route>& DevSession::_routes() {
   static const std::vector<Route> routes = {
-      {"SetLanguage", Need::Nothing, &DevSession::_on_set_language},
-      {"CompanionPing", Need::Nothing, &DevSession::_on_ping},
-      {"Login", Need::Nothing, &DevSession::_on_login},
-      {"TwoFactorCode", Need::Nothing, &DevSession::_on_two_factor_code},
-      {"AppLogin", Need::Nothing, &DevSession::_on_app_login},
-      {"AppLink", Need::Nothing, &DevSession::_on_app_link},
-      {"Logout", Need::Account, &DevSession::_on_logout},
-      {"CompanionEnter", Need::Account, &DevSession::_on_companion_enter},
-      {"OnlineList", Need::Character, &DevSession::_on_online_list},
-      {"FriendList", Need::Character, &DevSession::_on_friend_list},
-      {"FriendAdd", Need::Character, &DevSession::_on_friend_add},
-      {"FriendReply", Need::Character, &DevSession::_on_friend_reply},
-      {"FriendRemove", Need::Character, &DevSession::_on_friend_remove},
-      {"FriendCancel", Need::Character, &DevSession::_on_friend_cancel},
-      {"CompanionCharacter", Need::Character, &DevSession::_on_companion_character},
+      {"SetLanguage", DevNeed::Nothing, &DevSession::_on_set_language},
+      {"CompanionPing", DevNeed::Nothing, &DevSession::_on_ping},
+      {"Login", DevNeed::Nothing, &DevSession::_on_login},
+      {"TwoFactorCode", DevNeed::Nothing, &DevSession::_on_two_factor_code},
+      {"AppLogin", DevNeed::Nothing, &DevSession::_on_app_login},
+      {"AppLink", DevNeed::Nothing, &DevSession::_on_app_link},
+      {"Logout", DevNeed::Account, &DevSession::_on_logout},
+      {"CompanionEnter", DevNeed::Account, &DevSession::_on_companion_enter},
+      {"OnlineList", DevNeed::Character, &DevSession::_on_online_list},
+      {"FriendList", DevNeed::Character, &DevSession::_on_friend_list},
+      {"FriendAdd", DevNeed::Character, &DevSession::_on_friend_add},
+      {"FriendReply", DevNeed::Character, &DevSession::_on_friend_reply},
+      {"FriendRemove", DevNeed::Character, &DevSession::_on_friend_remove},
+      {"FriendCancel", DevNeed::Character, &DevSession::_on_friend_cancel},
+      {"CompanionCharacter", DevNeed::Character, &DevSession::_on_companion_character},
   };
   return routes;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <string>
 
+#include "dev_feature.h"
 #include "wire/packet.h"
 
 class QWebSocket;
@@ -43,11 +44,10 @@ class DevSession : public QObject {
   void finished(vorn::DevSession* session);
 
  private:
-  enum class Need { Nothing, Account, Character };
   using Handler = void (DevSession::*)(const Value::Array&);
   struct Route {
     const char* action;
-    Need need;
+    DevNeed need;
     Handler handler;
   };
   static const std::vector<Route>& _routes();
@@ -56,6 +56,7 @@ class DevSession : public QObject {
   void _on_text(const QString& text);
   void _on_disconnected();
   void _handle(const std::string& action, const Value::Array& payloads);
+  bool _may_serve(const std::string& action, DevNeed need) const;
   void _reply(const char* action, Value::Array payloads = {});
   void _deny(const QString& text);
   bool _refused_for_maintenance();

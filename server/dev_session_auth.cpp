@@ -128,6 +128,7 @@ void DevSession::_on_companion_enter(const Value::Array& p) {
   server_.enter(*this, id);
   _reply("CompanionEnter", {server_.social().companion_record(*character)});
   _reply("FriendList", {server_.social().friend_list(id)});
+  server_.notify_entered(*this);
 }
 
 }  // namespace vorn

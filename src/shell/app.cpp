@@ -79,6 +79,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   _login = cfg.get_string("account", "login");
   SecretStore::instance().start();
 
+  _install_routes();
   conn = new Connection(FrameLoop::current(), this);
   connect(conn, &Connection::opened, this, &App::_on_opened);
   connect(conn, &Connection::packet_received, this, &App::_on_packet);
@@ -283,63 +284,12 @@ void App::_on_online_tick() {
 
 void App::_on_packet(const std::string& action, const Value::Array& payloads) {
   Avatar::learn(QString::fromStdString(action), payloads);
-  const Value& first = payloads.empty() ? Value::null_value() : payloads[0];
-  static const Value::Map empty_map;
-  const Value::Map& data = first.is_map() ? first.as_map() : empty_map;
-  auto stop_pull = [this](const char* key) {
-    if (auto* pull = qobject_cast<PullScroll*>(_ui.value(key).data())) pull->stop_spin();
-  };
+  const auto it = _routes.find(action);
+  if (it != _routes.end()) it->second(payloads);
+}
 
-  if (action == "AuthConfig") {
-    _on_auth_config(payloads);
-  } else if (action == "Deny") {
-    _on_deny(text_of(first));
-  } else if (action == "TwoFactor") {
-    _on_two_factor(text_of(first));
-  } else if (action == "UserCharacters") {
-    _on_characters(data);
-  } else if (action == "CompanionEnter") {
-    _on_entered(data);
-  } else if (action == "OnlineList") {
-    stop_pull("pull_OnlineList");
-    online = data;
-    _render_online();
-  } else if (action == "FriendList") {
-    stop_pull("pull_FriendList");
-    friends = first["friends"].as_array();
-    friend_requests = first["requests"].as_array();
-    friend_sent = first["sent"].as_array();
-    _render_friends();
-  } else if (action == "CompanionCharacter") {
-    stop_pull("pull_CompanionCharacter");
-    sheet = data;
-    if (_character_view) _character_view->render();
-  } else if (action == "FriendNotice") {
-    const QString text = text_of(first);
-    if (notify->notice(text)) toast(text);
-  } else if (action == "FriendRequest") {
-    notify->fire("friend_request");
-    toast(fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
-               {str(first["name"])}));
-  } else if (action == "Whisper") {
-    _on_whisper(text_of(first), payloads.size() > 1 ? text_of(payloads[1]) : QString());
-  } else if (action == "WhisperResult" || action == "WhisperHistory" || action == "ItemLink") {
-    if (_chat) _chat->on_packet(action, payloads);
-  } else if (action == "AuctionOpen" || action == "AuctionList" || action == "AuctionMine" ||
-             action == "AuctionWatch" || action == "AuctionNotice" || action == "AuctionResult" ||
-             action == "BlackMarketData") {
-    if (_auction) _auction->on_packet(action, payloads);
-  } else if (action == "ChannelHistory" || action == "PartyChat" || action == "GuildChat") {
-    const bool guild = action == "GuildChat" || first["kind"].as_str() == "guild";
-    ChannelScreen* target = guild ? _guild.data() : _party.data();
-    if (target) target->on_packet(action, payloads);
-  } else if (action == "WorldChat" || action == "RareDrop" || action == "WorldChatHistory") {
-    if (_world) _world->on_packet(action, payloads);
-  } else if (action == "PartyNotice") {
-    toast(text_of(first));
-  } else if (action == "AppLogin") {
-    _on_token(text_of(first));
-  }
+void App::route(const std::string& action, PacketHandler handler) {
+  _routes[action] = std::move(handler);
 }
 
 void App::_on_auth_config(const Value::Array& payloads) {

@@ -17,6 +17,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "wire/value.h"
 
@@ -89,6 +91,11 @@ class App : public QWidget {
   QString chat_with;
   QString page = "online";
   QString screen = "login";
+
+  // Received packets go to the handler registered for their action (after the avatars have
+  // learned from them); an action without one is ignored. Runs on the interface thread.
+  using PacketHandler = std::function<void(const Value::Array& payloads)>;
+  void route(const std::string& action, PacketHandler handler);
 
   // Navigation and shared operations.
   void toast(const QString& text);
@@ -197,6 +204,10 @@ class App : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // app_routes.cpp: the table of every action App routes.
+  void _install_routes();
+  std::unordered_map<std::string, PacketHandler> _routes;
+
   // app.cpp
   void _on_packet(const std::string& action, const Value::Array& payloads);
   void _on_whisper(const QString& sender, const QString& text);

@@ -1,0 +1,111 @@
+// The routing table: which handler each received action goes to. Screens own the actions
+// of their area; App keeps the session's own.
+
+#include "chat/channel_screen.h"
+#include "chat/chat_screen.h"
+#include "chat/world_screen.h"
+#include "kit/pull_scroll.h"
+#include "market/auction_view.h"
+#include "market/character_view.h"
+#include "platform/l.h"
+#include "shell/app.h"
+#include "social/notify.h"
+#include "social/online_view.h"
+
+namespace vorn {
+
+namespace {
+
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+QString text_of(const Value& v) {
+  if (v.is_str()) return str(v);
+  if (v.is_int()) return QString::number(v.as_int());
+  return QString();
+}
+const Value& first_of(const Value::Array& p) {
+  return p.empty() ? Value::null_value() : p[0];
+}
+const Value::Map& map_of(const Value::Array& p) {
+  static const Value::Map empty_map;
+  const Value& first = first_of(p);
+  return first.is_map() ? first.as_map() : empty_map;
+}
+
+}  // namespace
+
+void App::_install_routes() {
+  auto stop_pull = [this](const char* key) {
+    if (auto* pull = qobject_cast<PullScroll*>(_ui.value(key).data())) pull->stop_spin();
+  };
+
+  // Session and characters.
+  route("AuthConfig", [this](const Value::Array& p) { _on_auth_config(p); });
+  route("Deny", [this](const Value::Array& p) { _on_deny(text_of(first_of(p))); });
+  route("TwoFactor", [this](const Value::Array& p) { _on_two_factor(text_of(first_of(p))); });
+  route("UserCharacters", [this](const Value::Array& p) { _on_characters(map_of(p)); });
+  route("CompanionEnter", [this](const Value::Array& p) { _on_entered(map_of(p)); });
+  route("AppLogin", [this](const Value::Array& p) { _on_token(text_of(first_of(p))); });
+
+  // Home pages.
+  route("OnlineList", [this, stop_pull](const Value::Array& p) {
+    stop_pull("pull_OnlineList");
+    online = map_of(p);
+    _render_online();
+  });
+  route("FriendList", [this, stop_pull](const Value::Array& p) {
+    stop_pull("pull_FriendList");
+    const Value& first = first_of(p);
+    friends = first["friends"].as_array();
+    friend_requests = first["requests"].as_array();
+    friend_sent = first["sent"].as_array();
+    _render_friends();
+  });
+  route("CompanionCharacter", [this, stop_pull](const Value::Array& p) {
+    stop_pull("pull_CompanionCharacter");
+    sheet = map_of(p);
+    if (_character_view) _character_view->render();
+  });
+  route("FriendNotice", [this](const Value::Array& p) {
+    const QString text = text_of(first_of(p));
+    if (notify->notice(text)) toast(text);
+  });
+  route("FriendRequest", [this](const Value::Array& p) {
+    notify->fire("friend_request");
+    toast(fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
+               {str(first_of(p)["name"])}));
+  });
+
+  // Whispers.
+  route("Whisper", [this](const Value::Array& p) {
+    _on_whisper(text_of(first_of(p)), p.size() > 1 ? text_of(p[1]) : QString());
+  });
+  for (const char* action : {"WhisperResult", "WhisperHistory", "ItemLink"})
+    route(action, [this, action](const Value::Array& p) {
+      if (_chat) _chat->on_packet(action, p);
+    });
+
+  // Market.
+  for (const char* action : {"AuctionOpen", "AuctionList", "AuctionMine", "AuctionWatch",
+                             "AuctionNotice", "AuctionResult", "BlackMarketData"})
+    route(action, [this, action](const Value::Array& p) {
+      if (_auction) _auction->on_packet(action, p);
+    });
+
+  // Channels.
+  for (const char* action : {"ChannelHistory", "PartyChat", "GuildChat"})
+    route(action, [this, action](const Value::Array& p) {
+      const bool guild =
+          std::string_view(action) == "GuildChat" || first_of(p)["kind"].as_str() == "guild";
+      ChannelScreen* target = guild ? _guild.data() : _party.data();
+      if (target) target->on_packet(action, p);
+    });
+  for (const char* action : {"WorldChat", "RareDrop", "WorldChatHistory"})
+    route(action, [this, action](const Value::Array& p) {
+      if (_world) _world->on_packet(action, p);
+    });
+  route("PartyNotice", [this](const Value::Array& p) { toast(text_of(first_of(p))); });
+}
+
+}  // namespace vorn
