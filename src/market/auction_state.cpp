@@ -5,9 +5,12 @@
 namespace vorn {
 
 Value::Array AuctionQuery::payload(qint64 page) const {
-  Value::Array p{Value(kind.toStdString()), Value(sub.toStdString()), Value(text.toStdString()),
-                 Value(desc), Value(page)};
-  if (orders) p.push_back(Value(true));
+  Value::Array p;
+  p.reserve(6);
+  for (const QString* part : {&kind, &sub, &text}) p.emplace_back(part->toStdString());
+  p.emplace_back(desc);
+  p.emplace_back(page);
+  if (orders) p.emplace_back(true);
   return p;
 }
 
