@@ -1,0 +1,265 @@
+#include "kit/row_list.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "kit/pull_scroll.h"
+
+namespace vorn {
+
+namespace {
+// A height that settles takes one pass; a kind measured for the first time moves every
+// item of it, which takes another.
+constexpr int PLACE_PASSES = 4;
+}  // namespace
+
+RowList::RowList(Source source, int spacing, QWidget* parent)
+    : QWidget(parent), _source(std::move(source)), _spacing(spacing) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  reset();
+}
+
+void RowList::reset() {
+  const int n = _source.count ? std::max(0, _source.count()) : 0;
+  _kinds.assign(size_t(n), 0);
+  if (_source.kind)
+    for (int i = 0; i < n; ++i) _kinds[size_t(i)] = _source.kind(i);
+  _heights.assign(size_t(n), -1);
+  _tops_valid = false;
+  // Rows on screen go back to the spares without hiding: the next pass takes most of them
+  // again, and only those left over are hidden.
+  while (!_bound.empty()) _release(_bound.begin()->first);
+  _place();
+}
+
+void RowList::refill(int index) {
+  if (index < 0 || index >= count()) return;
+  _heights[size_t(index)] = -1;
+  _tops_valid = false;
+  if (_bound.count(index)) _release(index);
+  _place();
+}
+
+QWidget* RowList::row_at(int index) const {
+  const auto it = _bound.find(index);
+  return it == _bound.end() ? nullptr : it->second;
+}
+
+std::vector<int> RowList::shown() const {
+  std::vector<int> out;
+  for (const auto& [index, row] : _bound) out.push_back(index);
+  return out;
+}
+
+int RowList::top_of(int index) {
+  _update_tops();
+  if (index <= 0 || _tops.empty()) return 0;
+  if (index >= count()) return total_height() + _spacing;
+  return _tops[size_t(index)];
+}
+
+int RowList::total_height() {
+  _update_tops();
+  if (_tops.empty()) return 0;
+  return _tops.back() + _height_of(count() - 1);
+}
+
+void RowList::scroll_to(int index) {
+  _set_scroll_value(top_of(std::clamp(index, 0, std::max(0, count() - 1))));
+  _place();
+}
+
+QSize RowList::sizeHint() const {
+  return QSize(FIRST_GUESS_PX, minimumHeight());
+}
+
+QSize RowList::minimumSizeHint() const {
+  return QSize(0, minimumHeight());
+}
+
+bool RowList::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ParentChange:
+      _find_area();
+      break;
+    case QEvent::Show:
+      _place();
+      break;
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+      _measured_width = -1;  // every row measures again
+      _place();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void RowList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) _place();
+}
+
+void RowList::_find_area() {
+  QWidget* viewport = parentWidget();
+  auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  if (area == _area) return;
+  if (_area) {
+    _area->verticalScrollBar()->disconnect(this);
+    _area->viewport()->removeEventFilter(this);
+  }
+  _area = area;
+  if (!_area) return;
+  _place();
+  connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _place(); });
+  // A taller or shorter view needs other rows; the width arrives as this list's own resize.
+  connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _place(); });
+}
+
+int RowList::_view_height() const {
+  return _area ? _area->viewport()->height() : 0;
+}
+
+int RowList::_scroll_value() const {
+  return _area ? _area->verticalScrollBar()->value() : 0;
+}
+
+void RowList::_set_scroll_value(int value) {
+  if (_area) _area->verticalScrollBar()->setValue(value);
+}
+
+void RowList::_place() {
+  // Outside a scroll area there is no view to fill.
+  if (_placing || !_area) return;
+  _placing = true;
+  if (width() != _measured_width) {
+    _measured_width = width();
+    std::fill(_heights.begin(), _heights.end(), -1);
+    _tops_valid = false;
+  }
+  for (int pass = 0; pass < PLACE_PASSES; ++pass) {
+    const int view = _view_height();
+    const int total = total_height();
+    const int end = std::max(0, total - view);
+    const int value = std::clamp(_scroll_value(), 0, end);
+    const bool at_end = end > 0 && value >= end;
+    const int anchor = _index_at(value);
+    const int anchor_offset = value - top_of(anchor);
+    _set_extent(total);
+    if (!_bind_visible(value, view)) break;
+    const int new_total = total_height();
+    _set_extent(new_total);
+    _set_scroll_value(at_end ? std::max(0, new_total - view) : top_of(anchor) + anchor_offset);
+  }
+  _set_extent(total_height());
+  for (const auto& [index, row] : _bound) {
+    row->setGeometry(0, top_of(index), width(), _height_of(index));
+    if (row->isHidden()) row->show();
+  }
+  for (const std::vector<QWidget*>& rows : std::as_const(_spare))
+    for (QWidget* row : rows)
+      if (!row->isHidden()) row->hide();
+  _placing = false;
+}
+
+bool RowList::_bind_visible(int view_top, int view_height) {
+  const int low = view_top - MARGIN_PX;
+  const int high = view_top + view_height + MARGIN_PX;
+  const int first = _index_at(std::max(0, low));
+  int last = first;  // one past the last row needed
+  while (last < count() && top_of(last) < high) ++last;
+  std::vector<int> leaving;
+  for (const auto& [index, row] : _bound)
+    if (index < first || index >= last) leaving.push_back(index);
+  for (int index : leaving) _release(index);
+  bool changed = false;
+  for (int index = first; index < last; ++index) {
+    if (_bound.count(index)) continue;
+    const int counted = _height_of(index);
+    _bind(index);
+    if (_height_of(index) != counted) changed = true;
+  }
+  return changed;
+}
+
+void RowList::_bind(int index) {
+  const int kind = _kinds[size_t(index)];
+  std::vector<QWidget*>& spare = _spare[kind];
+  QWidget* row = nullptr;
+  if (!spare.empty()) {
+    row = spare.back();
+    spare.pop_back();
+  } else {
+    row = _source.make ? _source.make(kind) : new QWidget;
+    row->setParent(this);
+    row->hide();
+    PullScroll::pass_touch(row);
+    _kind_of_row.insert(row, kind);
+    ++_made;
+  }
+  if (_source.fill) _source.fill(row, index);
+  _bound[index] = row;
+  const int measured = _measure(row);
+  if (_heights[size_t(index)] != measured || _guess.value(kind, -1) != measured) {
+    _heights[size_t(index)] = measured;
+    _guess.insert(kind, measured);
+    _tops_valid = false;
+  }
+}
+
+void RowList::_release(int index) {
+  const auto it = _bound.find(index);
+  if (it == _bound.end()) return;
+  _spare[_kind_of_row.value(it->second)].push_back(it->second);
+  _bound.erase(it);
+}
+
+int RowList::_measure(QWidget* row) const {
+  row->ensurePolished();
+  const int width = std::max(1, _measured_width);
+  const int wanted =
+      row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+  return std::clamp(wanted, row->minimumHeight(), row->maximumHeight());
+}
+
+int RowList::_height_of(int index) const {
+  const int measured = _heights[size_t(index)];
+  return measured >= 0 ? measured : _guess.value(_kinds[size_t(index)], FIRST_GUESS_PX);
+}
+
+void RowList::_update_tops() {
+  if (_tops_valid) return;
+  _tops.resize(_kinds.size());
+  int y = 0;
+  for (int i = 0; i < count(); ++i) {
+    _tops[size_t(i)] = y;
+    y += _height_of(i) + _spacing;
+  }
+  _tops_valid = true;
+}
+
+int RowList::_index_at(int y) {
+  _update_tops();
+  // Tops grow with the index, and so do bottoms: the first row whose bottom is below y.
+  int low = 0, high = count();
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (_tops[size_t(mid)] + _height_of(mid) <= y)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return std::min(low, std::max(0, count() - 1));
+}
+
+void RowList::_set_extent(int total) {
+  if (minimumHeight() != total) setMinimumHeight(total);
+  const int height = std::max(total, _view_height());
+  if (this->height() != height) resize(width(), height);
+}
+
+}  // namespace vorn

@@ -1,0 +1,122 @@
+#pragma once
+
+// A list that may hold thousands of items but builds widgets only for the rows on screen and
+// MARGIN_PX above and below them. The owner says how many items there are, the kind of each,
+// how to make an empty row of a kind and how to fill a row for an item. Rows that scroll out
+// are kept and filled again for the items that scroll in, so a row's buttons must act on what
+// the row shows now (keep the item's key in the row and read it on click), never on what the
+// row was first made for.
+//
+// Heights are measured when a row is filled, at the list's width, and kept per item until the
+// next reset(); an item not yet measured counts with the height last measured for its kind.
+// When a measured row turns out taller or shorter than counted, the rows below it move, the
+// row at the top of the view stays where it is, and a list scrolled to its end stays at its
+// end, so the last row is always shown whole.
+//
+// The list is the content of a scroll area (a PullScroll, from Widgets::pull): it finds the
+// area when it is placed in it, and builds nothing before that. Every row it makes passes its touch
+// drags on to the list (PullScroll::pass_touch), so a drag on a row scrolls or pulls.
+//
+//   RowList* list = new RowList({.count = [&] { return int(items.size()); },
+//                                .make = [&](int) { return new ItemRow; },
+//                                .fill = [&](QWidget* row, int i) { ... }}, 12);
+//   PullScroll* pull = w->pull(list, on_refresh);
+//   ... items change ...
+//   list->reset();
+//
+// Runs on the interface thread; the callbacks too, from reset() and from scrolling.
+
+#include <QHash>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace vorn {
+
+class RowList : public QWidget {
+  Q_OBJECT
+ public:
+  // Rows built beyond the edges of the view, so a fling does not show empty space.
+  static constexpr int MARGIN_PX = 400;
+  // What an item of a kind never measured counts as.
+  static constexpr int FIRST_GUESS_PX = 120;
+  static constexpr int SPACING = 14;
+
+  struct Source {
+    std::function<int()> count;
+    // Empty: every item is of kind 0.
+    std::function<int(int index)> kind;
+    // A new, empty row of the kind; the list owns it.
+    std::function<QWidget*(int kind)> make;
+    // Shows item index in a row made for its kind (new or reused).
+    std::function<void(QWidget* row, int index)> fill;
+  };
+
+  explicit RowList(Source source, int spacing = SPACING, QWidget* parent = nullptr);
+
+  // The items changed (count, order or content): the rows on screen are filled again from
+  // the source and the scroll position stays, clamped to the new length.
+  void reset();
+  // Item index changed: its row is filled again if it is built and measured again.
+  void refill(int index);
+
+  int count() const { return int(_kinds.size()); }
+  // The row showing the item, null when it is not built now.
+  QWidget* row_at(int index) const;
+  // Items that have a row now, in order.
+  std::vector<int> shown() const;
+  // Row widgets that exist, shown or waiting to be reused.
+  int rows_made() const { return _made; }
+  // Top edge of the item in the list, as counted now.
+  int top_of(int index);
+  // Height of the whole list as counted now.
+  int total_height();
+  // Scrolls so the item's row is at the top of the view (or as far as the list goes).
+  void scroll_to(int index);
+  QScrollArea* area() const { return _area; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _find_area();
+  // Builds, fills, measures and places the rows the view needs; releases the others.
+  void _place();
+  // One pass of _place(): true when a measured height differed from what was counted.
+  bool _bind_visible(int view_top, int view_height);
+  void _bind(int index);
+  void _release(int index);
+  int _measure(QWidget* row) const;
+  int _height_of(int index) const;
+  void _update_tops();
+  // The first item whose row reaches below y.
+  int _index_at(int y);
+  void _set_extent(int total);
+  int _view_height() const;
+  int _scroll_value() const;
+  void _set_scroll_value(int value);
+
+  Source _source;
+  int _spacing;
+  std::vector<int> _kinds;
+  std::vector<int> _heights;  // measured at _measured_width; -1: not yet
+  std::vector<int> _tops;
+  bool _tops_valid = false;
+  QHash<int, int> _guess;  // kind -> height last measured
+  int _measured_width = -1;
+  std::map<int, QWidget*> _bound;            // item -> the row showing it
+  QHash<int, std::vector<QWidget*>> _spare;  // kind -> rows waiting to be reused
+  QHash<QWidget*, int> _kind_of_row;
+  int _made = 0;
+  bool _placing = false;
+  QPointer<QScrollArea> _area;
+};
+
+}  // namespace vorn

@@ -1,0 +1,190 @@
+#include "kit/row_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "kit/pull_scroll.h"
+#include "kit_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+// A row as the long lists build them: a card with a text and a button that acts on the item
+// the row shows now.
+class TestRow : public QFrame {
+ public:
+  TestRow(const Widgets& w, std::vector<int>& clicked) {
+    set_variation(this, "Card");
+    auto* row = new QHBoxLayout(this);
+    text = w.label(QString());
+    row->addWidget(text, 1);
+    button = w.button(
+        "✉", [this, &clicked] { clicked.push_back(item); }, "FlatButton");
+    row->addWidget(button);
+  }
+  QLabel* text = nullptr;
+  QPushButton* button = nullptr;
+  int item = -1;
+};
+
+// 2000 items in a pull list of an 800 px high window; every seventh has a long text that
+// wraps over several lines.
+class RowListTest : public KitTest {
+ protected:
+  static constexpr int ITEMS = 2000;
+
+  void SetUp() override {
+    KitTest::SetUp();
+    for (int i = 0; i < ITEMS; ++i) texts_.push_back(text_for(i, "Игрок"));
+    list_ = new RowList({.count = [this] { return int(texts_.size()); },
+                         .kind = [this](int i) { return texts_[size_t(i)].size() > 40 ? 1 : 0; },
+                         .make = [this](int) { return new TestRow(w_, clicked_); },
+                         .fill =
+                             [this](QWidget* widget, int i) {
+                               auto* row = static_cast<TestRow*>(widget);
+                               row->item = i;
+                               row->text->setText(texts_[size_t(i)]);
+                               ++fills_;
+                             }},
+                        12);
+    pull_ = w_.pull(list_, [this] { ++refreshes_; });
+    auto* layout = new QVBoxLayout(root_.get());
+    layout->addWidget(pull_);
+    root_->resize(1080, 800);
+    root_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
+  }
+
+  static QString text_for(int i, const QString& name) {
+    QString text = QStringLiteral("%1 %2").arg(name).arg(i);
+    if (i % 7 == 3)
+      text += QString(" — длинная подпись, которая не помещается в одну строку").repeated(4);
+    return text;
+  }
+
+  QScrollBar* bar() const { return pull_->area()->verticalScrollBar(); }
+  TestRow* row(int i) const { return static_cast<TestRow*>(list_->row_at(i)); }
+  // The item whose row holds the view's top edge.
+  int top_item() const {
+    for (int i : list_->shown())
+      if (row(i)->geometry().bottom() >= bar()->value()) return i;
+    return -1;
+  }
+
+  std::vector<QString> texts_;
+  std::vector<int> clicked_;
+  RowList* list_ = nullptr;
+  PullScroll* pull_ = nullptr;
+  int fills_ = 0;
+  int refreshes_ = 0;
+};
+
+TEST_F(RowListTest, ScrollingEndToEndKeepsTheRowsBoundedAndEndsOnTheLastRowWhole) {
+  const int view = pull_->area()->viewport()->height();
+  int most_made = 0;
+  int most_shown = 0;
+  while (bar()->value() < bar()->maximum()) {
+    bar()->setValue(bar()->value() + view / 3);
+    most_made = std::max(most_made, list_->rows_made());
+    most_shown = std::max(most_shown, int(list_->shown().size()));
+    // Every built row shows the text of its own item.
+    for (int i : list_->shown()) ASSERT_EQ(row(i)->text->text(), texts_[size_t(i)]) << i;
+  }
+  // The view and its margins hold about a dozen rows, whatever the length of the list.
+  EXPECT_LT(most_shown, 40);
+  EXPECT_LT(most_made, 60);
+
+  TestRow* last = row(ITEMS - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text->text(), texts_.back());
+  EXPECT_TRUE(last->isVisible());
+  // The last row ends where the list ends, inside the view.
+  EXPECT_EQ(last->geometry().bottom() + 1, list_->total_height());
+  EXPECT_EQ(bar()->value() + view, list_->total_height());
+  EXPECT_GE(last->height(), last->heightForWidth(last->width()));
+  // Rows do not overlap.
+  const std::vector<int> shown = list_->shown();
+  for (size_t k = 1; k < shown.size(); ++k)
+    EXPECT_EQ(row(shown[k - 1])->geometry().bottom() + 1 + 12, row(shown[k])->geometry().top());
+}
+
+TEST_F(RowListTest, WrappedRowsAreMeasuredAtTheirRealHeight) {
+  list_->scroll_to(500);
+  // Item 500 wraps (500 % 7 == 3), 501 does not.
+  const int wrapped = 500;
+  ASSERT_NE(row(501), nullptr);
+  ASSERT_NE(row(wrapped), nullptr);
+  EXPECT_GT(row(wrapped)->height(), row(501)->height() + 20);
+  EXPECT_EQ(row(wrapped)->height(), row(wrapped)->heightForWidth(row(wrapped)->width()));
+}
+
+TEST_F(RowListTest, AResetWhileScrolledKeepsThePositionAndShowsTheNewItems) {
+  list_->scroll_to(1200);
+  const int value = bar()->value();
+  const int top = top_item();
+  for (int i = 0; i < ITEMS; ++i) texts_[size_t(i)] = text_for(i, "Гость");
+  const int made = list_->rows_made();
+  list_->reset();
+  EXPECT_EQ(bar()->value(), value);
+  EXPECT_EQ(top_item(), top);
+  EXPECT_EQ(list_->rows_made(), made);  // the same rows, filled again
+  for (int i : list_->shown()) EXPECT_EQ(row(i)->text->text(), texts_[size_t(i)]);
+
+  // A shorter list clamps the position and still ends whole.
+  texts_.resize(50);
+  list_->reset();
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+  ASSERT_NE(row(49), nullptr);
+  EXPECT_EQ(row(49)->geometry().bottom() + 1, list_->total_height());
+}
+
+TEST_F(RowListTest, AButtonOnAReusedRowActsOnTheItemItShows) {
+  QWidget* first_row = row(0);
+  list_->scroll_to(1500);
+  ASSERT_EQ(row(0), nullptr);
+  // The widget that showed item 0 now shows another item.
+  int reused_item = -1;
+  for (int i : list_->shown())
+    if (row(i) == first_row) reused_item = i;
+  ASSERT_GE(reused_item, 1500 - 20);
+  QTest::mouseClick(row(reused_item)->button, Qt::LeftButton);
+  QTest::mouseClick(row(1501)->button, Qt::LeftButton);
+  EXPECT_EQ(clicked_, (std::vector<int>{reused_item, 1501}));
+}
+
+TEST_F(RowListTest, ADragOnARowScrollsAndAPullAtTheTopRefreshes) {
+  QPointingDevice* touch = QTest::createTouchDevice();
+  auto drag = [&](int dy) {
+    QWidget* target = root_.get();
+    const QPoint start = row(1)->mapTo(target, QPoint(100, 20)) + QPoint(0, dy < 0 ? 300 : 0);
+    QTest::touchEvent(target, touch).press(0, start, target);
+    for (int moved = 0; moved != dy;) {
+      moved += dy > 0 ? 10 : -10;
+      QTest::touchEvent(target, touch).move(0, start + QPoint(0, moved), target);
+    }
+    QTest::touchEvent(target, touch).release(0, start + QPoint(0, dy), target);
+  };
+  drag(200);
+  EXPECT_EQ(refreshes_, 1);
+  drag(-300);
+  EXPECT_EQ(bar()->value(), 300);
+  EXPECT_EQ(refreshes_, 1);
+}
+
+TEST_F(RowListTest, AnEmptyListBuildsNothing) {
+  texts_.clear();
+  list_->reset();
+  EXPECT_TRUE(list_->shown().empty());
+  EXPECT_EQ(list_->total_height(), 0);
+  EXPECT_EQ(bar()->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace vorn::test
