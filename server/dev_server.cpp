@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "dev_life.h"
+#include "dev_push.h"
 #include "dev_session.h"
 #include "dev_site.h"
 #include "dev_texts.h"
@@ -30,6 +31,7 @@ void mask_credentials(const std::string& action, Value::Array& p, bool incoming)
   if (action == "Login") mask(1);
   if (action == "TwoFactorCode" || action == "AppLink") mask(0);
   if (action == "AppLogin" && (!incoming || !p.empty())) mask(0);
+  if (action == "AppPush" && incoming && !p.empty() && !p[0].as_str().empty()) mask(0);
 }
 
 const QElapsedTimer& monotonic() {
@@ -80,6 +82,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
 
 // Each area of the protocol that has its own source adds itself here.
 void DevServer::_install_features() {
+  features_.push_back(std::make_unique<DevPush>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {

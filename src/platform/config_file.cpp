@@ -293,4 +293,8 @@ bool config_erase(const QString& section, const QString& key) {
   });
 }
 
+bool config_update(const std::function<bool(ConfigFile&)>& change) {
+  return load_change_save(change);
+}
+
 }  // namespace vorn

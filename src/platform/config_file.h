@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 #include "wire/value.h"
@@ -59,5 +60,8 @@ class ConfigFile {
 // be read is not overwritten (that would lose every other key); false then.
 bool config_set(const QString& section, const QString& key, Value value);
 bool config_erase(const QString& section, const QString& key);
+// The same pattern for a writer that changes several keys at once: change returns false when
+// it changed nothing, and the file is then not rewritten.
+bool config_update(const std::function<bool(ConfigFile&)>& change);
 
 }  // namespace vorn

@@ -32,6 +32,7 @@
 #include "shell/splash_screen.h"
 #include "social/notify.h"
 #include "social/online_view.h"
+#include "social/push.h"
 #include "social/settings_screen.h"
 #include "wire/connection.h"
 #include "wire/error_log.h"
@@ -121,6 +122,8 @@ App::App(QWidget* parent) : QWidget(parent) {
   }
   _resume->open_from_push();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::_on_app_state);
+  // After the app's own subscriptions: it sees packets and state changes after the app.
+  push = new Push(*this);
 }
 
 void App::_on_app_state(Qt::ApplicationState state) {
@@ -313,10 +316,8 @@ void App::_on_whisper(const QString& sender, const QString& text) {
     if (_chat) _chat->add_last();
     return;
   }
-  if (notify->fire("message")) {
-    const QString plain = _chat ? _chat->links->plain(text) : text;
-    toast(fill("%s: %s", {sender, plain}));
-  }
+  const QString plain = _chat ? _chat->links->plain(text) : text;
+  if (notify->fire("message", sender, plain)) toast(fill("%s: %s", {sender, plain}));
   _render_friends();
 }
 

@@ -43,6 +43,7 @@ class NetSpinner;
 class Notify;
 class OnlineView;
 class PullScroll;
+class Push;
 class Resume;
 class SettingsScreen;
 class SiteLogin;
@@ -80,6 +81,7 @@ class App : public QWidget {
   std::unique_ptr<Skins> skin;
   std::unique_ptr<Widgets> w;
   Notify* notify = nullptr;
+  Push* push = nullptr;
   ImageCache* images = nullptr;
   Value::Map me;
   Value::Array characters;

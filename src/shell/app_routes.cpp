@@ -72,9 +72,12 @@ void App::_install_routes() {
     if (notify->notice(text)) toast(text);
   });
   route("FriendRequest", [this](const Value::Array& p) {
-    notify->fire("friend_request");
-    toast(fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
-               {str(first_of(p)["name"])}));
+    const QString name = str(first_of(p)["name"]);
+    const QString text =
+        fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"), {name});
+    // The request's toast shows even while notifications are held or the event is off.
+    notify->fire("friend_request", name, text);
+    toast(text);
   });
 
   // Whispers.

@@ -1,5 +1,6 @@
 // Starts Vorn: the phone-shaped window scaled by --scale (default 0.5), the frame loop in real
-// mode, and the application root. --tour DIR runs the demo tour on the offscreen platform.
+// mode, and the application root. --tour DIR runs the demo tour on the offscreen platform;
+// --opened "kind<TAB>name" starts it as from a tap on that notification.
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,7 @@
 #include "shell/app.h"
 #include "shell/phone_window.h"
 #include "shell/tour.h"
+#include "vorn_push/desktop_push.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct Options {
   QString data_dir;
   double scale = 0.5;
   QString tour_dir;
+  QString opened;
   bool ok = true;
 };
 
@@ -50,6 +53,8 @@ Options parse(int argc, char** argv) {
       }
     } else if (!std::strcmp(arg, "--tour")) {
       if (const char* v = value(arg)) options.tour_dir = QString::fromLocal8Bit(v);
+    } else if (!std::strcmp(arg, "--opened")) {
+      if (const char* v = value(arg)) options.opened = QString::fromLocal8Bit(v);
     } else if (std::strcmp(arg, "--verbose") != 0) {
       // Qt's own options (-platform ...) pass through to QApplication.
     }
@@ -62,7 +67,9 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   if (!options.ok) {
-    std::fprintf(stderr, "usage: vorn [--data-dir DIR] [--scale F] [--verbose] [--tour DIR]\n");
+    std::fprintf(stderr,
+                 "usage: vorn [--data-dir DIR] [--scale F] [--verbose] [--tour DIR]"
+                 " [--opened \"kind<TAB>name\"]\n");
     return 2;
   }
   if (!options.tour_dir.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -73,6 +80,8 @@ int main(int argc, char** argv) {
   if (!options.data_dir.isEmpty()) vorn::DataDir::set_override(options.data_dir);
 
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Real);
+  // The desktop's push plugin, registered before the app looks for it.
+  vorn::DesktopPush::install(options.opened, &application);
   vorn::App app;
   app.setWindowTitle("Vorn");
   // The tour grabs the interface at its logical size; a desktop window shows it scaled.

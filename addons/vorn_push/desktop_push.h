@@ -1,0 +1,82 @@
+#pragma once
+
+// The push plugin of desktop builds. A desktop has no push service, so instead the app's own
+// events reach the desktop's notification service (org.freedesktop.Notifications on the
+// session bus) while the app's window is not active, and a click on one brings the window back
+// and opens what it is about (takeOpened). The push token is a random one made once per
+// install and kept in the secret store, so the server can tell installs apart.
+//
+// Beyond the plugin interface it offers two things the app finds by name: showLocal, and the
+// signal opened() after a click.
+//
+// Runs on the interface thread; D-Bus answers arrive there too.
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QString>
+
+#include "vorn_push.h"
+
+namespace vorn {
+
+class DesktopPush : public VornPush {
+  Q_OBJECT
+ public:
+  static constexpr const char* SERVICE = "org.freedesktop.Notifications";
+  static constexpr const char* PATH = "/org/freedesktop/Notifications";
+  static constexpr const char* INTERFACE = "org.freedesktop.Notifications";
+  static constexpr const char* APP_NAME = "Vorn";
+  // The secret-store entry of this install's push token.
+  static constexpr const char* TOKEN_NAME = "push_token";
+  static constexpr int TOKEN_BYTES = 24;
+  // How long a notification stays up, in milliseconds (the service's own default: -1).
+  static constexpr int EXPIRE_MS = -1;
+
+  // On the session bus.
+  explicit DesktopPush(QObject* parent = nullptr);
+  // On the given bus (tests use a private one).
+  DesktopPush(const QDBusConnection& bus, QObject* parent = nullptr);
+
+  // Makes one and registers it as the native singleton; opened is what --opened asked for.
+  static DesktopPush* install(const QString& opened, QObject* parent);
+
+  bool available() override;
+  void setChannels(const QString& channels_json) override;
+  void clear() override;
+  bool allowed() override { return true; }
+  void requestPermission() override;
+  void requestToken() override;
+  QString takeOpened() override;
+  void moveToBack() override;
+
+  // Shows one of the app's events unless the app's window is active. channel: its channel id
+  // (its name titles the notification when summary is empty); opened: what a click opens, as
+  // takeOpened gives it.
+  Q_INVOKABLE void showLocal(const QString& channel, const QString& summary, const QString& body,
+                             const QString& opened);
+  // As if the app had been started from a notification.
+  void set_opened(const QString& opened) { _opened = opened; }
+  int shown() const { return int(_shown.size()); }
+
+ signals:
+  // A notification was clicked; takeOpened() has what it is about.
+  void opened();
+
+ private slots:
+  void _on_action(uint id, const QString& action);
+  void _on_closed(uint id, uint reason);
+
+ private:
+  void _listen();
+  void _raise_window();
+
+  QDBusConnection _bus;
+  bool _listening = false;
+  QString _opened;
+  // Channel id -> display name.
+  QHash<QString, QString> _channels;
+  // Notification id -> what a click on it opens.
+  QHash<uint, QString> _shown;
+};
+
+}  // namespace vorn

@@ -1,0 +1,196 @@
+#include "social/push.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+
+#include "platform/l.h"
+#include "platform/logging.h"
+#include "shell/app.h"
+#include "shell/resume.h"
+#include "vorn_push/native_singletons.h"
+#include "vorn_push/vorn_push.h"
+#include "wire/connection.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+namespace vorn {
+
+namespace {
+constexpr const char* SHOW_LOCAL = "showLocal(QString,QString,QString,QString)";
+constexpr const char* OPENED_SIGNAL = "opened()";
+}  // namespace
+
+VornPush* Push::plugin() {
+  // A plugin that says it is not available is treated as absent everywhere, so it neither
+  // registers nor traps the back action.
+  static QPointer<QObject> asked;
+  static bool usable = false;
+  QObject* found = NativeSingletons::get(VornPush::SINGLETON_NAME);
+  auto* candidate = qobject_cast<VornPush*>(found);
+  if (found != asked.data() || !asked) {
+    asked = found;
+    usable = candidate && candidate->available();
+  }
+  return usable ? candidate : nullptr;
+}
+
+Push::Push(App& app) : QObject(&app), _app(app) {
+  _plugin = plugin();
+  _connect_plugin();
+  connect(_app.conn, &Connection::packet_received, this, &Push::_on_packet);
+  connect(_app.conn, &Connection::closed, this, [this] { _in_app = false; });
+  connect(_app.notify, &Notify::changed, this, &Push::_on_settings_changed);
+  connect(_app.notify, &Notify::announced, this, &Push::_show_local);
+  connect(&_app, &App::signing_out, this, &Push::forget);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &Push::_on_app_state);
+}
+
+int Push::local_utc_offset_minutes() {
+  return QDateTime::currentDateTime().offsetFromUtc() / 60;
+}
+
+void Push::_connect_plugin() {
+  if (!_plugin) return;
+  connect(_plugin, &VornPush::token, this, &Push::_on_token);
+  connect(_plugin, &VornPush::permission, this, [this](bool) {
+    if (_plugin) _plugin->requestToken();
+  });
+  connect(_plugin, &VornPush::failed, this,
+          [](const QString& reason) { log_warningf("push: %s", qUtf8Printable(reason)); });
+  // Desktop plugins say when a notification they showed was clicked.
+  const QMetaObject* meta = _plugin->metaObject();
+  if (meta->indexOfSignal(OPENED_SIGNAL) >= 0)
+    connect(_plugin, SIGNAL(opened()), this, SLOT(_on_opened()));
+}
+
+// ---- Channels and the registration record ---------------------------------------------
+
+QString Push::channel_id(const QString& event, const Notify::Setting& setting) {
+  return QString("%1_%2_%3")
+      .arg(event, setting.sound.isEmpty() ? QString("none") : setting.sound,
+           setting.vibrate ? "1" : "0");
+}
+
+QString Push::channel_id(const QString& event) const {
+  const int i = Notify::event_index(event);
+  return i < 0 ? QString() : channel_id(event, _app.notify->settings[i]);
+}
+
+QString Push::channels() const {
+  QJsonArray list;
+  list.append(QJsonObject{
+      {"id", QUIET_CHANNEL}, {"name", L::t(QUIET_NAME)}, {"sound", ""}, {"vibrate", false}});
+  for (int i = 0; i < Notify::EVENT_COUNT; ++i) {
+    const Notify::Event& e = Notify::DEFAULTS[i];
+    const Notify::Setting& s = _app.notify->settings[i];
+    list.append(QJsonObject{{"id", channel_id(e.name, s)},
+                            {"name", L::t(e.title)},
+                            {"sound", s.sound},
+                            {"vibrate", s.vibrate}});
+  }
+  // Object keys come out sorted, which is the order id, name, sound, vibrate.
+  return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+Value Push::settings() const {
+  const Notify& n = *_app.notify;
+  Value::Map events;
+  for (int i = 0; i < Notify::EVENT_COUNT; ++i) {
+    const char* name = Notify::DEFAULTS[i].name;
+    events.set(name, Value::map({{"on", n.settings[i].on},
+                                 {"channel", channel_id(name, n.settings[i]).toStdString()}}));
+  }
+  Value::Array mute;
+  for (const QString& name : n.muted) mute.emplace_back(name.toStdString());
+  return Value::map(
+      {{"events", Value(std::move(events))},
+       {"quiet", Value::map({{"on", n.quiet.on}, {"from", n.quiet.from}, {"to", n.quiet.to}})},
+       {"tz", utc_offset_minutes()},
+       {"mute", Value(std::move(mute))}});
+}
+
+// ---- Registering ------------------------------------------------------------------------
+
+void Push::_on_packet(const std::string& action, const Value::Array&) {
+  if (action == "CompanionEnter") {
+    _in_app = true;
+    _enter();
+  } else if (action == "UserCharacters") {
+    _in_app = false;
+  }
+}
+
+void Push::_enter() {
+  if (!_plugin) return;
+  _plugin->setChannels(channels());
+  _plugin->clear();
+  if (!_plugin->allowed() && !_asked) {
+    // The token is asked for when the answer comes, whatever it is.
+    _asked = true;
+    _plugin->requestPermission();
+  } else {
+    _plugin->requestToken();
+  }
+}
+
+void Push::_on_token(const QString& token) {
+  _token = token;
+  _register();
+}
+
+void Push::_on_settings_changed() {
+  if (_plugin) _plugin->setChannels(channels());
+  _register();
+}
+
+void Push::_register() {
+  if (!_in_app || _token.isEmpty() || !_app.conn->is_open()) return;
+  _app.conn->send(ACTION, {Value(_token.toStdString()), settings(), Value(true)});
+}
+
+void Push::forget() {
+  if (_token.isEmpty() || !_app.conn->is_open()) return;
+  _app.conn->send(ACTION, {Value(_token.toStdString()), Value(), Value(true)});
+}
+
+void Push::_on_app_state(Qt::ApplicationState state) {
+  // The same reading of the states as the app's: only a hidden app is in the background.
+  if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) {
+    if (_paused) return;
+    _paused = true;
+    _send_presence(false);
+  } else if (state == Qt::ApplicationActive && _paused) {
+    _paused = false;
+    if (_plugin) _plugin->clear();
+    _send_presence(true);
+  }
+}
+
+void Push::_send_presence(bool foreground) {
+  if (!_in_app || !_app.conn->is_open()) return;
+  _app.conn->send(ACTION, {Value(""), Value(), Value(foreground)});
+}
+
+// ---- The desktop's system notifications ------------------------------------------------
+
+void Push::_show_local(const QString& event, const QString& name, const QString& text) {
+  if (!_plugin || _plugin->metaObject()->indexOfMethod(SHOW_LOCAL) < 0) return;
+  const int i = Notify::event_index(event);
+  if (i < 0) return;
+  const QString channel = _app.notify->is_quiet() ? QString(QUIET_CHANNEL) : channel_id(event);
+  // A whisper is titled by its sender, everything else by its event.
+  const QString summary =
+      event == QLatin1String("message") && !name.isEmpty() ? name : L::t(Notify::DEFAULTS[i].title);
+  const QString body = text.isEmpty() ? name : text;
+  QMetaObject::invokeMethod(_plugin, "showLocal", Q_ARG(QString, channel), Q_ARG(QString, summary),
+                            Q_ARG(QString, body), Q_ARG(QString, event + '\t' + name));
+}
+
+void Push::_on_opened() {
+  if (_app._resume) _app._resume->open_from_push();
+}
+
+}  // namespace vorn

@@ -1,0 +1,82 @@
+#pragma once
+
+// Push registration: while the app is closed the server sends push notifications to the
+// phone. This asks the native push plugin (addons/vorn_push) for the push token and for
+// permission, gives it the phone's notification channels (one per event, sound and
+// vibration), and sends the token with the user's notification choices to the server in an
+// "AppPush" packet whenever a character is entered or a choice changes. Without the plugin (or
+// with one that is not available) nothing is registered and nothing is shown.
+//
+// On desktops the plugin also shows the app's own events as system notifications while the
+// window is not active; a click on one opens what it is about.
+//
+// Runs on the interface thread.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "social/notify.h"
+#include "wire/value.h"
+
+namespace vorn {
+
+class App;
+class VornPush;
+
+class Push : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* QUIET_CHANNEL = "quiet";
+  static constexpr const char* QUIET_NAME = "Тихие часы";
+  static constexpr const char* ACTION = "AppPush";
+
+  // Child of the app; subscribes after the app, so the app sees every packet first.
+  explicit Push(App& app);
+
+  // The registered native plugin, or null when there is none or it is not available (asked
+  // once per plugin object). The resume logic reads notification taps and moves the app to the
+  // background through it.
+  static VornPush* plugin();
+
+  // "%s_%s_%d": event, sound key (or none), 1 or 0 for vibration.
+  static QString channel_id(const QString& event, const Notify::Setting& setting);
+  QString channel_id(const QString& event) const;
+  // The channel list for the plugin: JSON text, the silent channel first.
+  QString channels() const;
+  // The push settings record of a registration: events, quiet, tz, mute.
+  Value settings() const;
+  // Withdraws the registration during sign-out (only with a known token and an open connection).
+  void forget();
+
+  bool in_app() const { return _in_app; }
+  QString token() const { return _token; }
+  // The phone's offset of local time from UTC in minutes, east positive; tests replace it.
+  int (*utc_offset_minutes)() = &local_utc_offset_minutes;
+  static int local_utc_offset_minutes();
+
+ private slots:
+  // A notification the plugin showed was clicked: open what it is about.
+  void _on_opened();
+
+ private:
+  void _connect_plugin();
+  void _on_packet(const std::string& action, const Value::Array& payloads);
+  void _enter();
+  void _on_token(const QString& token);
+  void _on_settings_changed();
+  void _register();
+  void _on_app_state(Qt::ApplicationState state);
+  void _send_presence(bool foreground);
+  // The desktop plugin's system notification for an announced event.
+  void _show_local(const QString& event, const QString& name, const QString& text);
+
+  App& _app;
+  QPointer<VornPush> _plugin;
+  QString _token;
+  bool _in_app = false;
+  bool _asked = false;
+  bool _paused = false;
+};
+
+}  // namespace vorn
