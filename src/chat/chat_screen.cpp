@@ -52,10 +52,10 @@ void ChatScreen::show_peer(const QString& name) {
   _avatar = avatar;
 }
 
-QWidget* ChatScreen::_row(const Value& record) {
-  const bool mine = record["mine"].as_bool();
-  QString text = QString::fromStdString(record["text"].as_str());
-  const QString state = QString::fromStdString(record["state"].as_str());
+QWidget* ChatScreen::_row(const ChatRecord& record) {
+  const bool mine = record->mine;
+  QString text = record->text;
+  const QString state = record->state;
   if (state == "sending") text += "\n" + L::t("доставляется");
   QLabel* bubble = _app.w->label(ChatLinks::plain(text));
   bubble->setStyleSheet(_app.skin->box(mine ? "mine" : "theirs", 22, 16).css());
@@ -71,7 +71,7 @@ void ChatScreen::render() {
   App::clear_layout(_list->box());
   _shown = 0;
   _list->add_stretch();  // short conversations sit at the bottom, next to the field
-  const Value::Array& rows = _app.chats->messages(_peer);
+  const ChatList& rows = _app.chats->messages(_peer);
   if (rows.empty()) {
     QLabel* empty = _app.w->label(L::t("Сообщений пока нет — напишите первым"), "Muted");
     empty->setAlignment(Qt::AlignCenter);
@@ -82,7 +82,7 @@ void ChatScreen::render() {
 }
 
 void ChatScreen::add_last() {
-  const Value::Array& rows = _app.chats->messages(_peer);
+  const ChatList& rows = _app.chats->messages(_peer);
   if (_shown == 0 && !rows.empty()) {
     if (QWidget* empty = _list->findChild<QWidget*>("chat_empty")) {
       empty->setParent(nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "chat/chat_links.h"
+#include "chat/chat_store.h"
 #include "wire/value.h"
 
 class QLineEdit;
@@ -42,7 +43,7 @@ class ChatScreen : public QWidget {
   std::unique_ptr<ChatLinks> links;
 
  private:
-  QWidget* _row(const Value& record);
+  QWidget* _row(const ChatRecord& record);
 
   App& _app;
   VBox* _list = nullptr;

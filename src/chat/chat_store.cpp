@@ -1,65 +1,231 @@
 #include "chat/chat_store.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
-#include "platform/data_dir.h"
 #include "platform/frame_loop.h"
-#include "platform/json_value.h"
 #include "wire/error_log.h"
 
 namespace vorn {
 
 namespace {
-std::string s(const QString& text) {
-  return text.toStdString();
-}
+
+const QString SENDING = QStringLiteral("sending");
+const QString FAILED = QStringLiteral("failed");
+const QString QUEUED = QStringLiteral("queued");
+
 qint64 now_sec() {
   return QDateTime::currentSecsSinceEpoch();
 }
-// Numbers in the file may carry a fraction; they are whole numbers where used.
-qint64 whole(const Value& v, qint64 def = 0) {
-  return v.is_real() ? qint64(v.as_real()) : v.as_int(def);
-}
-}  // namespace
 
-ChatStore::ChatStore(qint64 owner) : _owner(owner) {
-  if (owner > 0) {
-    _path = DataDir::file(QString("chats_%1.json").arg(owner));
-    _load();
-  }
+QString qstr(const Value& v) {
+  return QString::fromStdString(v.as_str());
 }
+
+// Numbers from the server may carry a fraction; they are whole numbers where used.
+std::optional<qint64> whole_of(const Value& v) {
+  if (v.is_int()) return v.as_int();
+  if (v.is_real()) return qint64(v.as_real());
+  return std::nullopt;
+}
+
+bool waiting(const ChatMessage& m) {
+  return m.state == SENDING || m.state == FAILED;
+}
+
+// A history row [mine, text, at, id?] as a record of the conversation with peer; null for a
+// row of another shape.
+ChatRecord record_of_row(const Value& row, const QString& peer, const QString& own_name) {
+  if (!row.is_array() || row.size() < 3 || !row[1].is_str()) return nullptr;
+  auto record = std::make_shared<ChatMessage>();
+  record->mine = row[0].as_bool();
+  record->text = qstr(row[1]);
+  record->from = record->mine ? own_name : peer;
+  record->at = whole_of(row[2]).value_or(0);
+  record->id = whole_of(row[3]);
+  return record;
+}
+
+// A local copy may carry a prefix in parentheses: "(to Aria) hi" is the row "hi".
+bool claims(const ChatMessage& local, const QString& row_text) {
+  if (local.text == row_text) return true;
+  return local.text.size() > row_text.size() + 2 && local.text.startsWith('(') &&
+         local.text.endsWith(QStringLiteral(") ") + row_text);
+}
+
+void log_skipped_rows(int skipped, const QString& peer) {
+  if (skipped > 0)
+    log_warningf("ChatStore: %d history rows for %s are not [mine, text, time] and were skipped",
+                 skipped, qPrintable(peer));
+}
+
+}  // namespace
 
 ChatStore::~ChatStore() {
   flush();
 }
 
-void ChatStore::_schedule_write() {
-  if (_path.isEmpty() || _write_pending) return;
-  _write_pending = true;
-  if (FrameLoop* loop = FrameLoop::current()) loop->defer([this] { flush(); }, &_alive);
+const ChatList& ChatStore::messages(const QString& peer) const {
+  static const ChatList none;
+  const auto it = _history.constFind(peer);
+  return it == _history.cend() ? none : *it;
 }
 
-const Value::Array& ChatStore::messages(const QString& peer) const {
-  return _history.get(std::string_view(s(peer))).as_array();
+void ChatStore::_trim(ChatList& list) {
+  if (list.size() > size_t(MAX_MESSAGES)) list.erase(list.begin(), list.end() - MAX_MESSAGES);
 }
 
-void ChatStore::add(const QString& peer, const QString& from, const QString& text, bool mine,
-                    const QString& state) {
-  Value::Map record;
-  record.set("from", s(from));
-  record.set("text", s(text));
-  record.set("mine", mine);
-  record.set("at", now_sec());
-  record.set("state", s(state));
-  Value list = _history.get(std::string_view(s(peer)));
-  Value::Array& rows = list.mut_array();
-  rows.push_back(Value(std::move(record)));
-  if (rows.size() > size_t(MAX_MESSAGES)) rows.erase(rows.begin(), rows.end() - MAX_MESSAGES);
-  _history.set(s(peer), std::move(list));
+void ChatStore::_note_id(qint64 id) {
+  _last_id = std::max(_last_id, id);
+}
+
+ChatRecord ChatStore::add(const QString& peer, const QString& from, const QString& text, bool mine,
+                          const QString& state) {
+  auto record = std::make_shared<ChatMessage>();
+  record->from = from;
+  record->text = text;
+  record->mine = mine;
+  record->at = now_sec();
+  record->state = state;
+  ChatList& list = _history[peer];
+  list.push_back(record);
+  _trim(list);
   if (!mine) _unread[peer] += 1;
   _schedule_write();
+  return record;
+}
+
+void ChatStore::merge(const Value::Map& server, const QString& own_name) {
+  for (const auto& [key, rows] : server) {
+    const QString peer = qstr(key);
+    if (peer.isEmpty()) continue;
+    ChatList kept;
+    QHash<QString, int> queued_texts;
+    for (const ChatRecord& record : messages(peer)) {
+      if (waiting(*record))
+        kept.push_back(record);
+      else if (record->state == QUEUED)
+        queued_texts[record->text] += 1;
+    }
+    ChatList list;
+    int skipped = 0;
+    for (const Value& row : rows.as_array()) {
+      ChatRecord record = record_of_row(row, peer, own_name);
+      if (!record) {
+        ++skipped;
+        continue;
+      }
+      if (record->mine) {
+        auto queued = queued_texts.find(record->text);
+        if (queued != queued_texts.end() && *queued > 0) {
+          *queued -= 1;
+          record->state = QUEUED;
+        }
+      }
+      if (record->id) _note_id(*record->id);
+      list.push_back(std::move(record));
+    }
+    log_skipped_rows(skipped, peer);
+    list.insert(list.end(), kept.begin(), kept.end());
+    _trim(list);
+    if (list.empty())
+      _history.remove(peer);
+    else
+      _history[peer] = std::move(list);
+  }
+  _schedule_write();
+}
+
+void ChatStore::append(const Value::Map& server, const QString& own_name) {
+  for (const auto& [key, rows] : server) {
+    const QString peer = qstr(key);
+    if (peer.isEmpty()) continue;
+    ChatList& list = _history[peer];
+    // Only what was written after the newest numbered record can be the server's copy of a
+    // row; an older unnumbered "ok" is another message.
+    size_t claimable_from = list.size();
+    while (claimable_from > 0 && !list[claimable_from - 1]->id) --claimable_from;
+    QSet<const ChatMessage*> claimed;
+    int skipped = 0;
+    for (const Value& row : rows.as_array()) {
+      ChatRecord incoming = record_of_row(row, peer, own_name);
+      if (!incoming) {
+        ++skipped;
+        continue;
+      }
+      ChatRecord record;
+      for (size_t i = list.size(); i-- > claimable_from;) {
+        const ChatRecord& local = list[i];
+        if (local->id || claimed.contains(local.get()) || local->mine != incoming->mine) continue;
+        if (claims(*local, incoming->text)) {
+          record = local;
+          break;
+        }
+      }
+      if (record) {
+        // The server holds it, so it is no longer on its way: pending() must not send it again.
+        if (waiting(*record)) record->state.clear();
+      } else {
+        record = incoming;
+        list.push_back(record);
+      }
+      claimed.insert(record.get());
+      if (incoming->id) {
+        record->id = incoming->id;
+        _note_id(*incoming->id);
+      }
+    }
+    log_skipped_rows(skipped, peer);
+    _trim(list);
+    if (list.empty()) _history.remove(peer);
+  }
+  _schedule_write();
+}
+
+int ChatStore::settle(const QString& peer, const QString& text, const QString& state) {
+  const ChatList& list = messages(peer);
+  for (size_t i = 0; i < list.size(); ++i) {
+    ChatMessage& record = *list[i];
+    if (record.mine && record.state == SENDING && record.text == text) {
+      record.state = state;
+      _schedule_write();
+      return int(i);
+    }
+  }
+  return -1;
+}
+
+std::vector<PendingWhisper> ChatStore::pending() {
+  std::vector<PendingWhisper> out;
+  const qint64 now = now_sec();
+  for (auto it = _history.cbegin(); it != _history.cend(); ++it) {
+    for (const ChatRecord& record : it.value()) {
+      if (!record->mine || record->state != SENDING) continue;
+      if (record->id) {
+        // A numbered record is the server's own copy: it arrived.
+        record->state.clear();
+      } else if (now - record->at > PENDING_MAX_SEC) {
+        record->state = FAILED;
+      } else {
+        out.push_back({it.key(), record->text});
+      }
+    }
+  }
+  _schedule_write();
+  return out;
+}
+
+bool ChatStore::retry(const QString& peer, int index) {
+  const ChatList& list = messages(peer);
+  if (index < 0 || size_t(index) >= list.size() || list[size_t(index)]->state != FAILED)
+    return false;
+  ChatMessage& record = *list[size_t(index)];
+  record.state = SENDING;
+  record.at = now_sec();
+  _schedule_write();
+  return true;
 }
 
 void ChatStore::mark_read(const QString& peer) {
@@ -70,58 +236,62 @@ int ChatStore::unread_of(const QString& peer) const {
   return _unread.value(peer, 0);
 }
 
-Value::Array ChatStore::pending() {
-  Value::Array out;
-  const qint64 now = now_sec();
-  Value::Map updated;
-  for (const auto& [peer, list] : _history) {
-    Value rows = list;
-    for (Value& row : rows.mut_array()) {
-      if (!row["mine"].as_bool() || row["state"].as_str() != "sending") continue;
-      if (now - whole(row["at"]) > PENDING_MAX_SEC) {
-        row.mut_map().set("state", "failed");
-        _schedule_write();
-      } else {
-        out.push_back(Value::array({peer, row["text"]}));
-      }
-    }
-    updated.set(peer, std::move(rows));
+qint64 ChatStore::last_incoming(const QString& peer) const {
+  const ChatList& list = messages(peer);
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (!(*it)->mine) return (*it)->at;
+  return 0;
+}
+
+int ChatStore::_group_of(const Value& friend_record) const {
+  const bool unread = unread_of(qstr(friend_record["name"])) > 0;
+  const bool in_game = friend_record["online"].as_bool();
+  if (unread) return in_game ? 0 : 1;
+  if (in_game) return 2;
+  return friend_record["app"].as_bool() ? 3 : 4;
+}
+
+Value::Array ChatStore::order(const Value::Array& friends) const {
+  struct Key {
+    int group;
+    qint64 last;
+    QString lower;
+    size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(friends.size());
+  for (size_t i = 0; i < friends.size(); ++i) {
+    const Value& f = friends[i];
+    const QString name = qstr(f["name"]);
+    const int group = _group_of(f);
+    keys.push_back({group, group <= 1 ? last_incoming(name) : 0, name.toLower(), i});
   }
-  _history = std::move(updated);
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.last != b.last) return a.last > b.last;
+    return a.lower < b.lower;
+  });
+  Value::Array out;
+  out.reserve(friends.size());
+  for (const Key& key : keys) out.push_back(friends[key.index]);
   return out;
 }
 
-void ChatStore::_load() {
-  QFile file(_path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  bool ok = false;
-  const Value doc = parse_json(file.readAll(), &ok);
-  // A damaged file reads as an empty store; the next write replaces it.
-  if (!ok || !doc.is_map()) {
-    log_warningf("ChatStore: %s is damaged, starting empty", qPrintable(_path));
-    return;
-  }
-  for (const auto& [peer, rows] : doc["history"].as_map())
-    if (peer.is_str() && rows.is_array()) _history.set(peer, rows);
-  for (const auto& [peer, count] : doc["unread"].as_map())
-    if (peer.is_str() && whole(count) > 0)
-      _unread[QString::fromStdString(peer.as_str())] = int(whole(count));
-  _last_id = whole(doc["last_id"]);
+void ChatStore::_schedule_write() {
+  if (_path.isEmpty()) return;
+  _dirty = true;
+  if (_flush_asked) return;
+  _flush_asked = true;
+  if (FrameLoop* loop = FrameLoop::current()) loop->defer([this] { flush(); }, &_alive);
 }
 
 void ChatStore::flush() {
-  if (!_write_pending || _path.isEmpty()) return;
-  _write_pending = false;
-  Value::Map unread;
-  for (auto it = _unread.cbegin(); it != _unread.cend(); ++it) unread.set(s(it.key()), it.value());
-  Value::Map doc;
-  doc.set("history", _history);
-  doc.set("unread", std::move(unread));
-  doc.set("last_id", _last_id);
-  QSaveFile file(_path);
-  const QByteArray text = to_json(Value(std::move(doc)));
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    log_warningf("ChatStore: could not write %s", qPrintable(_path));
+  _flush_asked = false;
+  if (!_dirty || _path.isEmpty()) return;
+  if (_write()) {
+    _dirty = false;
+    _write_failing = false;
+  }
 }
 
 }  // namespace vorn

@@ -105,7 +105,8 @@ void App::_on_entered(const Value::Map& record) {
     conn->send("WhisperHistory");
   if (_party) _party->request();
   if (_guild) _guild->request();
-  for (const Value& pair : chats->pending()) conn->send("Whisper", pair.as_array());
+  for (const PendingWhisper& whisper : chats->pending())
+    conn->send("Whisper", {Value(whisper.peer.toStdString()), Value(whisper.text.toStdString())});
 
   _render_header();
   _render_chars();

@@ -1,6 +1,7 @@
 // The character list, entering, re-entering and the wait for a character in the game.
 #include "app_fixture.h"
 #include "chat/chat_store.h"
+#include "support/file_probe.h"
 
 namespace vorn::test {
 namespace {
@@ -192,9 +193,9 @@ TEST_F(CharactersTest, WhispersAreWrittenAtTheEndOfTheFrameAndComeBackOnReentry)
   emit app->conn->packet_received("Whisper", {"Alice", "one"});
   emit app->conn->packet_received("Whisper", {"Alice", "two"});
   const QString path = app->chats->path();
-  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(file_bytes(path).contains("two"));
   loop->step(0.01);
-  ASSERT_TRUE(QFile::exists(path));
+  ASSERT_TRUE(file_bytes(path).contains("two"));
   restart_app();
   ASSERT_TRUE(wait([&] { return app->_entered(); }));
   ASSERT_EQ(app->chats->messages("Alice").size(), 2u);

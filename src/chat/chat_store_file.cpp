@@ -1,0 +1,145 @@
+// ChatStore's file: chats_%d.json read leniently at creation and written whole, atomically.
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+
+#include "chat/chat_store.h"
+#include "platform/data_dir.h"
+#include "wire/error_log.h"
+
+namespace vorn {
+
+namespace {
+
+// Numbers in the file are whole, with or without a fractional part.
+std::optional<qint64> whole_of(const QJsonValue& v) {
+  if (!v.isDouble()) return std::nullopt;
+  const double d = v.toDouble();
+  if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
+  // Integers keep every digit; a double would round ids above 2^53.
+  return d == std::trunc(d) ? v.toInteger(qint64(d)) : qint64(d);
+}
+
+ChatRecord record_of_json(const QJsonObject& o, qint64 load_time) {
+  auto record = std::make_shared<ChatMessage>();
+  record->from = o.value(QLatin1String("from")).toString();
+  record->text = o.value(QLatin1String("text")).toString();
+  record->mine = o.value(QLatin1String("mine")).toBool();
+  record->state = o.value(QLatin1String("state")).toString();
+  record->id = whole_of(o.value(QLatin1String("id")));
+  const std::optional<qint64> at = whole_of(o.value(QLatin1String("at")));
+  // A message on its way needs a time, or it would neither expire nor stop being re-sent.
+  record->at = at ? *at : (record->state == QLatin1String("sending") ? load_time : 0);
+  return record;
+}
+
+QJsonObject json_of(const ChatMessage& m) {
+  QJsonObject o;
+  o.insert(QLatin1String("from"), m.from);
+  o.insert(QLatin1String("text"), m.text);
+  o.insert(QLatin1String("mine"), m.mine);
+  o.insert(QLatin1String("at"), m.at);
+  o.insert(QLatin1String("state"), m.state);
+  if (m.id) o.insert(QLatin1String("id"), *m.id);
+  return o;
+}
+
+}  // namespace
+
+ChatStore::ChatStore(qint64 owner) : _owner(owner) {
+  if (owner > 0) {
+    _path = DataDir::file(QString("chats_%1.json").arg(owner));
+    _load();
+  }
+}
+
+void ChatStore::_load() {
+  QFile file(_path);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    _keep_aside(qPrintable(file.errorString()));
+    return;
+  }
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  file.close();
+  if (error.error != QJsonParseError::NoError) {
+    _keep_aside(qPrintable(error.errorString()));
+    return;
+  }
+  if (!doc.isObject()) {
+    _keep_aside("not an object");
+    return;
+  }
+  const QJsonObject root = doc.object();
+  const qint64 load_time = QDateTime::currentSecsSinceEpoch();
+  int skipped = 0;
+  const QJsonObject history = root.value(QLatin1String("history")).toObject();
+  for (auto peer = history.begin(); peer != history.end(); ++peer) {
+    ChatList list;
+    for (const QJsonValue& item : peer.value().toArray()) {
+      if (item.isObject())
+        list.push_back(record_of_json(item.toObject(), load_time));
+      else
+        ++skipped;
+    }
+    _trim(list);
+    if (!list.empty()) _history.insert(peer.key(), std::move(list));
+  }
+  if (skipped > 0)
+    log_warningf("ChatStore: %d records in %s are not objects and were skipped", skipped,
+                 qPrintable(_path));
+  const QJsonObject unread = root.value(QLatin1String("unread")).toObject();
+  for (auto it = unread.begin(); it != unread.end(); ++it) {
+    const qint64 count = whole_of(it.value()).value_or(0);
+    if (count > 0) _unread.insert(it.key(), int(std::min<qint64>(count, 1 << 30)));
+  }
+  _last_id = std::max<qint64>(0, whole_of(root.value(QLatin1String("last_id"))).value_or(0));
+}
+
+void ChatStore::_keep_aside(const char* why) {
+  QString aside = _path + DAMAGED_SUFFIX;
+  for (int n = 2; QFile::exists(aside); ++n) aside = _path + DAMAGED_SUFFIX + QString::number(n);
+  if (QFile::rename(_path, aside)) {
+    log_warningf("ChatStore: %s could not be read (%s); kept as %s, starting empty",
+                 qPrintable(_path), why, qPrintable(aside));
+    return;
+  }
+  // Nothing may overwrite what could not be moved away: this store stays in memory only.
+  log_warningf("ChatStore: %s could not be read (%s) nor moved aside; history is not saved",
+               qPrintable(_path), why);
+  _path.clear();
+}
+
+bool ChatStore::_write() {
+  QJsonObject history;
+  for (auto it = _history.cbegin(); it != _history.cend(); ++it) {
+    QJsonArray list;
+    for (const ChatRecord& record : it.value()) list.append(json_of(*record));
+    history.insert(it.key(), list);
+  }
+  QJsonObject unread;
+  for (auto it = _unread.cbegin(); it != _unread.cend(); ++it) unread.insert(it.key(), it.value());
+  QJsonObject root;
+  root.insert(QLatin1String("history"), history);
+  root.insert(QLatin1String("unread"), unread);
+  root.insert(QLatin1String("last_id"), _last_id);
+  const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+
+  // Written under a temporary name and moved into place: a crash mid-write keeps the last file.
+  QSaveFile file(_path);
+  if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    return true;
+  if (!_write_failing)
+    log_warningf("ChatStore: could not write %s (%s); kept for the next attempt", qPrintable(_path),
+                 qPrintable(file.errorString()));
+  _write_failing = true;
+  return false;
+}
+
+}  // namespace vorn
