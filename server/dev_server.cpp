@@ -11,6 +11,7 @@
 
 #include "dev_life.h"
 #include "dev_push.h"
+#include "dev_market.h"
 #include "dev_session.h"
 #include "dev_site.h"
 #include "dev_texts.h"
@@ -83,6 +84,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
 // Each area of the protocol that has its own source adds itself here.
 void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevPush>(*this));
+  features_.push_back(std::make_unique<DevMarket>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {
