@@ -15,6 +15,7 @@
 #include "dev_session.h"
 #include "dev_site.h"
 #include "dev_texts.h"
+#include "dev_whispers.h"
 
 Q_LOGGING_CATEGORY(lc_devserver, "vorn.devserver", QtWarningMsg)
 
@@ -85,6 +86,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
 void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevPush>(*this));
   features_.push_back(std::make_unique<DevMarket>(*this));
+  features_.push_back(std::make_unique<DevWhispers>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {
