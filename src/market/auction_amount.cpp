@@ -27,8 +27,10 @@ constexpr int TOTAL_FONT_SIZE = 24;
 class AmountOverlay : public QWidget {
  public:
   AmountOverlay(QWidget* host, QWidget* panel) : QWidget(host), _panel(panel) {
+    setObjectName("amount_dialog");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("background: rgba(0, 0, 0, 140);");
+    // Only the backdrop: the panel keeps the theme's card.
+    setStyleSheet("#amount_dialog { background: rgba(0, 0, 0, 140); }");
     panel->setParent(this);
     host->installEventFilter(this);
     _place();
@@ -90,7 +92,6 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
   // Over the screens, under the toast: the root that holds both (the app itself before any).
   QWidget* host = app._toast ? app._toast->parentWidget() : nullptr;
   auto* overlay = new AmountOverlay(host ? host : &app, panel);
-  overlay->setObjectName("amount_dialog");
 
   auto update_total = [total, confirm, price, selling](int amount) {
     total->setText(total_text(price, amount, selling));

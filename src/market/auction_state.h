@@ -58,6 +58,7 @@ struct AuctionData {
   QString watch_name;
   QString watch_price;
   QString watch_error;
+  bool watch_adding = false;  // an "add" was sent and its answer has not come yet
 
   // The order form.
   std::vector<AuctionTrade::StoreItem> store_items;

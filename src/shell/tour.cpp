@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "market/auction_view.h"
 #include "platform/frame_loop.h"
 #include "shell/app.h"
 #include "social/settings_screen.h"
@@ -64,6 +65,42 @@ void Tour::_add_screens(const QString& skin) {
   _steps.push_back({"back home", on("settings"), [this] { _app._go_back(); }});
 }
 
+void Tour::_add_market(const QString& skin) {
+  auto home = [this] { return _app.screen == "home"; };
+  auto state = [this] { return &AuctionState::of(_app); };
+  _steps.push_back({"auction", home, [this] { _app._select_page("auction"); }});
+  _steps.push_back({"shot auction search", [state] { return !state()->lots.empty(); },
+                    [this, skin] { _shot(skin + "_auction_search"); }});
+  _steps.push_back({"amount dialog", home, [this] {
+                      if (!_app._auction) return;
+                      for (const AuctionRow& row : _app._auction->rows())
+                        if (!row.buttons.empty() && row.buttons[0].variation == "AccentButton") {
+                          row.buttons[0].press();
+                          return;
+                        }
+                    }});
+  _steps.push_back({"shot amount dialog",
+                    [this] { return _app.findChild<QWidget*>("amount_dialog") != nullptr; },
+                    [this, skin] {
+                      _shot(skin + "_auction_amount");
+                      if (auto* cancel = _app.findChild<QPushButton*>("amount_cancel"))
+                        cancel->click();
+                    }});
+  for (const char* section : {"mine", "black"}) {
+    const QString key = section;
+    _steps.push_back({"auction " + key, home, [this, key] {
+                        if (_app._auction) _app._auction->show_section(key);
+                      }});
+    _steps.push_back(
+        {"shot auction " + key,
+         [state, key] { return !(key == "mine" ? state()->mine : state()->black).empty(); },
+         [this, skin, key] { _shot(skin + "_auction_" + key); }});
+  }
+  _steps.push_back({"auction back to search", home, [this] {
+                      if (_app._auction) _app._auction->show_section("search");
+                    }});
+}
+
 void Tour::_build_steps() {
   auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
   _steps.push_back({"login screen", on("login"), [this] { _shot("dark_login"); }});
@@ -83,6 +120,7 @@ void Tour::_build_steps() {
                       if (!_app.characters.empty()) _app._enter(_app.characters[0][0].as_int());
                     }});
   _add_screens("dark");
+  _add_market("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});
   _add_screens("white");
   // The same app in English.

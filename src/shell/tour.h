@@ -44,6 +44,8 @@ class Tour : public QObject {
   void _click(const QString& ui_key);
   void _type(const QString& ui_key, const QString& text);
   void _add_screens(const QString& skin);
+  // The auction: a search page, the amount dialog, own lots and the black market.
+  void _add_market(const QString& skin);
 
   App& _app;
   QString _out;
