@@ -10,9 +10,11 @@ QByteArray default_world_json() {
   "site_account": "demo",
   "app": {"file": "/download"},
   "accounts": [
-    {"login": "demo", "email": "demo@vorn.local", "password": "demo"},
-    {"login": "twofa", "email": "twofa@vorn.local", "password": "twofa", "two_factor": "123456"},
-    {"login": "gm", "email": "gm@vorn.local", "password": "gm", "staff": "gm"}
+    {"login": "demo", "email": "demo@vorn.local", "password": "demo", "created_at": 1700000000},
+    {"login": "twofa", "email": "twofa@vorn.local", "password": "twofa", "two_factor": "123456",
+     "created_at": 1710000000, "confirmed": false},
+    {"login": "gm", "email": "gm@vorn.local", "password": "gm", "staff": "gm",
+     "created_at": 1690000000}
   ],
   "characters": [
     {"id": 1001, "name": "Aria", "account": "demo", "job_class": 12, "level": 55, "job_level": 40,

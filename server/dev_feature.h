@@ -5,6 +5,7 @@
 // registers the actions it answers with DevServer::add_route and hears about the life of the
 // connections through the hooks below. Everything runs on the main thread.
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,12 @@ class DevFeature {
   virtual void left(DevSession& /*session*/, int64_t /*character*/) {}
   // One step of simulated life (the life timer, or a test's tick()).
   virtual void tick() {}
+  // The account is about to be signed in (method: "password", "2fa", "token", "site"); a
+  // non-empty text refuses it, worded in the connection's language.
+  virtual QString admit(const QString& /*login*/, const char* /*method*/,
+                        const QString& /*language*/) {
+    return {};
+  }
 
  protected:
   DevServer& server_;

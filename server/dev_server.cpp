@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dev_admin.h"
 #include "dev_life.h"
 #include "dev_push.h"
 #include "dev_market.h"
@@ -87,6 +88,7 @@ void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevPush>(*this));
   features_.push_back(std::make_unique<DevMarket>(*this));
   features_.push_back(std::make_unique<DevWhispers>(*this));
+  features_.push_back(std::make_unique<DevAdmin>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {
@@ -359,6 +361,12 @@ void DevServer::enter(DevSession& session, int64_t character) {
 
 void DevServer::notify_entered(DevSession& session) {
   for (const auto& f : features_) f->entered(session);
+}
+
+QString DevServer::admit(const QString& login, const char* method, const QString& language) {
+  for (const auto& f : features_)
+    if (QString refusal = f->admit(login, method, language); !refusal.isEmpty()) return refusal;
+  return {};
 }
 
 void DevServer::deliver(const DevFriendOutcome& outcome) {

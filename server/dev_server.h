@@ -120,6 +120,8 @@ class DevServer : public QObject {
   void enter(DevSession& session, int64_t character);
   // Tells the features that the session's "CompanionEnter" answer is out.
   void notify_entered(DevSession& session);
+  // Asks the features whether the account may sign in; the first refusal's text, or empty.
+  QString admit(const QString& login, const char* method, const QString& language);
   void deliver(const DevFriendOutcome& outcome);
   void send_friend_list(int64_t character);
 

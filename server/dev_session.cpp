@@ -16,7 +16,6 @@ namespace {
 constexpr qint64 MAX_MESSAGE_BYTES = 2 * MAX_PAYLOAD_SIZE;
 // A WebSocket close reason holds at most 123 bytes of UTF-8.
 constexpr int CLOSE_REASON_BYTES = 123;
-constexpr char SERVER_VERSION[] = "0.616";
 
 }  // namespace
 

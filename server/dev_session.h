@@ -21,6 +21,9 @@ class DevServer;
 class DevSession : public QObject {
   Q_OBJECT
  public:
+  // The protocol version the server speaks (announced in "AuthConfig").
+  static constexpr char SERVER_VERSION[] = "0.616";
+
   // Takes ownership of the socket.
   DevSession(DevServer& server, QWebSocket* socket, int id);
   ~DevSession() override;
@@ -60,8 +63,9 @@ class DevSession : public QObject {
   void _reply(const char* action, Value::Array payloads = {});
   void _deny(const QString& text);
   bool _refused_for_maintenance();
-  // By value: callers pass members that this clears.
-  void _sign_in(QString login);
+  // By value: callers pass members that this clears. method: how the account proved itself
+  // ("password", "2fa", "token", "site"); the features may still refuse it.
+  void _sign_in(QString login, const char* method);
 
   // Sign-in and characters (dev_session_auth.cpp).
   void _on_set_language(const Value::Array& p);

@@ -28,8 +28,12 @@ bool DevSession::_refused_for_maintenance() {
   return true;
 }
 
-void DevSession::_sign_in(QString login) {
+void DevSession::_sign_in(QString login, const char* method) {
   pending_account_.clear();
+  if (const QString refusal = server_.admit(login, method, language_); !refusal.isEmpty()) {
+    _deny(refusal);
+    return;
+  }
   if (character_ != 0) server_.enter(*this, 0);
   account_ = login;
   _reply("UserCharacters", {server_.social().user_characters(login)});
@@ -51,7 +55,7 @@ void DevSession::_on_login(const Value::Array& p) {
     _reply("TwoFactor", {Value("")});
     return;
   }
-  _sign_in(account);
+  _sign_in(account, "password");
 }
 
 void DevSession::_on_two_factor_code(const Value::Array& p) {
@@ -65,7 +69,7 @@ void DevSession::_on_two_factor_code(const Value::Array& p) {
     _reply("TwoFactor", {dev_value(dev_text(DevText::WrongCode, language_))});
     return;
   }
-  _sign_in(pending_account_);
+  _sign_in(pending_account_, "2fa");
 }
 
 // Three forms: [] asks for a token for the signed-in account, [token] revokes it at sign-out,
@@ -91,7 +95,7 @@ void DevSession::_on_app_login(const Value::Array& p) {
     _deny(dev_text(DevText::TokenRefused, language_));
     return;
   }
-  _sign_in(account);
+  _sign_in(account, "token");
 }
 
 // Polled by the app every 2 s until the code is confirmed on the site; unconfirmed polls get
@@ -106,7 +110,7 @@ void DevSession::_on_app_link(const Value::Array& p) {
   const double now = server_.now();
   server_.auth().note_code(code, now);
   const QString account = server_.auth().take_confirmed(code, now);
-  if (!account.isEmpty()) _sign_in(account);
+  if (!account.isEmpty()) _sign_in(account, "site");
 }
 
 void DevSession::_on_logout(const Value::Array&) {

@@ -32,6 +32,8 @@ bool read_account(const Value& entry, DevAccount& out) {
   const QString second = dev_qstring(entry["two_factor"]);
   out.second_factor_sha256 = second.isEmpty() ? QByteArray() : sha256_of(second);
   out.staff = dev_qstring(entry["staff"]);
+  out.created_at = entry["created_at"].as_int(0);
+  out.confirmed = entry["confirmed"].as_bool(true);
   return true;
 }
 

@@ -23,6 +23,8 @@ struct DevAccount {
   QByteArray password_sha256;
   QByteArray second_factor_sha256;  // empty: no second factor
   QString staff;                    // not empty for staff accounts
+  int64_t created_at = 0;           // Unix seconds; 0 when the world does not say
+  bool confirmed = true;            // the e-mail address is confirmed
 };
 
 struct DevCharacter {

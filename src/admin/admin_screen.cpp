@@ -1,27 +1,82 @@
 #include "admin/admin_screen.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "admin/admin_accounts.h"
+#include "admin/admin_confirm.h"
+#include "admin/admin_format.h"
+#include "admin/admin_market.h"
+#include "admin/admin_server.h"
+#include "kit/pull_scroll.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
+#include "platform/logging.h"
 #include "shell/app.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
 namespace vorn {
 
-AdminScreen::AdminScreen(App& app, QWidget* parent) : QWidget(parent), _app(app) {
+namespace {
+
+constexpr int TITLE_FONT_SIZE = 28;
+constexpr int MAIN_FONT_SIZE = 24;
+constexpr char DRAFT_KEY[] = "admin_draft";
+
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+
+}  // namespace
+
+AdminScreen::AdminScreen(App& app, const AdminScreen* previous) : QWidget(), _app(app) {
+  if (previous)
+    _state = previous->_state;
+  else
+    _state.pending = int(Value(_app.me)["market_pending"].as_int(0));
+  const Widgets& w = *_app.w;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(
-      _app.back_header(L::t("Администрирование"), QString(), "admin_back", [this] { back(); }));
-  column->addWidget(
-      _app.w->card(_app.w->label(L::t("Разделы администрирования появятся здесь."), "Muted")));
-  column->addStretch(1);
+  column->addWidget(_app.back_header(L::t("Админка"), L::t("ГМ и администраторы"), "admin_back",
+                                     [this] { back(); }));
+
+  HBox* tabs = w.hbox(6);
+  for (const QString& key : AdminFormat::TABS) {
+    QPushButton* tab = w.button(
+        AdminFormat::tab_title(key), [this, key] { show_tab(key); }, "FlatButton");
+    tab->setObjectName("admin_tab_" + key);
+    _tabs.insert(key, tab);
+    tabs->add(tab, 1);
+  }
+  column->addWidget(tabs);
+
+  _error = w.label(QString(), "Muted", 0, "error");
+  _error->setObjectName("admin_error");
+  _error->hide();
+  column->addWidget(_error);
+
+  _list = w.vbox(12);
+  _list->setObjectName("admin_list");
+  _pull = w.pull(_list, [this] { refresh(); });
+  _pull->setObjectName("admin_pull");
+  column->addWidget(_pull, 1);
+
+  _confirm = new AdminConfirm(w, this);
   connect(_app.conn, &Connection::packet_received, this, &AdminScreen::_on_packet);
+
+  _set_pending(_state.pending);
+  _highlight_tab();
+  _show_error(_state.error);
+  _render();
+  _show_question();
 }
 
 QWidget* AdminScreen::header_buttons(QPushButton* settings) {
@@ -29,35 +84,295 @@ QWidget* AdminScreen::header_buttons(QPushButton* settings) {
   _button = _app.w->button(
       "⚒", [this] { open(); }, "FlatButton");
   _button->setObjectName("admin_button");
+  _button->setVisible(!Value(_app.me)["staff"].as_str().empty());
   row->add(_button);
   row->add(settings);
-  _update_button();
+  _set_pending(_state.pending);
   return row;
 }
 
-void AdminScreen::_update_button() {
-  if (!_button) return;
-  const Value me(_app.me);
-  _button->setVisible(!me["staff"].as_str().empty());
-  const qint64 pending = me["market_pending"].as_int(0);
-  _button->setText(pending > 0 ? QString("⚒ %1").arg(pending) : QString("⚒"));
-}
-
-void AdminScreen::_on_packet(const std::string& action, const Value::Array&) {
-  if (action == "CompanionEnter") _update_button();
-}
-
 void AdminScreen::open() {
+  // The server names staff accounts in the character record; nobody else gets the screen.
+  if (Value(_app.me)["staff"].as_str().empty()) {
+    log_warningf("AdminScreen: not opened for a character without staff rights");
+    return;
+  }
   _app._show("admin");
   refresh();
 }
 
-void AdminScreen::refresh() {
-  _app.conn->send("AppAdmin", {Value("market")});
+void AdminScreen::back() {
+  if (_state.question.active()) {
+    _state.question = AdminQuestion();
+    _confirm->dismiss();
+    return;
+  }
+  if (_state.tab == "accounts" && _state.account_open) {
+    _state.account_open = false;
+    _render();
+    return;
+  }
+  _app._show("home");
 }
 
-void AdminScreen::back() {
-  _app._show("home");
+void AdminScreen::show_tab(const QString& tab) {
+  if (!AdminFormat::TABS.contains(tab)) return;
+  _state.tab = tab;
+  _state.account_open = false;
+  _state.question = AdminQuestion();
+  _confirm->dismiss();
+  _show_error(QString());
+  _highlight_tab();
+  refresh();
+}
+
+void AdminScreen::refresh() {
+  if (!_app.conn->is_open()) {
+    _pull->stop_spin();
+    return;
+  }
+  _pull->spin();
+  if (_state.tab == "accounts") {
+    const Value data(_state.data);
+    const Value accounts(_state.accounts);
+    if (_state.account_open)
+      send({Value("account"), Value(data["account"]["id"].as_int(0))});
+    else
+      send({Value("accounts"), Value(_state.query.toStdString()),
+            Value(accounts["page"].as_int(0))});
+    return;
+  }
+  send({Value(_state.tab.toStdString())});
+}
+
+bool AdminScreen::send(const Value::Array& payload, const QStringList& drafts) {
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    focused->clearFocus();
+  if (!_app.conn->is_open()) {
+    _pull->stop_spin();
+    _show_error(L::t("Нет связи с сервером — ничего не отправлено, введённое сохранено."));
+    return false;
+  }
+  _state.mark_sent(drafts);
+  _app.conn->send("AppAdmin", payload);
+  return true;
+}
+
+void AdminScreen::ask(const QString& text, const QString& button, const Value::Array& payload,
+                      const QStringList& drafts) {
+  _state.question = AdminQuestion{text, button, payload, drafts};
+  _show_question();
+}
+
+void AdminScreen::_show_question() {
+  if (!_state.question.active()) {
+    _confirm->dismiss();
+    return;
+  }
+  const AdminQuestion question = _state.question;
+  _confirm->ask(
+      question.text, question.button,
+      [this, question] {
+        _state.question = AdminQuestion();
+        send(question.payload, question.drafts);
+      },
+      [this] { _state.question = AdminQuestion(); });
+}
+
+void AdminScreen::refuse(const QString& text) {
+  _show_error(text);
+}
+
+void AdminScreen::_show_error(const QString& text) {
+  _state.error = text;
+  _error->setText(text);
+  _error->setVisible(!text.isEmpty());
+}
+
+void AdminScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _confirm->setGeometry(rect());
+}
+
+// ---- Packets -----------------------------------------------------------------------------
+
+void AdminScreen::_on_packet(const std::string& action, const Value::Array& payloads) {
+  // A rebuild leaves the old screen alive until the end of the event; only the new one acts.
+  if (_app._admin != this) return;
+  const Value& first = payloads.empty() ? Value::null_value() : payloads[0];
+  if (action == "CompanionEnter") {
+    _on_entered(first);
+  } else if (action == "AppAdmin") {
+    _on_answer(first.is_map() ? first : Value(Value::Map{}));
+  }
+}
+
+void AdminScreen::_on_entered(const Value& record) {
+  const bool staff = !record["staff"].as_str().empty();
+  if (_button) _button->setVisible(staff);
+  if (!staff) {
+    // Another account's character: what staff saw here is not for it.
+    _state.forget_views();
+    _confirm->dismiss();
+    _show_error(QString());
+    _highlight_tab();
+    _render();
+    if (_app.screen == "admin") _app._show("home");
+  }
+  _set_pending(int(record["market_pending"].as_int(0)));
+}
+
+void AdminScreen::_on_answer(const Value& answer) {
+  _pull->stop_spin();
+  const QString error = str(answer["error"]);
+  _state.settle(!error.isEmpty());
+  _show_error(error);
+  const QString notice = str(answer["notice"]);
+  if (!notice.isEmpty()) _app.toast(notice);
+  const std::string view = answer["view"].as_str();
+  if (view.empty()) return;
+  if (view == "accounts") {
+    _state.accounts = answer.as_map();
+    _state.account_open = false;
+  } else {
+    _state.data = answer.as_map();
+    _state.account_open = view == "account";
+  }
+  if (view == "market") _set_pending(int(answer["pending"].as_array().size()));
+  _render();
+}
+
+void AdminScreen::_set_pending(int count) {
+  _state.pending = count;
+  if (_button) _button->setText(count > 0 ? QString("⚒ %1").arg(count) : QString("⚒"));
+  if (QPushButton* market = _tabs.value("market"))
+    market->setText(count > 0 ? App::fill(L::t("Рынок (%d)"), {QString::number(count)})
+                              : L::t("Рынок"));
+}
+
+void AdminScreen::_highlight_tab() {
+  for (auto it = _tabs.cbegin(); it != _tabs.cend(); ++it) {
+    set_variation(it.value(), it.key() == _state.tab ? "AccentButton" : "FlatButton");
+    it.value()->style()->unpolish(it.value());
+    it.value()->style()->polish(it.value());
+  }
+}
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+void AdminScreen::_render() {
+  // The field being typed in is drawn anew: give the new one the focus and the caret back.
+  QString focused_key;
+  int caret = -1;
+  if (QWidget* focused = QApplication::focusWidget(); focused && _list->isAncestorOf(focused)) {
+    focused_key = focused->property(DRAFT_KEY).toString();
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) caret = line->cursorPosition();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(focused)) caret = area->textCursor().position();
+  }
+  App::clear_layout(_list->box());
+  _render_tab();
+  _list->add_stretch(1);
+  PullScroll::pass_touch(_list);
+  if (focused_key.isEmpty()) return;
+  if (auto* line = _list->findChild<QLineEdit*>(focused_key)) {
+    line->setFocus();
+    line->setCursorPosition(caret);
+  } else if (auto* area = _list->findChild<QPlainTextEdit*>(focused_key)) {
+    area->setFocus();
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(std::min(caret, int(area->document()->characterCount()) - 1));
+    area->setTextCursor(cursor);
+  }
+}
+
+void AdminScreen::_render_tab() {
+  if (_state.tab == "accounts") {
+    if (_state.account_open)
+      AdminAccounts::draw_account(*this);
+    else
+      AdminAccounts::draw_list(*this);
+    return;
+  }
+  const std::string view = Value(_state.data)["view"].as_str();
+  if (view == _state.tab.toStdString() && view == "market") {
+    AdminMarket::draw(*this);
+  } else if (view == _state.tab.toStdString() && view == "server") {
+    AdminServer::draw(*this);
+  } else {
+    add(_app.w->label(L::t("Загрузка…"), "Muted"));
+  }
+}
+
+void AdminScreen::add(QWidget* widget) {
+  _list->add(widget);
+}
+
+AdminScreen::Card AdminScreen::card(const QString& title, const QString& main, const QString& muted,
+                                    QWidget* right) const {
+  const Widgets& w = *_app.w;
+  VBox* lines = w.vbox(4);
+  lines->add(w.label(title, {}, TITLE_FONT_SIZE));
+  if (!main.isEmpty()) lines->add(w.label(main, {}, MAIN_FONT_SIZE, "accent"));
+  if (!muted.isEmpty()) lines->add(w.label(muted, "Muted"));
+  VBox* body = w.vbox(8);
+  if (right) {
+    HBox* top = w.hbox(12);
+    top->add(lines, 1);
+    top->add(right, 0, Qt::AlignVCenter);
+    body->add(top);
+  } else {
+    body->add(lines);
+  }
+  return {w.card(body), body};
+}
+
+QLabel* AdminScreen::heading(const QString& text, int font_size) const {
+  return _app.w->label(text, "Title", font_size);
+}
+
+QLineEdit* AdminScreen::field(const QString& key, const QString& placeholder,
+                              const QString& fallback, int max_length) {
+  QLineEdit* edit = _app.w->edit(placeholder);
+  edit->setObjectName(key);
+  edit->setProperty(DRAFT_KEY, key);
+  if (max_length > 0) edit->setMaxLength(max_length);
+  edit->setText(_state.draft(key, fallback));
+  connect(edit, &QLineEdit::textEdited, this,
+          [this, key](const QString& text) { _state.set_draft(key, text); });
+  return edit;
+}
+
+QLineEdit* AdminScreen::number_field(const QString& key, const QString& placeholder,
+                                     const QString& fallback) {
+  QLineEdit* edit = field(key, placeholder, fallback);
+  edit->setInputMethodHints(Qt::ImhDigitsOnly);
+  return edit;
+}
+
+QPlainTextEdit* AdminScreen::text_area(const QString& key, const QString& fallback,
+                                       int min_height) {
+  auto* area = new QPlainTextEdit();
+  area->setObjectName(key);
+  area->setProperty(DRAFT_KEY, key);
+  area->setMinimumHeight(min_height);
+  area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  area->setPlainText(_state.draft(key, fallback));
+  QPointer<QPlainTextEdit> watched = area;
+  connect(area, &QPlainTextEdit::textChanged, this, [this, key, watched] {
+    if (watched) _state.set_draft(key, watched->toPlainText());
+  });
+  return area;
+}
+
+QPushButton* AdminScreen::button(const QString& name, const QString& text, const QString& variation,
+                                 std::function<void()> action) const {
+  QPushButton* b = _app.w->button(text, std::move(action), variation);
+  b->setObjectName(name);
+  return b;
+}
+
+HBox* AdminScreen::row() const {
+  return _app.w->hbox(8);
 }
 
 }  // namespace vorn

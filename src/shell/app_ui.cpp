@@ -195,7 +195,7 @@ QWidget* App::_build_chars() {
 
 QWidget* App::_build_home() {
   VBox* column = w->vbox(14);
-  _admin = new AdminScreen(*this);
+  _admin = new AdminScreen(*this, _admin);  // a rebuild keeps what the old screen held
   QPushButton* settings = w->button(
       "⚙", [this] { _show("settings"); }, "FlatButton");
   settings->setObjectName("home_settings");

@@ -1,0 +1,112 @@
+#include "admin/admin_format.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "platform/l.h"
+#include "shell/app.h"
+
+namespace vorn {
+
+namespace {
+
+QString caption(const char* const table[][2], size_t size, const QString& key) {
+  for (size_t i = 0; i < size; ++i)
+    if (key == QLatin1String(table[i][0])) return L::t(table[i][1]);
+  return key;
+}
+
+constexpr const char* TAB_TITLES[][2] = {
+    {"market", "Рынок"}, {"server", "Сервер"}, {"accounts", "Аккаунты"}};
+constexpr const char* STATUS_TITLES[][2] = {{"pending", "ждёт"},       {"listed", "на рынке"},
+                                            {"sold", "раскуплено"},    {"expired", "срок вышел"},
+                                            {"rejected", "отклонена"}, {"cancelled", "отозвана"}};
+constexpr const char* DURATION_TITLES[][2] = {{"1h", "1 час"},
+                                              {"1d", "1 день"},
+                                              {"7d", "7 дней"},
+                                              {"30d", "30 дней"},
+                                              {"forever", "навсегда"}};
+
+}  // namespace
+
+const QStringList AdminFormat::TABS = {"market", "server", "accounts"};
+
+QString AdminFormat::tab_title(const QString& tab) {
+  return caption(TAB_TITLES, std::size(TAB_TITLES), tab);
+}
+
+QString AdminFormat::status_title(const QString& status) {
+  return caption(STATUS_TITLES, std::size(STATUS_TITLES), status);
+}
+
+QString AdminFormat::duration_title(const QString& key) {
+  return caption(DURATION_TITLES, std::size(DURATION_TITLES), key);
+}
+
+QString AdminFormat::where_title(const QString& where) {
+  if (where == QLatin1String("game")) return L::t("в игре");
+  if (where == QLatin1String("app")) return L::t("в приложении");
+  if (where.isEmpty()) return L::t("не в сети");
+  return QString();
+}
+
+std::optional<qint64> AdminFormat::number(const QString& text) {
+  QString digits = text.trimmed();
+  digits.remove(QChar(' ')).remove(QChar(0x00A0));
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!integer.match(digits).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint64 value = digits.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+QString AdminFormat::date(qint64 unix_sec) {
+  if (unix_sec <= 0) return QStringLiteral("—");
+  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(unix_sec + offset, Qt::UTC);
+  return QString::asprintf("%02d.%02d %02d:%02d", local.date().day(), local.date().month(),
+                           local.time().hour(), local.time().minute());
+}
+
+QString AdminFormat::span(qint64 seconds) {
+  auto n = [](qint64 v) { return QString::number(v); };
+  if (seconds >= 86400)
+    return App::fill(L::t("%d д %d ч"), {n(seconds / 86400), n(seconds % 86400 / 3600)});
+  if (seconds >= 3600)
+    return App::fill(L::t("%d ч %d мин"), {n(seconds / 3600), n(seconds % 3600 / 60)});
+  if (seconds >= 60) return App::fill(L::t("%d мин"), {n(seconds / 60)});
+  return App::fill(L::t("%d с"), {n(std::max<qint64>(seconds, 0))});
+}
+
+QString AdminFormat::zeny(qint64 amount) {
+  // Unsigned, so the most negative amount has a magnitude too.
+  const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
+  const QString digits = QString::number(magnitude);
+  QString out;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += QChar(' ');
+    out += digits[i];
+  }
+  return amount < 0 ? "-" + out : out;
+}
+
+QString AdminFormat::buyers(const Value& sales) {
+  QStringList parts;
+  for (const Value& sale : sales.as_array()) {
+    const QString buyer = QString::fromStdString(sale["buyer"].as_str(""));
+    parts << App::fill("%s ×%d", {buyer.isEmpty() ? QStringLiteral("—") : buyer,
+                                  QString::number(sale["qty"].as_int(0))});
+  }
+  if (parts.isEmpty()) return QString();
+  return L::t("\nкупили: ") + parts.join(QStringLiteral(", "));
+}
+
+QString AdminFormat::text_of(const Value& value) {
+  if (value.is_str()) return QString::fromStdString(value.as_str());
+  if (value.is_int()) return QString::number(value.as_int());
+  if (value.is_real()) return QString::number(value.as_real());
+  return QString();
+}
+
+}  // namespace vorn
