@@ -80,6 +80,17 @@ DevControlReply op_maintenance(DevServer& server, const Value& body) {
       {{"maintenance", server.maintenance()}, {"text", dev_value(server.maintenance_reason())}}));
 }
 
+// The version document of "/api/app": "version" must be text; "file" is served as given (a
+// client must cope with any), "/download" when absent.
+DevControlReply op_app(DevServer& server, const Value& body) {
+  if (!body["version"].is_str()) return failure(400, QStringLiteral("\"version\" must be text"));
+  Value::Map doc;
+  doc.set("version", body["version"]);
+  if (!body["file"].is_null()) doc.set("file", body["file"]);
+  server.world().set_app_document(Value(std::move(doc)));
+  return answer(server.world().app_document());
+}
+
 DevControlReply op_ingame(DevServer& server, const Value& body) {
   const int64_t id = server.resolve_character(body["character"]);
   if (id == 0 || !server.set_in_game(id, body["on"].as_bool(false)))
@@ -142,6 +153,7 @@ DevControlReply dev_control(DevServer& server, bool post, const QString& path,
   if (path == QLatin1String("/dev/send")) return op_send(server, body);
   if (path == QLatin1String("/dev/maintenance")) return op_maintenance(server, body);
   if (path == QLatin1String("/dev/ingame")) return op_ingame(server, body);
+  if (path == QLatin1String("/dev/app")) return op_app(server, body);
   if (path == QLatin1String("/dev/drop")) return op_drop(server, body);
   if (path == QLatin1String("/dev/silence")) {
     server.set_silence(body["on"].as_bool(false));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "dev_admin.h"
+#include "dev_catchup.h"
 #include "dev_life.h"
 #include "dev_push.h"
 #include "dev_market.h"
@@ -89,6 +90,7 @@ void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevMarket>(*this));
   features_.push_back(std::make_unique<DevWhispers>(*this));
   features_.push_back(std::make_unique<DevAdmin>(*this));
+  features_.push_back(std::make_unique<DevCatchUp>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {

@@ -374,7 +374,7 @@ Value DevWorld::app_document() const {
   Value::Map doc;
   doc.set("version",
           app_document_["version"].is_str() ? app_document_["version"] : Value(VORN_VERSION));
-  doc.set("file", app_document_["file"].is_str() ? app_document_["file"] : Value("/download"));
+  doc.set("file", app_document_["file"].is_null() ? Value("/download") : app_document_["file"]);
   return Value(std::move(doc));
 }
 

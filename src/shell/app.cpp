@@ -27,9 +27,11 @@
 #include "platform/json_value.h"
 #include "platform/l.h"
 #include "platform/secret_store.h"
+#include "shell/catch_up.h"
 #include "shell/resume.h"
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
+#include "shell/update_check.h"
 #include "social/notify.h"
 #include "social/online_view.h"
 #include "social/push.h"
@@ -95,6 +97,9 @@ App::App(QWidget* parent) : QWidget(parent) {
   _in_game_timer = new FrameTimer(this);
   _in_game_timer->set_one_shot(false);
   connect(_in_game_timer, &FrameTimer::timeout, this, &App::_probe_in_game);
+  _sign_in_timer = new FrameTimer(this);
+  _sign_in_timer->set_one_shot(true);
+  connect(_sign_in_timer, &FrameTimer::timeout, this, &App::_on_sign_in_silent);
 
   images = new ImageCache(this);
   notify = new Notify(this);
@@ -103,6 +108,9 @@ App::App(QWidget* parent) : QWidget(parent) {
   connect(_site, &SiteLogin::expired, this, [this] {
     _end_session(L::t("Вход через сайт не подтвердили за 10 минут — попробуйте ещё раз"), true);
   });
+  _update = new UpdateCheck(_version(), this);
+  // Last of the packet listeners created here: its ping follows App's requests on entering.
+  _catch_up = new CatchUp(*this);
   _resume = new Resume(*this);
   _online_view = new OnlineView(*this);
   chats = std::make_unique<ChatStore>();
@@ -132,7 +140,7 @@ void App::_on_app_state(Qt::ApplicationState state) {
     if (_paused) return;
     _paused = true;
     _resume->pause();
-    if (chats) chats->flush();
+    _catch_up->on_pause();
     return;
   }
   if (state != Qt::ApplicationActive || !_paused) return;
@@ -144,6 +152,7 @@ void App::_on_app_state(Qt::ApplicationState state) {
       _reconnect_now();
   }
   _resume->open_from_push();
+  _catch_up->on_resume();
 }
 
 App::~App() {
@@ -303,6 +312,7 @@ void App::_on_auth_config(const Value::Array& payloads) {
     site = "https://" + Connection::server_config().host;
   _site->on_auth_config(site);
   ImageCache::set_site(site);
+  _update->check(site);
 }
 
 void App::_on_whisper(const QString& sender, const QString& text) {
@@ -342,7 +352,7 @@ void App::_go_back() {
   } else if (screen == "home" && page != "online") {
     _select_page("online");
   } else {
-    Resume::to_background();
+    Resume::to_background(chats.get());
   }
 }
 

@@ -31,6 +31,7 @@ namespace vorn {
 
 class AdminScreen;
 class AuctionView;
+class CatchUp;
 class ChannelScreen;
 class CharacterView;
 class ChatScreen;
@@ -49,6 +50,7 @@ class SettingsScreen;
 class SiteLogin;
 class Skins;
 class SplashScreen;
+class UpdateCheck;
 class Widgets;
 class WorldScreen;
 
@@ -166,6 +168,8 @@ class App : public QWidget {
   QPointer<QLabel> _toast;
   OnlineView* _online_view = nullptr;
   SiteLogin* _site = nullptr;
+  UpdateCheck* _update = nullptr;
+  CatchUp* _catch_up = nullptr;
   Resume* _resume = nullptr;
 
   Value::Map _job_names;
@@ -194,6 +198,9 @@ class App : public QWidget {
   FrameTimer* _online_timer = nullptr;
   FrameTimer* _reconnect_timer = nullptr;
   FrameTimer* _in_game_timer = nullptr;
+  FrameTimer* _sign_in_timer = nullptr;
+  // The character of an unanswered "CompanionEnter" (-1: none), entered after the reconnect.
+  qint64 _sign_in_actor = -1;
 
  signals:
   // The interface was rebuilt (start-up, skin or language change).
@@ -252,6 +259,11 @@ class App : public QWidget {
   void _set_login_message(const QString& text, bool is_error);
   void _set_login_enabled(bool enabled);
   void _finish_sign_out();
+  // A sign-in step ("Login", "AppLogin", the code, "CompanionEnter") waits at most as long as
+  // the connection waits for a silent server; then it counts as a lost connection.
+  void _send_sign_in(const char* action, Value::Array payloads);
+  void _sign_in_answered();
+  void _on_sign_in_silent();
 
   // app_characters.cpp
   void _on_characters(const Value::Map& data);

@@ -35,6 +35,7 @@ bool listed(const Value::Array& rows, qint64 id) {
 void App::_on_characters(const Value::Map& data) {
   // The answer to a sign-out's "Logout": the session is ending, the list must not come back.
   if (_signing_out) return;
+  _sign_in_answered();
   _site->stop();
   _awaiting_code = false;
   _token_login = false;
@@ -78,7 +79,7 @@ void App::_enter(qint64 id) {
   if (id != _in_game_actor) _in_game_actor = -1;
   _chars_error.clear();
   _render_chars();
-  conn->send("CompanionEnter", {Value(id)});
+  _send_sign_in("CompanionEnter", {Value(id)});
 }
 
 void App::_on_entered(const Value::Map& record) {
@@ -87,6 +88,7 @@ void App::_on_entered(const Value::Map& record) {
     log_warningf("App: CompanionEnter without a character id; ignored");
     return;
   }
+  _sign_in_answered();
   me = record;
   _reconnects = 0;
   const qint64 id = rec["id"].as_int();

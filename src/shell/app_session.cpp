@@ -58,7 +58,7 @@ void App::_set_login_enabled(bool enabled) {
 
 void App::_on_login_pressed() {
   if (_awaiting_code && conn->is_open()) {
-    conn->send("TwoFactorCode", {Value(s(field_text(_ui, "code_edit").trimmed()))});
+    _send_sign_in("TwoFactorCode", {Value(s(field_text(_ui, "code_edit").trimmed()))});
     return;
   }
   if (!has_token()) {
@@ -89,9 +89,10 @@ void App::_on_opened() {
   if (_site->active()) return;  // the poll sends "AppLink"
   if (has_token()) {
     _token_login = true;
-    conn->send("AppLogin", {Value(s(SecretStore::instance().token())), Value(s(login_version()))});
+    _send_sign_in("AppLogin",
+                  {Value(s(SecretStore::instance().token())), Value(s(login_version()))});
   } else if (!_password.isEmpty()) {
-    conn->send("Login", {Value(s(_login)), Value(s(_password)), Value(s(login_version()))});
+    _send_sign_in("Login", {Value(s(_login)), Value(s(_password)), Value(s(login_version()))});
     // Sent once; a second factor or a refusal never needs it again.
     _password.clear();
   } else {
@@ -100,6 +101,7 @@ void App::_on_opened() {
 }
 
 void App::_on_two_factor(const QString& text) {
+  _sign_in_answered();
   _awaiting_code = true;
   clear_field(_ui, "code_edit");
   _set_login_enabled(true);
@@ -126,6 +128,7 @@ void App::_forget_token() {
 }
 
 void App::_on_deny(const QString& text) {
+  _sign_in_answered();
   if (_token_login) {
     _token_login = false;
     const bool maintenance = text.startsWith(QString::fromUtf8(DENY_MAINTENANCE_PREFIX));
@@ -150,6 +153,7 @@ void App::_on_deny(const QString& text) {
 
 void App::_on_closed(const QString& reason) {
   // During a web-site sign-in the poll reopens the connection by itself.
+  _sign_in_answered();
   if (_site->active() && screen == "login") return;
   _set_login_enabled(true);
   _awaiting_code = false;
@@ -171,6 +175,25 @@ void App::_on_closed(const QString& reason) {
     _end_session(L::t(reason), true);
   else
     toast(L::t(reason));
+}
+
+void App::_send_sign_in(const char* action, Value::Array payloads) {
+  _sign_in_actor =
+      std::string_view(action) == "CompanionEnter" ? Value(payloads)[0].as_int(-1) : -1;
+  conn->send(action, std::move(payloads));
+  _sign_in_timer->start(Connection::DEAD_SEC);
+}
+
+void App::_sign_in_answered() {
+  _sign_in_timer->stop();
+}
+
+void App::_on_sign_in_silent() {
+  if (!conn->is_open()) return;
+  log_warningf("App: the server left the sign-in unanswered for %.0f s", Connection::DEAD_SEC);
+  if (_sign_in_actor >= 0) _resume_actor = _sign_in_actor;
+  conn->close();
+  _on_closed(QString::fromUtf8(Connection::CONNECTION_LOST));
 }
 
 void App::_schedule_reconnect(const QString& text) {
@@ -196,6 +219,7 @@ void App::_end_session(const QString& reason, bool is_error) {
   _token_login = false;
   _in_lobby = false;
   _reconnect_timer->stop();
+  _sign_in_answered();
   _stop_spinner();
   conn->close();
   me = Value::Map();

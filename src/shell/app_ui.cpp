@@ -24,6 +24,7 @@
 #include "platform/l.h"
 #include "shell/app.h"
 #include "shell/splash_screen.h"
+#include "shell/update_check.h"
 #include "social/friends_view.h"
 #include "social/notify_screen.h"
 #include "social/online_view.h"
@@ -204,10 +205,8 @@ QWidget* App::_build_home() {
   _ui.insert("home_header", header);
   column->add(header);
 
-  // Filled by the update check when a newer version is published.
-  HBox* update_bar = w->hbox();
-  update_bar->setObjectName("update_bar");
-  update_bar->hide();
+  // Shown by the update check while a newer version is published.
+  QPushButton* update_bar = _update->bar(*w);
   _ui.insert("update_bar", update_bar);
   column->add(update_bar);
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "chat/chat_store.h"
 #include "platform/data_dir.h"
 #include "shell/app.h"
 #include "wire/connection.h"
@@ -98,7 +99,9 @@ void Resume::open_from_push() {
   // The notification plugin is not part of this build: no tap can have opened the app.
 }
 
-void Resume::to_background() {
+void Resume::to_background(ChatStore* whispers) {
+  // Ending the app skips the end of the frame, where a pending write would have happened.
+  if (whispers) whispers->flush();
   if (background_action()) {
     background_action()();
     return;

@@ -13,6 +13,7 @@
 namespace vorn {
 
 class App;
+class ChatStore;
 
 class Resume {
  public:
@@ -31,8 +32,9 @@ class Resume {
   void show_entered();
   // A notification tap that opened the app; nothing without the push plugin.
   void open_from_push();
-  // The outermost back action: to the background with the push plugin, else quit.
-  static void to_background();
+  // The outermost back action: to the background with the push plugin, else quit, after the
+  // whisper store's pending write.
+  static void to_background(ChatStore* whispers);
 
   // Tests watch the outermost back action through this instead of quitting.
   static void set_background_action(std::function<void()> action);

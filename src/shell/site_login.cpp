@@ -29,6 +29,19 @@ void SiteLogin::set_open_url(OpenUrl open) {
   open_url_hook() = std::move(open);
 }
 
+bool SiteLogin::open_web_page(const QUrl& url, const char* who) {
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != "https" && url.scheme() != "http")) {
+    log_warningf("%s: the site address is not a web address; no browser opened", who);
+    return false;
+  }
+  if (open_url_hook())
+    open_url_hook()(url);
+  else
+    QDesktopServices::openUrl(url);
+  return true;
+}
+
 QString SiteLogin::make_code() {
   QByteArray bytes(CODE_BYTES, Qt::Uninitialized);
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
@@ -59,17 +72,7 @@ void SiteLogin::on_auth_config(const QString& site) {
   if (!active()) return;
   if (!_opened) {
     _opened = true;
-    const QUrl url = confirm_url(site, code);
-    // The address comes from the server: only a web page may be opened, never a local file or
-    // another app's scheme.
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != "https" && url.scheme() != "http")) {
-      log_warningf("SiteLogin: the site address is not a web address; no browser opened");
-    } else if (open_url_hook()) {
-      open_url_hook()(url);
-    } else {
-      QDesktopServices::openUrl(url);
-    }
+    open_web_page(confirm_url(site, code), "SiteLogin");
   }
   _poll_timer->start(POLL_SEC);
 }

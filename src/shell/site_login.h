@@ -43,6 +43,9 @@ class SiteLogin : public QObject {
   // Opens a web address; the system browser unless a test replaced it.
   using OpenUrl = std::function<void(const QUrl&)>;
   static void set_open_url(OpenUrl open);
+  // Opens an address that came from the server, only when it is a web page (http or https
+  // with a host), never a local file or another app's scheme; false (logged) otherwise.
+  static bool open_web_page(const QUrl& url, const char* who);
 
   QString code;
 

@@ -75,6 +75,7 @@ void Connection::open() {
   const ServerConfig config = server_config();
   quiet_sec_ = 0.0;
   ping_left_sec_ = PING_SEC;
+  unanswered_pings_ = 0;
   auto* transport = new WebsocketsClient(loop_, this);
   transport_ = transport;
   connect(transport, &WebsocketsClient::connected, this, &Connection::_on_connected);
@@ -124,12 +125,13 @@ bool Connection::is_open() const {
 
 void Connection::send(std::string_view action, Value::Array payloads) {
   if (!is_open()) return;
+  if (action == PING) ++unanswered_pings_;
   transport_->send_packet(Packet(std::string(action), std::move(payloads)));
 }
 
 void Connection::check_now() {
   if (!keepalive || !is_open()) return;
-  send("CompanionPing");
+  send(PING);
   ping_left_sec_ = PING_SEC;
   quiet_sec_ = std::max(quiet_sec_, DEAD_SEC - RESUME_CHECK_SEC);
 }
@@ -157,7 +159,7 @@ void Connection::_keep_alive(double frame_sec) {
   }
   if (ping_left_sec_ <= 0) {
     ping_left_sec_ = PING_SEC;
-    send("CompanionPing");
+    send(PING);
   }
 }
 
@@ -183,6 +185,7 @@ void Connection::_on_data(const QByteArray& message) {
 }
 
 void Connection::_deliver(DecodedPacket& packet) {
+  if (packet.action == PING && unanswered_pings_ > 0) --unanswered_pings_;
   emit packet_received(packet.action, packet.payloads);
 }
 

@@ -33,6 +33,7 @@ class Connection : public QObject {
   // The first is the default.
   static constexpr std::array<const char*, 2> LANGUAGES = {"ru", "en"};
 
+  static constexpr std::string_view PING = "CompanionPing";
   static inline const char* const CONNECT_FAILED = "Не удалось подключиться к серверу";
   static inline const char* const CONNECTION_LOST = "Соединение с сервером потеряно";
 
@@ -68,6 +69,10 @@ class Connection : public QObject {
   // Pings and the silence check run only while this is on; every close turns it off.
   bool keepalive = false;
 
+  // Pings sent on this connection that are not answered yet; the server answers in order, so
+  // the next answers belong to these.
+  int unanswered_pings() const { return unanswered_pings_; }
+
   // Tests and diagnostics.
   double quiet_time() const { return quiet_sec_; }
   double ping_countdown() const { return ping_left_sec_; }
@@ -98,6 +103,7 @@ class Connection : public QObject {
   QPointer<WebsocketsClient> transport_;
   double quiet_sec_ = 0.0;
   double ping_left_sec_ = PING_SEC;
+  int unanswered_pings_ = 0;
   Inbox inbox_;
   std::shared_ptr<Task<DecodedPacket>> task_;
 };
