@@ -109,8 +109,6 @@ App::App(QWidget* parent) : QWidget(parent) {
     _end_session(L::t("Вход через сайт не подтвердили за 10 минут — попробуйте ещё раз"), true);
   });
   _update = new UpdateCheck(_version(), this);
-  // Last of the packet listeners created here: its ping follows App's requests on entering.
-  _catch_up = new CatchUp(*this);
   _resume = new Resume(*this);
   _online_view = new OnlineView(*this);
   chats = std::make_unique<ChatStore>();
@@ -132,6 +130,8 @@ App::App(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::_on_app_state);
   // After the app's own subscriptions: it sees packets and state changes after the app.
   push = new Push(*this);
+  // After the push registration: its ping follows the requests both send on entering.
+  _catch_up = new CatchUp(*this);
 }
 
 void App::_on_app_state(Qt::ApplicationState state) {

@@ -12,6 +12,7 @@
 #include "platform/frame_loop.h"
 #include "platform/logging.h"
 #include "shell/app.h"
+#include "shell/desktop_pause.h"
 #include "shell/phone_window.h"
 #include "shell/tour.h"
 #include "vorn_push/desktop_push.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     window = std::make_unique<vorn::PhoneWindow>(&app, vorn::App::WINDOW_WIDTH,
                                                  vorn::App::WINDOW_HEIGHT, options.scale);
     window->show();
+    vorn::DesktopPause::follow(window.get());
   } else {
     app.show();
   }

@@ -7,6 +7,8 @@
 #include "chat/chat_store.h"
 #include "platform/data_dir.h"
 #include "shell/app.h"
+#include "social/push.h"
+#include "vorn_push/vorn_push.h"
 #include "wire/connection.h"
 #include "wire/error_log.h"
 #include "wire/msgpack.h"
@@ -96,17 +98,38 @@ void Resume::show_entered() {
 }
 
 void Resume::open_from_push() {
-  // The notification plugin is not part of this build: no tap can have opened the app.
+  VornPush* plugin = Push::plugin();
+  if (!plugin) return;
+  const QStringList parts = plugin->takeOpened().split('\t');
+  if (parts.size() != 2 || parts[1].isEmpty()) return;
+  const QString& kind = parts[0];
+  const QString& name = parts[1];
+  if (kind == "message") {
+    _app.chat_with = name;
+  } else {
+    _app.chat_with.clear();
+    _app.page = kind.startsWith("auction") ? QString("auction") : QString("friends");
+  }
+  // Before entering, show_entered applies the choice.
+  if (!_app._entered()) return;
+  if (_app.chat_with.isEmpty()) {
+    _app._show("home");
+    _app._select_page(_app.page);
+  } else {
+    _app._open_chat(_app.chat_with, false);
+  }
 }
 
 void Resume::to_background(ChatStore* whispers) {
   // Ending the app skips the end of the frame, where a pending write would have happened.
   if (whispers) whispers->flush();
-  if (background_action()) {
+  if (VornPush* plugin = Push::plugin()) {
+    plugin->moveToBack();
+  } else if (background_action()) {
     background_action()();
-    return;
+  } else {
+    QCoreApplication::quit();
   }
-  QCoreApplication::quit();
 }
 
 }  // namespace vorn

@@ -36,7 +36,7 @@ class Resume {
   // whisper store's pending write.
   static void to_background(ChatStore* whispers);
 
-  // Tests watch the outermost back action through this instead of quitting.
+  // Tests watch the quit of the outermost back action through this.
   static void set_background_action(std::function<void()> action);
 
  private:

@@ -7,8 +7,8 @@
 //
 // Runs on the interface thread.
 
-#include <QObject>
 #include <QNetworkReply>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
