@@ -1,5 +1,6 @@
 #include "dev_catchup.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "dev_control.h"
@@ -7,6 +8,7 @@
 #include "dev_server.h"
 #include "dev_session.h"
 #include "dev_texts.h"
+#include "dev_whispers.h"
 #include "platform/json_value.h"
 
 namespace vorn {
@@ -31,8 +33,8 @@ DevCatchUp::DevCatchUp(DevServer& server) : DevFeature(server) {
       true, QStringLiteral("/dev/catchup"), [this](const Value& body, const QUrlQuery&) {
         const int64_t id = server_.resolve_character(body["character"]);
         if (id == 0) return reply(404, Value::map({{"error", "unknown character"}}));
-        const QString from = dev_qstring(body["from"]);
-        if (from.isEmpty()) return reply(400, Value::map({{"error", "\"from\" names the sender"}}));
+        const int64_t from = server_.resolve_character(body["from"]);
+        if (from == 0) return reply(404, Value::map({{"error", "\"from\" names no character"}}));
         if (!body["texts"].is_array())
           return reply(400, Value::map({{"error", "\"texts\" must be an array of texts"}}));
         for (const Value& text : body["texts"].as_array())
@@ -41,7 +43,7 @@ DevCatchUp::DevCatchUp(DevServer& server) : DevFeature(server) {
       });
 }
 
-void DevCatchUp::queue(int64_t character, const QString& from, const QString& text) {
+void DevCatchUp::queue(int64_t character, int64_t from, const QString& text) {
   std::vector<Waiting>& waiting = queues_[character];
   waiting.push_back({from, text});
   if (waiting.size() > QUEUE_MAX) waiting.erase(waiting.begin());
@@ -57,8 +59,14 @@ void DevCatchUp::entered(DevSession& session) {
   if (it == queues_.end()) return;
   const std::vector<Waiting> burst = std::move(it->second);
   queues_.erase(it);
-  for (const Waiting& w : burst)
-    session.send(Packet("Whisper", {dev_value(w.from), dev_value(w.text)}));
+  DevWhispers* history = server_.feature<DevWhispers>();
+  for (const Waiting& w : burst) {
+    const DevCharacter* sender = server_.world().character(w.from);
+    if (!sender) continue;
+    if (history)
+      history->store(w.from, session.character(), w.text, QDateTime::currentSecsSinceEpoch());
+    session.send(Packet("Whisper", {dev_value(sender->name), dev_value(w.text)}));
+  }
 }
 
 void DevCatchUp::tick() {
@@ -74,13 +82,12 @@ void DevCatchUp::tick() {
 
 void DevCatchUp::_leave_whispers(int64_t from) {
   DevWorld& world = server_.world();
-  const DevCharacter* sender = world.character(from);
   for (int64_t id : world.friends_of(from)) {
     const DevCharacter* friend_record = world.character(id);
     if (!friend_record || friend_record->simulated() || world.presence(id) == Presence::App ||
         queued(id) >= LIFE_MAX)
       continue;
-    queue(id, sender->name, LIFE_LINES[int(next_line_ % LIFE_LINES.size())]);
+    queue(id, from, LIFE_LINES[int(next_line_ % LIFE_LINES.size())]);
   }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// The replay after an entry: whispers that reached a character while it had no companion in
-// the app wait here and go out in one burst right after its next entry, behind the entry's
-// own answers (so before anything the app asks for next). While simulated life runs, present
+// The replay after an entry: whispers left for a character wait here and go out in one burst
+// right after its next entry, behind the entry's own answers (so before anything the app asks
+// for next), and join the whisper history from then on. While simulated life runs, present
 // simulated players leave such whispers for their friends who are away, so every return to
 // the app brings a burst. Runs on the main thread.
 //
-//   POST /dev/catchup {"character": id or name, "from": "Borin", "texts": ["...", ...]}
+//   POST /dev/catchup {"character": id or name, "from": id or name, "texts": ["...", ...]}
 
 #include <QString>
 #include <map>
@@ -25,8 +25,8 @@ class DevCatchUp : public DevFeature {
 
   explicit DevCatchUp(DevServer& server);
 
-  // A whisper for the character's next entry.
-  void queue(int64_t character, const QString& from, const QString& text);
+  // A whisper from one character for the other's next entry.
+  void queue(int64_t character, int64_t from, const QString& text);
   size_t queued(int64_t character) const;
 
   void entered(DevSession& session) override;
@@ -34,7 +34,7 @@ class DevCatchUp : public DevFeature {
 
  private:
   struct Waiting {
-    QString from;
+    int64_t from;
     QString text;
   };
   void _leave_whispers(int64_t from);

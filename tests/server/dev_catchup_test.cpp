@@ -4,6 +4,7 @@
 #include "dev_control.h"
 #include "dev_life.h"
 #include "dev_server.h"
+#include "dev_whispers.h"
 #include "platform/json_value.h"
 #include "server_test_base.h"
 
@@ -23,20 +24,27 @@ TEST_F(CatchUpServerTest, QueuedWhispersFollowTheEntryOnceAndBeforeLaterAnswers)
            R"({"character": "Aria", "from": "Borin", "texts": ["a", "b"]})");
   EXPECT_EQ(queued.status, 200);
   EXPECT_EQ(parse_json(queued.json)["queued"].as_int(), 2);
-  replay.queue(1001, "Alice", "c");
+  replay.queue(1001, 2001, "c");
 
   TestClient& c = signed_in();
   c.send("CompanionEnter", {Value(int64_t(1001))});
   c.send("CompanionPing");
   ASSERT_TRUE(c.wait_count("CompanionPing", 1));
+  // Other features may answer the entry too; the burst comes between it and the ping.
   std::vector<std::string> order;
   for (const DecodedPacket& p : c.got)
-    if (p.action != "AuthConfig" && p.action != "UserCharacters") order.push_back(p.action);
-  EXPECT_EQ(order, (std::vector<std::string>{"CompanionEnter", "FriendList", "Whisper", "Whisper",
-                                             "Whisper", "CompanionPing"}));
+    if (p.action == "CompanionEnter" || p.action == "Whisper" || p.action == "CompanionPing")
+      order.push_back(p.action);
+  EXPECT_EQ(order, (std::vector<std::string>{"CompanionEnter", "Whisper", "Whisper", "Whisper",
+                                             "CompanionPing"}));
   EXPECT_EQ(c.nth("Whisper", 0).payloads, (Value::Array{Value("Borin"), Value("a")}));
   EXPECT_EQ(c.nth("Whisper", 2).payloads, (Value::Array{Value("Alice"), Value("c")}));
   EXPECT_EQ(replay.queued(1001), 0u);
+  // The replayed whispers are part of the history from now on.
+  const auto& stored = fx.server().feature<DevWhispers>()->messages();
+  EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const DevWhispers::Message& m) {
+    return m.from == 1002 && m.to == 1001 && m.text == "a";
+  }));
 
   // Replayed once: the next entry has nothing waiting.
   c.send("Logout");
@@ -45,12 +53,15 @@ TEST_F(CatchUpServerTest, QueuedWhispersFollowTheEntryOnceAndBeforeLaterAnswers)
   EXPECT_TRUE(c.stays_without("Whisper"));
 
   EXPECT_EQ(
-      post(fx.server(), "/dev/catchup", R"({"character": "Nobody", "from": "B", "texts": []})")
+      post(fx.server(), "/dev/catchup", R"({"character": "Nobody", "from": "Borin", "texts": []})")
           .status,
       404);
-  EXPECT_EQ(post(fx.server(), "/dev/catchup", R"({"character": "Aria", "texts": ["x"]})").status,
+  EXPECT_EQ(
+      post(fx.server(), "/dev/catchup", R"({"character": "Aria", "from": "Nobody", "texts": []})")
+          .status,
+      404);
+  EXPECT_EQ(post(fx.server(), "/dev/catchup", R"({"character": "Aria", "from": "Borin"})").status,
             400);
-  EXPECT_EQ(post(fx.server(), "/dev/catchup", R"({"character": "Aria", "from": "B"})").status, 400);
 }
 
 TEST_F(CatchUpServerTest, SimulatedFriendsLeaveWhispersOnlyWhileLifeRuns) {

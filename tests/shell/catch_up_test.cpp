@@ -29,7 +29,7 @@ TEST_F(CatchUpTest, ReplayAfterEnteringIsSilentAndALaterWhisperSounds) {
   sign_in();
   auto* replay = server.server().feature<DevCatchUp>();
   ASSERT_NE(replay, nullptr);
-  for (const char* text : {"раз", "два", "три"}) replay->queue(1001, "Borin", text);
+  for (const char* text : {"раз", "два", "три"}) replay->queue(1001, 1002, text);
 
   // What had arrived when the answer to the catch-up ping came.
   int whispers = 0;
