@@ -133,10 +133,12 @@ QWidget* AuctionView::_build_search_bar() {
   _kinds->setMinimumHeight(Widgets::ROW_HEIGHT);
   const Skins& skin = *_app.skin;
   StyleBox field = skin.box("field", 14, 0, "line");
-  _kinds->setStyleSheet(QString("QComboBox { %1 color: %2; padding: 0 18px; } "
-                                "QComboBox QAbstractItemView { background: %3; color: %2; }")
-                            .arg(field.css(), skin.color("text").name(), skin.color("card").name()));
-  connect(_kinds, &QComboBox::activated, this, [this] { _on_kind_chosen(); });
+  _kinds->setStyleSheet(
+      QString("QComboBox { %1 color: %2; padding: 0 18px; } "
+              "QComboBox QAbstractItemView { background: %3; color: %2; }")
+          .arg(field.css(), skin.color("text").name(), skin.color("card").name()));
+  connect(_kinds, &QComboBox::currentIndexChanged, this, [this] { _on_kind_chosen(); });
+  connect(_kinds, &QComboBox::activated, this, [this] { search(); });
   _sort = _app.w->button(
       QString(),
       [this] {
@@ -283,7 +285,6 @@ void AuctionView::_on_kind_chosen() {
   const QStringList chosen = _kinds->currentData().toStringList();
   _s.kind = chosen.value(0);
   _s.sub = chosen.value(1);
-  search();
 }
 
 void AuctionView::on_show() {

@@ -1,0 +1,482 @@
+// The auction page against the development server: requests, paging, capabilities, the
+// trading flows with their refusals, the watch list and its notice, own sections.
+#include "market/auction_view.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimeZone>
+
+#include "dev_market.h"
+#include "kit/pull_scroll.h"
+#include "kit/row_list.h"
+#include "market/auction_trade.h"
+#include "shell/app_fixture.h"
+#include "social/notify.h"
+
+namespace vorn::test {
+namespace {
+
+class AuctionTest : public AppTest {
+ protected:
+  DevMarket& market() { return *server.server().feature<DevMarket>(); }
+  AuctionView* view() { return app->_auction.data(); }
+  AuctionState& state() { return view()->state(); }
+
+  // Aria on the auction page with the first search page shown.
+  void open_auction(qint64 character = 1001) {
+    start_server();
+    start_app();
+    enter(character);
+    app->_select_page("auction");
+    ASSERT_TRUE(wait([&] { return !state().list_data.empty() && !state().tree.empty(); }));
+  }
+
+  Value::Array last(const std::string& action) {
+    const DevLogEntry* entry = server.last_received(action);
+    return entry ? entry->payloads : Value::Array{};
+  }
+
+  int row_with(const QString& button_text) {
+    const auto& rows = view()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (const AuctionRow::Button& b : rows[i].buttons)
+        if (b.text == button_text) return int(i);
+    return -1;
+  }
+
+  // Clicks button k of row i as shown on screen.
+  void press(int i, int k) {
+    ASSERT_GE(i, 0);
+    view()->list()->scroll_to(i);
+    ASSERT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
+    auto* button =
+        view()->list()->row_at(i)->findChild<QPushButton*>(QString("auction_button_%1").arg(k));
+    ASSERT_NE(button, nullptr);
+    click_widget(button);
+  }
+
+  void press_more() {
+    const int i = int(view()->rows().size()) - 2;  // above the count line and the hint
+    ASSERT_EQ(view()->rows()[size_t(i) - 1].kind, AuctionRow::More);
+    view()->list()->scroll_to(i - 1);
+    ASSERT_TRUE(wait([&] { return view()->list()->row_at(i - 1) != nullptr; }));
+    click_widget(view()->list()->row_at(i - 1)->findChild<QPushButton*>("auction_more"));
+  }
+
+  QWidget* dialog() { return app->findChild<QWidget*>("amount_dialog"); }
+  template <typename T>
+  T* in_dialog(const char* name) {
+    return dialog() ? dialog()->findChild<T*>(name) : nullptr;
+  }
+  QString toast_text() { return ui<QLabel>("toast")->text(); }
+};
+
+TEST_F(AuctionTest, FirstShowAsksOpenThenTheSearchTheControlsDescribe) {
+  open_auction();
+  const auto actions = received_actions();
+  const auto open = std::find(actions.begin(), actions.end(), "AuctionOpen");
+  ASSERT_NE(open, actions.end());
+  EXPECT_NE(std::find(open, actions.end(), "AuctionSearch"), actions.end());
+  EXPECT_EQ(server.last_received("AuctionOpen")->payloads.size(), 0u);
+  EXPECT_EQ(Value(last("AuctionSearch")).debug(), Value::array({"", "", "", false, 0}).debug());
+
+  auto* kinds = view()->findChild<QComboBox*>("auction_kinds");
+  const int dagger = kinds->findData(QStringList{"weapon", "dagger"});
+  ASSERT_GT(dagger, 0);
+  EXPECT_EQ(kinds->itemText(dagger), "    Кинжалы");
+  kinds->setCurrentIndex(dagger);
+  view()->findChild<QLineEdit*>("auction_search_edit")->setText("меч");
+  server.clear_log();
+  click_widget(view()->findChild<QPushButton*>("auction_sort"));
+  ASSERT_TRUE(server.wait_received("AuctionSearch"));
+  EXPECT_EQ(Value(last("AuctionSearch")).debug(),
+            Value::array({"weapon", "dagger", "меч", true, 0}).debug());
+  EXPECT_EQ(view()->findChild<QPushButton*>("auction_sort")->text(), "Цена ▼");
+
+  // The buy-order search carries a sixth element; a lot page that comes late is dropped.
+  click_widget(view()->findChild<QPushButton*>("auction_tab_orders"));
+  ASSERT_TRUE(server.wait_received("AuctionSearch", 2));
+  EXPECT_EQ(Value(last("AuctionSearch")).debug(),
+            Value::array({"weapon", "dagger", "меч", true, 0, true}).debug());
+  const Value::Map before = state().list_data;
+  server.send("Aria", "AuctionList", {Value::map({{"orders", false}, {"page", 0}, {"total", 1}})});
+  ASSERT_TRUE(wait([&] { return state().list_data != before; }));
+  EXPECT_TRUE(state().list_data.get(std::string_view("orders")).as_bool());
+
+  // A new tree keeps the chosen entry while it has it, else falls back to all kinds.
+  server.send(
+      "Aria", "AuctionOpen",
+      {Value::map({{"tree", Value::array({Value::array({"weapon", Value::array({"dagger"})})})}})});
+  ASSERT_TRUE(wait([&] { return kinds->count() == 3; }));
+  EXPECT_EQ(kinds->currentData().toStringList(), (QStringList{"weapon", "dagger"}));
+  server.send("Aria", "AuctionOpen",
+              {Value::map({{"tree", Value::array({Value::array({"card", Value::array({})})})}})});
+  ASSERT_TRUE(wait([&] { return kinds->count() == 2; }));
+  EXPECT_EQ(kinds->currentIndex(), 0);
+  // Without order_max the buy-order tab goes; the section stays.
+  EXPECT_FALSE(view()->findChild<QPushButton*>("auction_tab_orders")->isVisibleTo(view()));
+  EXPECT_EQ(state().section, "orders");
+}
+
+TEST_F(AuctionTest, MoreRepeatsTheShownSearchAndTakesOnlyTheNextPage) {
+  open_auction();
+  const qint64 pages = state().list_data.get(std::string_view("pages")).as_int();
+  ASSERT_GE(pages, 5);
+  ASSERT_EQ(state().lots.size(), size_t(DevMarket::PAGE_SIZE));
+  // Typed but not searched: "Ещё" still continues the shown search.
+  view()->findChild<QLineEdit*>("auction_search_edit")->setText("меч");
+  server.clear_log();
+  press_more();
+  press_more();  // a double tap asks once
+  ASSERT_TRUE(wait([&] { return state().lots.size() == size_t(2 * DevMarket::PAGE_SIZE); }));
+  EXPECT_EQ(server.received_count("AuctionSearch"), 1);
+  EXPECT_EQ(Value(last("AuctionSearch")).debug(), Value::array({"", "", "", false, 1}).debug());
+
+  // A page that does not follow the shown ones is not appended; page 0 replaces.
+  server.send(
+      "Aria", "AuctionList",
+      {Value::map(
+          {{"page", 3}, {"pages", pages}, {"lots", Value::array({Value::map({{"id", 1}})})}})});
+  server.send(
+      "Aria", "AuctionList",
+      {Value::map({{"page", 0},
+                   {"pages", 1},
+                   {"total", 1},
+                   {"lots", Value::array({Value::map(
+                                {{"id", 9}, {"item", Value::map({{"name", "Меч"}})}})})}})});
+  ASSERT_TRUE(wait([&] { return state().lots.size() == 1; }));
+  EXPECT_EQ(state().lots[0]["id"].as_int(), 9);
+  EXPECT_EQ(view()->rows()[0].title, "Меч");
+  EXPECT_EQ(view()->rows()[1].title, "Найдено: 1");  // no "Ещё" on the last page
+}
+
+TEST_F(AuctionTest, CapabilitiesChooseTabsButtonsAndHints) {
+  struct Case {
+    bool trade, sell, orders;
+    const char* search_hint;
+    const char* order_hint;
+  };
+  const Case cases[] = {
+      {true, true, true, AuctionView::HINT_TRADE, AuctionView::ORDER_HINT_SELL},
+      {true, false, true, AuctionView::HINT_TRADE, AuctionView::ORDER_HINT_TRADE},
+      {false, false, true, AuctionView::HINT, AuctionView::ORDER_HINT},
+  };
+  open_auction();
+  for (const Case& c : cases) {
+    DevTrader& aria = market().trader(1001);
+    aria.trade = c.trade, aria.sell = c.sell, aria.orders = c.orders;
+    view()->show_section("search");
+    state().tree = {};
+    state().list_data = {};
+    view()->on_show();
+    ASSERT_TRUE(wait([&] { return !state().list_data.empty() && !state().tree.empty(); }));
+    EXPECT_EQ(view()->rows().back().title, c.search_hint);
+    EXPECT_EQ(view()->findChild<QPushButton*>("auction_tab_black")->isVisibleTo(view()), c.trade);
+    EXPECT_EQ(row_with("Купить") >= 0, c.trade);
+    // Own lots never have "Купить"; every lot has "☆".
+    for (const AuctionRow& row : view()->rows()) {
+      if (row.kind != AuctionRow::Card) continue;
+      EXPECT_EQ(row.buttons.back().text, "☆");
+      if (row.muted.endsWith("ваш лот")) {
+        EXPECT_EQ(row.buttons.size(), 1u);
+      }
+    }
+    view()->show_section("orders");
+    ASSERT_TRUE(wait([&] { return state().list_data.get(std::string_view("orders")).as_bool(); }));
+    EXPECT_EQ(view()->rows().back().title, c.order_hint);
+    EXPECT_EQ(row_with("Продать") >= 0, c.sell);
+    server.clear_log();
+  }
+}
+
+TEST_F(AuctionTest, BuyingALotThroughTheAmountDialog) {
+  open_auction();
+  const int i = row_with("Купить");
+  const Value lot = state().lots[size_t(i)];
+  const qint64 price = lot["price"].as_int(), quantity = lot["quantity"].as_int();
+  ASSERT_GE(quantity, 2);
+  const qint64 zeny_before = market().zeny(1001);
+  press(i, 0);
+  ASSERT_NE(dialog(), nullptr);
+  auto* spin = in_dialog<QSpinBox>("amount_spin");
+  EXPECT_FALSE(spin->isHidden());
+  EXPECT_EQ(spin->maximum(), quantity);
+  spin->setValue(2);
+  EXPECT_EQ(in_dialog<QLabel>("amount_total")->text(), AuctionTrade::total_text(price, 2, false));
+
+  // Offline the dialog keeps its amount and says why nothing happened.
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  click_widget(in_dialog<QPushButton>("amount_confirm"));
+  EXPECT_EQ(toast_text(), L::t(AuctionTrade::NO_CONNECTION));
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(spin->value(), 2);
+  const int entered_before = server.sent_count("CompanionEnter");
+  app->_reconnect_now();
+  ASSERT_TRUE(wait([&] { return server.sent_count("CompanionEnter") > entered_before; }, 40));
+  ASSERT_TRUE(wait([&] { return app->conn->is_open() && app->_entered(); }));
+
+  server.clear_log();
+  click_widget(in_dialog<QPushButton>("amount_confirm"));
+  ASSERT_TRUE(server.wait_received("AuctionBuy"));
+  EXPECT_EQ(Value(last("AuctionBuy")).debug(), Value::array({lot["id"], 2}).debug());
+  ASSERT_TRUE(wait([&] { return toast_text().startsWith("Куплено"); })) << qPrintable(toast_text());
+  EXPECT_TRUE(wait([&] { return dialog() == nullptr; }));
+  EXPECT_EQ(market().zeny(1001), zeny_before - 2 * price);
+  // A success reloads the shown search from its first page.
+  ASSERT_TRUE(server.wait_received("AuctionSearch"));
+  EXPECT_EQ(last("AuctionSearch")[4].as_int(), 0);
+}
+
+TEST_F(AuctionTest, SellingToABuyOrderAndRefusalsAsToasts) {
+  open_auction();
+  view()->findChild<QLineEdit*>("auction_search_edit")->setText("красное зелье");
+  view()->show_section("orders");
+  ASSERT_TRUE(wait([&] { return row_with("Продать") >= 0; }));
+  const int i = row_with("Продать");
+  const Value order = state().lots[size_t(i)];
+  EXPECT_TRUE(view()->rows()[size_t(i)].muted.endsWith(" · у вас 25"));
+  press(i, 0);
+  auto* spin = in_dialog<QSpinBox>("amount_spin");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->maximum(), std::min<qint64>(25, order["quantity"].as_int()));
+  EXPECT_EQ(in_dialog<QPushButton>("amount_confirm")->text(), "Продать");
+  spin->setValue(10);
+  click_widget(in_dialog<QPushButton>("amount_confirm"));
+  ASSERT_TRUE(server.wait_received("AuctionOrder"));
+  EXPECT_EQ(Value(last("AuctionOrder")).debug(), Value::array({"fill", order["id"], 10}).debug());
+  ASSERT_TRUE(wait([&] { return toast_text().startsWith("Продано: Красное зелье ×10"); }));
+
+  // A placement the server refuses keeps the form as typed.
+  view()->show_orders_view("mine");
+  AuctionTrade* trade = view()->trade();
+  trade->name_field()->setText("Нет такой вещи");
+  trade->pieces_field()->setText("2");
+  trade->price_field()->setText("1 000");
+  trade->submit();
+  EXPECT_TRUE(trade->placing);
+  ASSERT_TRUE(wait([&] { return toast_text() == "Такой вещи нет в каталоге"; }));
+  EXPECT_FALSE(trade->placing);
+  EXPECT_EQ(trade->name_field()->text(), "Нет такой вещи");
+  // Zero, a word or an overflowing total is refused before anything is sent.
+  for (const char* pieces : {"0", "два", "99999999999"}) {
+    server.clear_log();
+    trade->pieces_field()->setText(pieces);
+    trade->price_field()->setText("999999999999");
+    trade->submit();
+    EXPECT_FALSE(trade->placing) << pieces;
+    EXPECT_EQ(server.received_count("AuctionOrder"), 0) << pieces;
+  }
+  // An accepted placement empties the form.
+  trade->name_field()->setText("Кинжал");
+  trade->pieces_field()->setText("1");
+  trade->price_field()->setText("500");
+  trade->submit();
+  ASSERT_TRUE(wait([&] { return toast_text().startsWith("Заявка подана"); }));
+  EXPECT_TRUE(trade->name_field()->text().isEmpty());
+}
+
+TEST_F(AuctionTest, NotEnoughZenyAndNoLicenceAreShown) {
+  open_auction(1002);  // Borin: in debt, no licence
+  press(row_with("Купить"), 0);
+  click_widget(in_dialog<QPushButton>("amount_confirm"));
+  ASSERT_TRUE(wait([&] { return toast_text().startsWith("Не хватает зени"); }));
+  view()->show_section("orders");
+  view()->show_orders_view("mine");
+  ASSERT_TRUE(wait([&] { return !state().mine.empty(); }));
+  EXPECT_TRUE(view()->trade()->status_line()->text().endsWith(L::t(AuctionTrade::NO_LICENSE)));
+}
+
+TEST_F(AuctionTest, WatchFromALotKeepsTheFieldsUntilAnAcceptedAdd) {
+  open_auction();
+  int star = -1;
+  for (size_t i = 0; i < view()->rows().size() && star < 0; ++i)
+    if (state().lots[i]["item"]["name"].as_str() == "Красное зелье") star = int(i);
+  ASSERT_GE(star, 0);
+  const qint64 price = state().lots[size_t(star)]["price"].as_int();
+  press(star, int(view()->rows()[size_t(star)].buttons.size()) - 1);
+  EXPECT_EQ(state().section, "watch");
+  auto* name = view()->findChild<QLineEdit*>("watch_name");
+  auto* field = view()->findChild<QLineEdit*>("watch_price");
+  ASSERT_TRUE(wait([&] { return !state().watch.empty(); }));
+  EXPECT_EQ(name->text(), "Красное зелье");  // the list answer leaves them
+  EXPECT_EQ(field->text(), QString::number(price));
+  EXPECT_EQ(view()->rows()[size_t(view()->rows().size()) - 2].title, "Следите: 2 из 10");
+
+  server.clear_log();
+  for (const char* bad : {"10k", ""}) {
+    field->setText(bad);
+    view()->add_watch();
+    EXPECT_EQ(view()->findChild<QLabel*>("watch_error")->text(),
+              "Название вещи и цена за штуку — числом");
+  }
+  EXPECT_EQ(server.received_count("AuctionWatch"), 0);
+  field->setText("1 000");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(server.wait_received("AuctionWatch"));
+  EXPECT_EQ(Value(last("AuctionWatch")).debug(),
+            Value::array({"add", "Красное зелье", 1000}).debug());
+  ASSERT_TRUE(wait([&] { return name->text().isEmpty(); }));
+  EXPECT_TRUE(field->text().isEmpty());
+
+  // A refused add keeps both fields and shows why.
+  name->setText("Красное зелье");
+  field->setText("900");
+  click_widget(view()->findChild<QPushButton*>("watch_add"));
+  ASSERT_TRUE(wait([&] {
+    return view()->findChild<QLabel*>("watch_error")->text() == "Эта вещь уже в списке";
+  }));
+  EXPECT_EQ(name->text(), "Красное зелье");
+
+  // An offer at the price sends a notice through the rules; the open list is asked again.
+  QSignalSpy announced(app->notify, &Notify::announced);
+  server.clear_log();
+  DevLot lot;
+  lot.item_id = 501;
+  lot.price = 800;
+  lot.seller = "Alice";
+  market().list_lot(lot);
+  ASSERT_TRUE(wait([&] { return announced.count() > 0; }));
+  EXPECT_EQ(announced[0][0].toString(), "auction_watch");
+  EXPECT_TRUE(toast_text().startsWith("Появилось на аукционе: Красное зелье"));
+  EXPECT_TRUE(server.wait_received("AuctionWatch"));
+}
+
+TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
+  open_auction();
+  view()->show_section("mine");
+  server.send(
+      "Aria", "AuctionMine",
+      {Value::map({{"proceeds", 1500000},
+                   {"lots", Value::array({Value::map({{"item", Value::map({{"name", "Нож"}})},
+                                                      {"quantity", 1},
+                                                      {"price", 8500},
+                                                      {"kind", "vend"},
+                                                      {"expired", true},
+                                                      {"days", 2}})})},
+                   {"orders", Value::array({Value::map({{"id", 7},
+                                                        {"quantity", 5},
+                                                        {"price", 10},
+                                                        {"delivered", 3},
+                                                        {"expired", true},
+                                                        {"days", 3}}),
+                                            Value::map({{"id", 8},
+                                                        {"quantity", 5},
+                                                        {"price", 10},
+                                                        {"delivered", 0},
+                                                        {"days", 5}})})}})});
+  ASSERT_TRUE(
+      wait([&] { return state().mine.get(std::string_view("proceeds")).as_int() == 1500000; }));
+  const auto& rows = view()->rows();
+  EXPECT_EQ(rows[0].main, AuctionTrade::zeny(1500000) + " z — заберите в игре");
+  EXPECT_EQ(rows[1].muted, "не продано — заберите у аукционистки (2 дн.)");
+  ASSERT_EQ(rows.size(), 3u);  // no sales heading without sales
+  EXPECT_EQ(rows[2].kind, AuctionRow::Hint);
+
+  view()->show_section("orders");
+  view()->show_orders_view("mine");
+  const auto& orders = view()->rows();
+  ASSERT_GE(orders.size(), 3u);
+  ASSERT_EQ(orders[0].buttons.size(), 1u);
+  EXPECT_EQ(orders[0].buttons[0].text, "На почту");
+  ASSERT_EQ(orders[1].buttons.size(), 1u);
+  EXPECT_EQ(orders[1].buttons[0].text, "✕");
+  EXPECT_EQ(orders[2].title, "Заявки: 2");
+
+  server.send(
+      "Aria", "BlackMarketData",
+      {Value::map({{"coef", "1.25"},
+                   {"message", "Рынок открыт"},
+                   {"requests",
+                    Value::array({Value::map({{"id", 1}, {"status", "listed"}, {"qty_left", 0}}),
+                                  Value::map({{"id", 2}, {"status", "sold"}, {"qty_left", 4}}),
+                                  Value::map({{"id", 3},
+                                              {"status", "listed"},
+                                              {"qty_left", 2},
+                                              {"price", 1500},
+                                              {"who", "Nox"}})})}})});
+  view()->show_section("black");
+  ASSERT_TRUE(wait([&] { return toast_text() == "Рынок открыт"; }));
+  ASSERT_TRUE(wait([&] { return !state().black.empty(); }));
+  const auto& black = view()->rows();
+  EXPECT_EQ(black[0].title, "?");
+  EXPECT_EQ(black[0].muted, "заказал Nox");
+  EXPECT_EQ(black[1].title, "Ваш коэффициент: ×1,25");
+  EXPECT_EQ(black.back().title, AuctionView::BLACK_HINT);
+}
+
+TEST_F(AuctionTest, AmountDialogLimits) {
+  start_app();
+  struct Case {
+    qint64 most;
+    bool spinner;
+    int top;
+  };
+  for (const Case& c :
+       {Case{1, false, 1}, Case{0, false, 1}, Case{-4, false, 1}, Case{5, true, 5}}) {
+    qint64 got = -1;
+    QWidget* d = AuctionTrade::ask_amount(*app, "Нож", 100, c.most, [&](qint64 n) { got = n; });
+    auto* spin = d->findChild<QSpinBox*>("amount_spin");
+    EXPECT_EQ(!spin->isHidden(), c.spinner) << c.most;
+    EXPECT_EQ(spin->maximum(), c.top) << c.most;
+    d->findChild<QPushButton*>("amount_cancel")->click();
+    EXPECT_EQ(got, -1);
+  }
+  QWidget* d = AuctionTrade::ask_amount(*app, "Нож", std::numeric_limits<qint64>::max(), 3, {});
+  EXPECT_TRUE(d->findChild<QPushButton*>("amount_confirm")->isEnabled());
+  d->findChild<QSpinBox*>("amount_spin")->setValue(2);
+  EXPECT_FALSE(d->findChild<QPushButton*>("amount_confirm")->isEnabled());
+  EXPECT_EQ(d->findChild<QLabel*>("amount_total")->text(), "Слишком большая сумма");
+}
+
+TEST_F(AuctionTest, ARebuildKeepsTheSectionAndWhatWasTyped) {
+  open_auction();
+  view()->show_section("watch");
+  view()->findChild<QLineEdit*>("watch_name")->setText("Нож");
+  app->_set_skin("white");
+  ASSERT_TRUE(wait([&] { return view() && view()->findChild<QLineEdit*>("watch_name"); }));
+  EXPECT_EQ(view()->findChild<QLineEdit*>("watch_name")->text(), "Нож");
+  EXPECT_EQ(state().section, "watch");
+  EXPECT_FALSE(state().tree.empty());
+}
+
+TEST(AuctionTradeTest, SuggestionsStoreLinesAndSaleTimes) {
+  std::vector<AuctionTrade::StoreItem> items;
+  for (const char* name : {"Короткий меч", "Меч", "Мечта", "Щит"})
+    items.push_back({1, name, QString(name).toLower()});
+  std::vector<QString> names;
+  for (const auto& s : AuctionTrade::suggestions(items, " МЕЧ ")) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<QString>{"Меч", "Короткий меч", "Мечта"}));
+  for (int i = 0; i < 10; ++i)
+    items.push_back({2, "Меч " + QString::number(i), "меч " + QString::number(i)});
+  EXPECT_EQ(AuctionTrade::suggestions(items, "меч").size(), size_t(AuctionTrade::SUGGEST_MAX));
+  EXPECT_TRUE(AuctionTrade::suggestions(items, "  ").empty());
+
+  const QString nb(QChar(AuctionTrade::GROUP_SPACE));
+  auto mine = [](Value store) { return Value::map({{"zeny", 12500}, {"store", store}}).as_map(); };
+  EXPECT_EQ(AuctionTrade::store_text(mine(Value::map({{"open", true}, {"used", 2}, {"slots", 5}}))),
+            "У персонажа 12" + nb + "500 z. Закупка открыта: строк 2 из 5.");
+  EXPECT_TRUE(AuctionTrade::store_text(mine(Value::map({{"license", 12548}, {"slots", 3}})))
+                  .endsWith("потратит Black Market Bulk Buyer Shop License (строк — 3). Нужен "
+                            "образец вещи в инвентаре."));
+  EXPECT_TRUE(
+      AuctionTrade::store_text(mine(Value::map({{"license", 999}}))).contains("потратит 999 "));
+
+  // Each instant in its own offset: a summer sale in summer time, a winter one in winter time.
+  const QTimeZone berlin("Europe/Berlin");
+  struct Case {
+    qint64 at;
+    const QTimeZone zone;
+    const char* want;
+  };
+  const Case cases[] = {{1700000000, QTimeZone(3 * 3600), "2023-11-15 01:13"},
+                        {1679792400 - 60, berlin, "2023-03-26 01:59"},
+                        {1679792400, berlin, "2023-03-26 03:00"},
+                        {1698541200 - 60, berlin, "2023-10-29 02:59"},
+                        {1698541200, berlin, "2023-10-29 02:00"}};
+  for (const Case& c : cases) EXPECT_EQ(AuctionView::local_time(c.at, c.zone), c.want) << c.at;
+}
+
+}  // namespace
+}  // namespace vorn::test
