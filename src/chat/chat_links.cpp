@@ -1,56 +1,375 @@
 #include "chat/chat_links.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "chat/channel_screen.h"
+#include "chat/chat_emoji.h"
+#include "chat/chat_markup.h"
+#include "chat/chat_name_tags.h"
+#include "chat/emoji_ticker.h"
+#include "chat/press_detector.h"
+#include "kit/bbcode.h"
+#include "kit/image_cache.h"
+#include "kit/rich_label.h"
+#include "kit/widgets.h"
 #include "kit/wrap_label.h"
+#include "platform/frame_loop.h"
 #include "platform/l.h"
+#include "shell/app.h"
+#include "wire/connection.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
-QString ChatLinks::plain(const QString& text) {
-  static const QRegularExpression tag(R"(\[/?[a-zA-Z_]+(=[^\]]*)?\])");
-  QString out = text;
-  out.remove(tag);
-  return out;
+namespace {
+
+ChatLinks::OpenUrl& open_url_hook() {
+  static ChatLinks::OpenUrl hook;
+  return hook;
+}
+
+QString text_of(const Value& v) {
+  if (v.is_str()) return QString::fromStdString(v.as_str());
+  if (v.is_int()) return QString::number(v.as_int());
+  return QString();
+}
+
+}  // namespace
+
+ChatLinks::ChatLinks(App& app, QObject* parent)
+    : QObject(parent),
+      _app(app),
+      _emoji(new EmojiTicker(this)),
+      _presses(new PressDetector(this)),
+      _describe_timer(new FrameTimer(this)) {
+  _describe_timer->set_one_shot(true);
+  connect(_describe_timer, &FrameTimer::timeout, this, &ChatLinks::_fill_failed);
+}
+
+ChatLinks::~ChatLinks() {
+  delete _sheet.data();
+}
+
+void ChatLinks::set_open_url(OpenUrl open) {
+  open_url_hook() = std::move(open);
+}
+
+QString ChatLinks::_color(const char* role) const {
+  return _app.skin->color(role).name().mid(1);
+}
+
+// ---- Message bodies ---------------------------------------------------------------------
+
+bool ChatLinks::has_links(const QString& text) const {
+  return ChatMarkup::has_links(text);
+}
+
+QString ChatLinks::to_bbcode(const QString& text) const {
+  MarkupContext context;
+  context.accent = _color("accent");
+  context.known = known_names();
+  context.own = QString::fromStdString(Value(_app.me)["name"].as_str());
+  context.font_size = FONT_SIZE;
+  return ChatMarkup::to_bbcode(text, context);
 }
 
 QWidget* ChatLinks::message(const QString& text, bool mine) {
-  auto* label = new WrapLabel(text);
-  label->setWordWrap(true);
-  label->setAlignment(mine ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment align = mine ? Qt::AlignRight : Qt::AlignLeft;
+  if (!has_links(text)) {
+    QLabel* label = _app.w->label(text, {}, FONT_SIZE, "text");
+    label->setAlignment(align);
+    return label;
+  }
+  auto* label = new RichLabel();
+  label->set_font_size(FONT_SIZE);
+  label->set_text_color(_app.skin->color("text"));
+  label->set_link_color(_app.skin->color("accent"));
+  label->setAlignment(align);
+  const QString markup = to_bbcode(text);
+  label->set_markup(mine ? QString("[right]%1[/right]").arg(markup) : markup);
+  connect(label, &RichLabel::link_activated, this, &ChatLinks::on_link);
+  _presses->attach(label);
+  if (ChatEmoji::has_any(text)) _emoji->watch(label, true);
   return label;
+}
+
+QStringList ChatLinks::known_names() const {
+  const Value online(_app.online);
+  std::vector<const Value::Array*> lists = {&online["players"].as_array(), &_app.friends};
+  for (const ChannelScreen* channel : {_app._party.data(), _app._guild.data()}) {
+    if (!channel) continue;
+    const Value* members = channel->record().find(std::string_view("members"));
+    if (members && members->is_array()) lists.push_back(&members->as_array());
+  }
+  return ChatNameTags::names_of(lists);
+}
+
+QString ChatLinks::plain(const QString& text) {
+  return ChatMarkup::plain(text);
 }
 
 QString ChatLinks::stamp(qint64 at, qint64 now) {
-  if (at <= 0) return QString();
-  if (now <= 0) now = QDateTime::currentSecsSinceEpoch();
-  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(at + offset, Qt::UTC);
-  const QDateTime local_now = QDateTime::fromSecsSinceEpoch(now + offset, Qt::UTC);
-  const QString hm = local.toString("HH:mm");
-  const qint64 days = local.date().daysTo(local_now.date());
-  if (days <= 0) return hm;
-  if (days == 1) return L::t("вчера, ") + hm;
-  static const char* const MONTHS[] = {"янв", "фев", "мар", "апр", "мая", "июн",
-                                       "июл", "авг", "сен", "окт", "ноя", "дек"};
-  QString out = QString::number(local.date().day()) + " " + L::t(MONTHS[local.date().month() - 1]);
-  if (local.date().year() != local_now.date().year())
-    out += " " + QString::number(local.date().year());
-  return out + ", " + hm;
+  return ChatMarkup::stamp(at, now);
 }
 
 QLabel* ChatLinks::stamp_label(qint64 at) {
-  auto* label = new QLabel(stamp(at));
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignRight);
+  auto* label = new WrapLabel(stamp(at));
+  label->setWordWrap(false);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  set_variation(label, "Muted");
+  Widgets::set_font_size(label, STAMP_FONT_SIZE, true);
   return label;
 }
 
+// ---- Links ------------------------------------------------------------------------------
+
+void ChatLinks::on_link(const QString& target) {
+  const int colon = target.indexOf(':');
+  const QString kind = target.left(colon + 1);
+  const QString rest = target.mid(colon + 1);
+  if (kind == "item:") {
+    open_item(rest);
+  } else if (kind == "web:") {
+    open_web(rest);
+  } else if (kind == "emoji:") {
+    insert_emoji(rest);
+  } else if (kind == ChatMarkup::NICK_META) {
+    nick(QUrl::fromPercentEncoding(rest.toUtf8()));
+  }
+}
+
+void ChatLinks::open_web(const QString& target) {
+  const QString address = ChatMarkup::address_of(target);
+  const QString host = ChatMarkup::host_of(address);
+  if (ChatMarkup::trusted(host) && !ChatMarkup::has_user_info(address)) {
+    _open_address(address);
+    return;
+  }
+  const QString markup = App::fill(L::t("[font_size=26]Открыть ссылку в браузере?[/font_size]\n"
+                                        "[font_size=40][b]%s[/b][/font_size]\n"),
+                                   {BBCode::escape(host)}) +
+                         QString("[font_size=24][color=#%1]%2[/color][/font_size]")
+                             .arg(_color("muted"), BBCode::escape(address));
+  _show_sheet(markup, {{L::t("Открыть"),
+                        [this, address] {
+                          hide_sheet();
+                          _open_address(address);
+                        },
+                        "AccentButton", "sheet_open"},
+                       {L::t("Копировать"),
+                        [this, address] {
+                          hide_sheet();
+                          QApplication::clipboard()->setText(address);
+                          _app.toast(L::t("Адрес скопирован"));
+                        },
+                        "FlatButton", "sheet_copy"},
+                       {L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"}});
+  _web_address = address;
+}
+
+void ChatLinks::_open_address(const QString& address) {
+  const QUrl url(address);
+  // Only web pages: an address that is no http(s) page never reaches the system.
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != "https" && url.scheme() != "http")) {
+    log_warningf("ChatLinks: a link that is not a web address was not opened");
+    return;
+  }
+  if (open_url_hook())
+    open_url_hook()(url);
+  else
+    QDesktopServices::openUrl(url);
+}
+
+// ---- Sheet ------------------------------------------------------------------------------
+
+BottomSheet* ChatLinks::_show_sheet(const QString& markup,
+                                    const std::vector<SheetButton>& buttons) {
+  if (!_sheet) {
+    _sheet = new BottomSheet(*_app.w, &_app);
+    connect(_sheet, &BottomSheet::dismissed, this, [this] { hide_sheet(); });
+    connect(_sheet, &BottomSheet::text_changed, this, [this](const QString& text) {
+      _emoji->watch(_sheet->text(), text.contains(".anim[/img]"));
+    });
+    connect(_sheet->text(), &RichLabel::link_activated, this, &ChatLinks::on_link);
+  }
+  // Whatever the sheet showed before is gone: a description still on its way must not land
+  // in a link confirmation or the picker.
+  _awaited.clear();
+  _web_address.clear();
+  _sheet->present(markup, buttons);
+  return _sheet;
+}
+
+SheetButton ChatLinks::_close_button() {
+  return {L::t("Закрыть"), [this] { hide_sheet(); }, "FlatButton", "sheet_close"};
+}
+
 bool ChatLinks::hide_sheet() {
-  const bool was_open = _sheet_open;
-  _sheet_open = false;
-  return was_open;
+  _describe_timer->stop();
+  // A late answer must not reopen what the user closed.
+  _awaited.clear();
+  if (!_sheet || !_sheet->isVisible()) return false;
+  _sheet->hide();
+  return true;
+}
+
+bool ChatLinks::sheet_open() const {
+  return _sheet && _sheet->isVisible();
+}
+
+// ---- Item sheet ---------------------------------------------------------------------------
+
+void ChatLinks::open_item(const QString& key) {
+  const auto numbers = ChatMarkup::item_numbers(key);
+  _show_sheet(L::t("[font_size=26]Загрузка описания…[/font_size]"), {_close_button()});
+  if (!numbers) {
+    log_warningf("ChatLinks: an item key that is not a list of numbers was not asked for");
+    _fill_failed();
+    return;
+  }
+  _awaited = key;
+  _sheet->show_icon(ImageCache::item_path(numbers->front()));
+  if (!_app.conn || !_app.conn->is_open()) {
+    _fill_failed();
+    return;
+  }
+  Value::Array payload;
+  for (int64_t n : *numbers) payload.emplace_back(n);
+  _app.conn->send("ItemLink", std::move(payload));
+  _describe_timer->start(DESCRIBE_WAIT_SEC);
+}
+
+void ChatLinks::open_item_id(qint64 item_id) {
+  open_item(QString("%1,0,0,0,0,0,1").arg(item_id));
+}
+
+void ChatLinks::show_item(const Value& record) {
+  _show_sheet(QString(), {_close_button()});
+  _sheet->show_icon(ImageCache::item_path(record["item_id"].as_int(0)));
+  _fill(record);
+}
+
+void ChatLinks::on_item(const Value::Array& payloads) {
+  if (payloads.size() < 2 || _awaited.isEmpty() || text_of(payloads[0]) != _awaited ||
+      !payloads[1].is_map())
+    return;
+  _describe_timer->stop();
+  _fill(payloads[1]);
+}
+
+void ChatLinks::_fill(const Value& record) {
+  if (_sheet) _sheet->set_text(ChatMarkup::item_text(record, _color("muted")));
+}
+
+void ChatLinks::_fill_failed() {
+  if (_sheet)
+    _sheet->set_text(L::t(
+        "[font_size=26]Описание недоступно — нет связи или сервер ещё не обновился.[/font_size]"));
+}
+
+// ---- Names --------------------------------------------------------------------------------
+
+QWidget* ChatLinks::nick_button(const QString& name) {
+  const QString accent = _app.skin->color("accent").name();
+  if (name.isEmpty() || name == INCOGNITO) {
+    QLabel* label = _app.w->label(name);
+    label->setWordWrap(false);
+    label->setStyleSheet(QString("color: %1; font-size: %2px;").arg(accent).arg(NICK_FONT_SIZE));
+    return label;
+  }
+  QString shown = name;
+  QPushButton* button = _app.w->button(shown.replace('&', "&&"), {}, "FlatButton");
+  button->setMinimumSize(0, 0);
+  button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setStyleSheet(QString("QPushButton, QPushButton:hover, QPushButton:pressed,"
+                                " QPushButton:disabled { color: %1; font-size: %2px;"
+                                " text-align: left; padding: 0; background: transparent;"
+                                " border: none; }")
+                            .arg(accent)
+                            .arg(NICK_FONT_SIZE));
+  _presses->attach(button);
+  connect(button, &QPushButton::clicked, this, [this, name] { nick(name); });
+  return button;
+}
+
+void ChatLinks::nick(const QString& name) {
+  const PressDetector::Outcome press = _presses->take();
+  if (name.isEmpty() || name == INCOGNITO || press.moved) return;
+  if (press.long_press)
+    _app._open_chat(name, true);
+  else
+    insert_tag(name);
+}
+
+QLineEdit* ChatLinks::_message_field() const {
+  QWidget* screen = _app._screens.value(_app.screen);
+  if (!screen) return nullptr;
+  for (QLineEdit* edit : screen->findChildren<QLineEdit*>()) {
+    if (edit->objectName() == "edit" || edit->objectName().endsWith("_edit")) return edit;
+  }
+  return nullptr;
+}
+
+bool ChatLinks::_insert(QLineEdit* field, const QString& piece) {
+  if (field->maxLength() < 32767 && field->text().size() + piece.size() > field->maxLength()) {
+    _app.toast(L::t("Сообщение слишком длинное"));
+    return false;
+  }
+  field->insert(piece);
+  return true;
+}
+
+void ChatLinks::insert_tag(const QString& name) {
+  QLineEdit* field = _message_field();
+  if (!field) return;
+  const QString before = field->text().left(field->cursorPosition());
+  QString tag = QString(ChatNameTags::MARK) + name + " ";
+  if (!before.isEmpty() && !before.endsWith(' ')) tag.prepend(' ');
+  field->setFocus();
+  if (!_insert(field, tag)) return;
+  QWidget* screen = _app._screens.value(_app.screen);
+  for (QObject* child : screen->findChildren<QObject*>()) {
+    const QString key = child->objectName();
+    if (key == "mentions" || key.endsWith("_mentions")) {
+      QMetaObject::invokeMethod(child, "refresh");
+      break;
+    }
+  }
+}
+
+// ---- Emoji picker -------------------------------------------------------------------------
+
+QPushButton* ChatLinks::emoji_button(QLineEdit* field) {
+  QPointer<QLineEdit> target(field);
+  QPushButton* button = _app.w->button(EMOJI_ICON, [this, target] { open_emoji(target); });
+  button->setObjectName("EmojiButton");
+  return button;
+}
+
+void ChatLinks::open_emoji(QLineEdit* field) {
+  QString cells;
+  for (const QString& name : ChatEmoji::names()) {
+    cells += QString("[cell expand=1][center][url=emoji:%1]%2[/url][/center][/cell]")
+                 .arg(name, ChatEmoji::bbcode(ChatEmoji::code(name), EMOJI_PICK, EMOJI_CELL, true));
+  }
+  _show_sheet(QString("[table=%1]%2[/table]").arg(EMOJI_COLUMNS).arg(cells), {_close_button()});
+  _emoji_field = field;
+}
+
+void ChatLinks::insert_emoji(const QString& name) {
+  hide_sheet();
+  QLineEdit* field = _emoji_field.data();
+  if (!field || !ChatEmoji::known(name)) return;
+  const QString before = field->text().left(field->cursorPosition());
+  QString piece = ChatEmoji::code(name);
+  if (!before.isEmpty() && !before.endsWith(' ')) piece.prepend(' ');
+  _insert(field, piece);
 }
 
 }  // namespace vorn

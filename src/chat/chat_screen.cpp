@@ -17,7 +17,7 @@
 namespace vorn {
 
 ChatScreen::ChatScreen(App& app, QWidget* parent)
-    : QWidget(parent), links(std::make_unique<ChatLinks>()), _app(app) {
+    : QWidget(parent), links(std::make_unique<ChatLinks>(app)), _app(app) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);

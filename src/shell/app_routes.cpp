@@ -84,10 +84,13 @@ void App::_install_routes() {
   route("Whisper", [this](const Value::Array& p) {
     _on_whisper(text_of(first_of(p)), p.size() > 1 ? text_of(p[1]) : QString());
   });
-  for (const char* action : {"WhisperResult", "WhisperHistory", "ItemLink"})
+  for (const char* action : {"WhisperResult", "WhisperHistory"})
     route(action, [this, action](const Value::Array& p) {
       if (_chat) _chat->on_packet(action, p);
     });
+  route("ItemLink", [this](const Value::Array& p) {
+    if (_chat) _chat->links->on_item(p);
+  });
 
   // Market.
   for (const char* action : {"AuctionOpen", "AuctionList", "AuctionMine", "AuctionWatch",

@@ -1,0 +1,77 @@
+#pragma once
+
+// Message text as markup, without any widget: item tags and web links cut out first, name
+// tags looked for only outside them, emoji turned into pictures only in the plain words that
+// remain; every piece of text escaped so that nothing a user typed becomes markup. Also the
+// web-link helpers (short form, host, trusted sites), the item sheet's text, the plain form
+// for toasts and the time stamps.
+//
+// Pure functions of their arguments (the emoji set aside), interface thread.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "wire/value.h"
+
+namespace vorn {
+
+// What to_bbcode needs from the app.
+struct MarkupContext {
+  QString accent = "ffffff";  // six hex digits
+  QStringList known;          // known player names
+  QString own;                // the own character's name, never tagged
+  int font_size = 28;
+};
+
+class ChatMarkup {
+ public:
+  static constexpr const char* ITEM_RE = "<item=([0-9,]+)>(.*?)</item>";
+  static constexpr const char* URL_RE = "(https?://|www\\.)[^\\s<>\\[\\]]+";
+  static constexpr const char* URL_TAIL = ".,!?:;)»\"'";
+  static constexpr int SHORT_MAX = 32;
+  static constexpr const char* NICK_META = "nick:";
+  static constexpr std::array<const char*, 6> TRUSTED = {"vorn-online.ru", "vornwiki.ru",
+                                                         "vorn-db.info",   "vornguide.net",
+                                                         "vornforum.ru",   "vorn-calc.com"};
+  // An item key of more numbers than this is no item tag.
+  static constexpr int ITEM_KEY_MAX = 16;
+
+  static QString to_bbcode(const QString& text, const MarkupContext& context);
+  // True when the text holds an item tag, a web link, a known emoji code or a name tag.
+  static bool has_links(const QString& text);
+  // Item tags replaced by "[" + name + "]".
+  static QString plain(const QString& text);
+
+  // The numbers of an item key ("501,0,0,0,0,0,1"); nothing unless every part is a whole
+  // number that fits an int32 and there are at most ITEM_KEY_MAX of them.
+  static std::optional<std::vector<int64_t>> item_numbers(const QString& key);
+
+  static QString short_form(const QString& address);
+  // Lower case, without scheme, user info, port and a leading "www.".
+  static QString host_of(const QString& address);
+  // True when the address names a user before its host ("user@host"): such an address can
+  // make a trusted name appear where the real host is another, so it always asks.
+  static bool has_user_info(const QString& address);
+  static bool trusted(const QString& host);
+  // The address a "web:" target opens.
+  static QString address_of(const QString& target);
+
+  // The sheet text for an item description record; muted is six hex digits.
+  static QString item_text(const Value& record, const QString& muted);
+  // Tenths as shown: 15 -> "1.5", 20 -> "2".
+  static QString weight_text(int64_t tenths);
+  // A description without its colour codes (a caret and six hex digits), trimmed.
+  static QString strip_colors(const QString& text);
+  // Card slots shown at most; a record with more shows this many.
+  static constexpr int SLOTS_MAX = 8;
+
+  // The stamp under a message; now 0 or less is the current time.
+  static QString stamp(qint64 at, qint64 now = 0);
+  static constexpr std::array<const char*, 12> MONTHS = {"янв", "фев", "мар", "апр", "мая", "июн",
+                                                         "июл", "авг", "сен", "окт", "ноя", "дек"};
+};
+
+}  // namespace vorn

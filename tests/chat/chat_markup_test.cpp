@@ -1,0 +1,181 @@
+// Message text as markup: links with their tails, trusted and forged hosts, name tags and
+// emoji only where they belong, escaping of whatever a user typed, item sheet texts, the
+// plain form and the time stamps.
+
+#include "chat/chat_markup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "chat/chat_emoji.h"
+#include "kit/bbcode.h"
+#include "platform/l.h"
+
+namespace vorn {
+namespace {
+
+class ChatMarkupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    L::reset();
+    ChatEmoji::reset();
+    context.accent = "ff7aa8";
+    context.known = {"Aria", "Old Man Jo"};
+    context.own = "Borin";
+  }
+  QString bb(const QString& text) const { return ChatMarkup::to_bbcode(text, context); }
+  static QString web(const QString& target, const QString& shown) {
+    return QString("[url=web:%1][color=#ff7aa8][u]%2[/u][/color][/url]").arg(target, shown);
+  }
+  MarkupContext context;
+};
+
+TEST_F(ChatMarkupTest, LinksLoseTheirTailAndShowAShortForm) {
+  const char* tails[] = {".", ",", "!", "?", ":", ";", ")", "»", "\"", "'"};
+  for (const char* tail : tails) {
+    const QString t = QString::fromUtf8(tail);
+    EXPECT_EQ(bb("see https://a.org/x" + t), "see " + web("https://a.org/x", "a.org/x") + t)
+        << tail;
+  }
+  EXPECT_EQ(bb("(https://a.org/x)."), "(" + web("https://a.org/x", "a.org/x") + ").");
+  EXPECT_EQ(bb("www.a.org/p"), web("www.a.org/p", "www.a.org/p"));
+  EXPECT_EQ(bb("http://a.org[b]"), web("http://a.org", "a.org") + "[lb]b]");
+  const QString long_link = "https://" + QString("x").repeated(40);
+  EXPECT_EQ(ChatMarkup::short_form(long_link), QString("x").repeated(31) + "…");
+  EXPECT_EQ(ChatMarkup::short_form("https://" + QString("x").repeated(32)),
+            QString("x").repeated(32));
+  EXPECT_EQ(bb("www..."), "www...");  // nothing but punctuation after "www."
+}
+
+TEST_F(ChatMarkupTest, HostsAndTrustedSites) {
+  struct Case {
+    const char* address;
+    const char* host;
+    bool trusted;
+    bool user_info;
+  };
+  const Case cases[] = {
+      {"https://vorn-online.ru/news", "vorn-online.ru", true, false},
+      {"https://www.vorn-online.ru", "vorn-online.ru", true, false},
+      {"https://wiki.vornwiki.ru/a?b", "wiki.vornwiki.ru", true, false},
+      {"https://evilvornwiki.ru/", "evilvornwiki.ru", false, false},
+      {"https://VORN-ONLINE.RU:8443/x", "vorn-online.ru", true, false},
+      {"https://vorn-online.ru:x@evil.example/", "evil.example", false, true},
+      {"https://vorn-online.ru@evil.example", "evil.example", false, true},
+      {"https://evil.example#.vorn-online.ru", "evil.example", false, false},
+      {"https://evil.example?.vorn-online.ru", "evil.example", false, false},
+      {"https://evil.example\\.vorn-online.ru", "evil.example", false, false},
+      {"https://evil.example/@vorn-online.ru", "evil.example", false, false},
+  };
+  for (const Case& c : cases) {
+    const QString address = QString::fromUtf8(c.address);
+    EXPECT_EQ(ChatMarkup::host_of(address), c.host) << c.address;
+    EXPECT_EQ(ChatMarkup::trusted(ChatMarkup::host_of(address)), c.trusted) << c.address;
+    EXPECT_EQ(ChatMarkup::has_user_info(address), c.user_info) << c.address;
+  }
+  EXPECT_EQ(ChatMarkup::address_of("www.a.org"), "https://www.a.org");
+  EXPECT_EQ(ChatMarkup::address_of("http://a.org"), "http://a.org");
+}
+
+TEST_F(ChatMarkupTest, NameTagsAndEmojiOnlyOutsideLinksAndItems) {
+  const QString item = "[url=item:501,0][color=#ff7aa8][u][lb]@Aria :ky_smile:][/u][/color][/url]";
+  EXPECT_EQ(bb("<item=501,0>@Aria :ky_smile:</item>"), item);
+  EXPECT_EQ(bb("https://a.org/@Aria"), web("https://a.org/@Aria", "a.org/@Aria"));
+  EXPECT_EQ(bb("hi @old man jo!"),
+            "hi [url=nick:Old%20Man%20Jo][color=#ff7aa8]@old man jo[/color][/url]!");
+  EXPECT_EQ(bb("@Borin hi"), "@Borin hi");  // own name: not tagged
+  EXPECT_TRUE(ChatMarkup::has_links("@Borin hi"));
+  const QString smile = ChatEmoji::bbcode(":ky_smile:", 37);
+  ASSERT_TRUE(smile.startsWith("[img=37x37]")) << "the packaged set has ky_smile";
+  EXPECT_EQ(bb("a :ky_smile: b"), "a " + smile + " b");
+  EXPECT_EQ(bb("a :KY_SMILE: :ky_nope: b"), "a :KY_SMILE: :ky_nope: b");
+}
+
+TEST_F(ChatMarkupTest, WhatAUserTypesNeverBecomesMarkup) {
+  const QString typed = "[b]bold[/b] <b>x</b> &amp; [url=web:x]y[/url] [img]a[/img]";
+  for (const QString& text : {typed, typed + " @Aria", typed + " https://a.org"}) {
+    const QString shown = BBCode::to_html(bb(text));
+    EXPECT_FALSE(shown.contains("<b>")) << qPrintable(text);
+    EXPECT_FALSE(shown.contains("<img")) << qPrintable(text);
+    EXPECT_FALSE(shown.contains("href=\"web:x\"")) << qPrintable(text);
+    EXPECT_TRUE(shown.contains("&amp;amp;")) << qPrintable(text);
+  }
+  EXPECT_FALSE(ChatMarkup::has_links("[b]bold[/b] <b>x</b>"));
+}
+
+TEST_F(ChatMarkupTest, InvalidItemKeysStayText) {
+  const char* keys[] = {",", "1,,2", "99999999999", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"};
+  for (const char* key : keys) {
+    const QString text = QString("<item=%1>Sword</item>").arg(key);
+    EXPECT_FALSE(ChatMarkup::item_numbers(key).has_value()) << key;
+    EXPECT_EQ(bb(text), text) << key;
+    EXPECT_FALSE(ChatMarkup::has_links(text)) << key;
+    EXPECT_EQ(ChatMarkup::plain(text), text) << key;
+  }
+  EXPECT_EQ(*ChatMarkup::item_numbers("501,0,0,0,0,0,1"),
+            (std::vector<int64_t>{501, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(bb("<item=,>x</item> https://a.org"),
+            "<item=,>x</item> " + web("https://a.org", "a.org"));
+}
+
+TEST_F(ChatMarkupTest, PlainFormNamesItemsInBrackets) {
+  EXPECT_EQ(ChatMarkup::plain("buy <item=501,0>Red Potion</item> :ky_smile: https://a.org"),
+            "buy [Red Potion] :ky_smile: https://a.org");
+}
+
+TEST_F(ChatMarkupTest, ItemSheetText) {
+  Value::Map card;
+  card.set("name", Value("Poring [Card]"));
+  Value::Map record;
+  record.set("name", Value("Knife <b>"));
+  record.set("item_type", Value("equipment"));
+  record.set("weight", Value(int64_t(15)));
+  record.set("heal_hp", Value(int64_t(50)));
+  record.set("heal_hp_max", Value(int64_t(50)));
+  record.set("slots", Value(int64_t(3)));
+  record.set("cards", Value(Value::Array{Value(card)}));
+  record.set("description", Value("  ^ff0000Sharp^000000 blade  "));
+  record.set("extra_description", Value("^ffffff"));
+  EXPECT_EQ(ChatMarkup::item_text(Value(record), "888888"),
+            "[font_size=26][font_size=36][b]Knife <b>[/b][/font_size]\n"
+            "[color=#888888]Экипировка · вес 1.5[/color]\n"
+            "Лечит 50 HP\n"
+            "Слоты: Poring [lb]Card], —, —\n"
+            "\nSharp blade[/font_size]");
+
+  Value::Map other;
+  other.set("weight", Value(int64_t(20)));
+  other.set("item_type", Value("travel"));
+  other.set("heal_hp", Value(int64_t(45)));
+  other.set("heal_hp_max", Value(int64_t(65)));
+  other.set("slots", Value(int64_t(1000000)));
+  const QString text = ChatMarkup::item_text(Value(other), "888888");
+  EXPECT_TRUE(text.contains("[color=#888888]вес 2[/color]")) << qPrintable(text);
+  EXPECT_TRUE(text.contains("Лечит 45–65 HP")) << qPrintable(text);
+  EXPECT_EQ(text.count("—"), ChatMarkup::SLOTS_MAX) << "slots are clamped";
+
+  Value::Map cards_only;
+  cards_only.set("slots", Value(int64_t(1)));
+  cards_only.set("cards", Value(Value::Array{Value(Value::Map{}), Value(card)}));
+  EXPECT_TRUE(
+      ChatMarkup::item_text(Value(cards_only), "0").contains("Слоты: Карта, Poring [lb]Card]"));
+}
+
+TEST_F(ChatMarkupTest, Stamps) {
+  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
+  // Local wall-clock times as seconds since 1970, the way the stamp reads them.
+  auto at = [offset](int y, int mo, int d, int h, int mi) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC).toSecsSinceEpoch() - offset;
+  };
+  const qint64 now = at(2026, 6, 15, 10, 0);
+  EXPECT_EQ(ChatMarkup::stamp(0, now), "");
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 15, 9, 5), now), "09:05");
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 14, 23, 59), now), "вчера, 23:59");
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 3, 5, 14, 7), now), "5 мар, 14:07");
+  EXPECT_EQ(ChatMarkup::stamp(at(2025, 12, 31, 8, 0), now), "31 дек 2025, 08:00");
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 17, 7, 30), now), "07:30");  // the future
+}
+
+}  // namespace
+}  // namespace vorn
