@@ -205,9 +205,9 @@ TEST_F(NavigationTest, WhispersToastUnlessTheirConversationIsOpen) {
   EXPECT_EQ(app->chats->messages("Alice").size(), 1u);
 
   app->_close_chat();
-  emit app->conn->packet_received("Whisper", {"Sova", "[item=501]Зелье[/item] ok"});
+  emit app->conn->packet_received("Whisper", {"Sova", "<item=501,0,0,0,0,0,1>Зелье</item> ok"});
   EXPECT_TRUE(ui("toast")->isVisible());
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Sova: Зелье ok");
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Sova: [Зелье] ok");
   EXPECT_EQ(app->chats->unread_of("Sova"), 1);
   loop->advance(App::TOAST_SEC + 0.1);
   EXPECT_FALSE(ui("toast")->isVisible());
