@@ -36,6 +36,12 @@ AvatarInitial::AvatarInitial(const QString& text, const QColor& color, int font_
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void AvatarInitial::set_text(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  update();
+}
+
 void AvatarInitial::paintEvent(QPaintEvent*) {
   if (text_.isEmpty()) return;
   QPainter painter(this);
@@ -59,12 +65,29 @@ Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& 
   setAttribute(Qt::WA_TransparentForMouseEvents);
 
   initial_->setGeometry(0, 0, side, side);
+  _fetch_head();
+}
 
-  const Value look = look_of(name);
-  if (!look.is_null()) {
-    ImageCache::fetch(ImageCache::head_path(look), this,
-                      [this](const QImage& picture) { _show_head(picture); });
+void Avatar::show_player(const QString& name, const QColor& dot) {
+  if (dot != dot_) {
+    dot_ = dot;
+    update();
   }
+  if (name == name_) return;
+  name_ = name;
+  initial_->set_text(first_letter(name));
+  initial_->show();
+  if (head_) head_->hide();
+  _fetch_head();
+}
+
+void Avatar::_fetch_head() {
+  const Value look = look_of(name_);
+  if (look.is_null()) return;
+  const QString wanted = name_;
+  ImageCache::fetch(ImageCache::head_path(look), this, [this, wanted](const QImage& picture) {
+    if (wanted == name_) _show_head(picture);
+  });
 }
 
 QSize Avatar::sizeHint() const {

@@ -23,6 +23,7 @@ class AvatarInitial : public QWidget {
   AvatarInitial(const QString& text, const QColor& color, int font_px, QWidget* parent);
   QString text() const { return text_; }
   QColor color() const { return color_; }
+  void set_text(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,6 +53,12 @@ class Avatar : public QWidget {
   // The learned look, null when none.
   static Value look_of(const QString& name);
 
+  // Shows another player, for a list row that is reused: the initial, the dot (transparent:
+  // none) and the head once it arrives; a head still on its way for the previous player is
+  // dropped.
+  void show_player(const QString& name, const QColor& dot);
+  QString name() const { return name_; }
+
   int side() const { return side_; }
   AvatarInitial* initial() const { return initial_; }
   // The head picture, null until it arrived.
@@ -63,6 +70,7 @@ class Avatar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void _fetch_head();
   void _show_head(const QImage& picture);
   static void _learn_rows(const Value& rows);
 

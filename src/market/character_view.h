@@ -1,30 +1,97 @@
 #pragma once
 
-// The character page: the entered character's sheet (App::sheet) as the server sent it.
+// The character page: the sheet of the entered character as the server last sent it. A
+// header with portrait, name, job, levels and place; the HP, SP and experience bars; the six
+// base stats with free points, money and weight; the worn equipment; the inventory. Read-only:
+// App asks for a fresh sheet when the page is selected or pulled. Each show_* call frees the
+// previous cards and builds new ones from the record; the widget keeps no copy of it.
 //
 // Runs on the interface thread.
 
-#include <QWidget>
+#include <QString>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "kit/boxes.h"
+#include "wire/value.h"
+
+class QLabel;
+class QProgressBar;
 
 namespace vorn {
 
-class App;
-class VBox;
+class Skins;
+class Widgets;
 
-class CharacterView : public QWidget {
+class CharacterView : public VBox {
   Q_OBJECT
  public:
-  explicit CharacterView(App& app, QWidget* parent = nullptr);
+  static constexpr int SPACING = 18;
+  static constexpr int PORTRAIT_WIDTH = 200;
+  static constexpr int PORTRAIT_HEIGHT = 250;
+  static constexpr int PORTRAIT_INSET = 10;
+  static constexpr int PORTRAIT_RADIUS = 20;
+  static constexpr int SLOT_SIDE = 56;
+  static constexpr int BAR_HEIGHT = 18;
+  static constexpr int BAR_RADIUS = 10;
+  static constexpr int CARD_TITLE_SIZE = 32;
+  static constexpr int GRID_COLUMNS = 3;
+  static constexpr int GRID_SPACING = 12;
+  static constexpr int CELL_RADIUS = 16;
+  static constexpr int CELL_MARGIN = 12;
+  // Stat key and caption, in the order of the cells.
+  static constexpr std::array<std::pair<const char*, const char*>, 6> STAT_NAMES{
+      {{"str", "STR"}, {"agi", "AGI"}, {"vit", "VIT"}, {"int", "INT"}, {"dex", "DEX"},
+       {"luk", "LUK"}}};
+  // Inventory type captions before translation; any other type is "Разное".
+  static constexpr std::array<std::pair<const char*, const char*>, 5> ITEM_TYPES{
+      {{"equipment", "Снаряжение"},
+       {"usable", "Расходники"},
+       {"loot", "Добыча"},
+       {"resource", "Ресурсы и карты"},
+       {"quest", "Квестовые"}}};
+  static constexpr const char* OTHER_ITEM_TYPE = "Разное";
 
-  void render();
-  // While the first sheet is on its way.
+  // What a bar shows: its range 0 to maximum, the value clamped into it, the text on its right.
+  struct Bar {
+    int value = 0;
+    int maximum = 1;
+    QString text;
+  };
+
+  explicit CharacterView(QWidget* parent = nullptr);
+  ~CharacterView() override;
+
+  // The skin and the name tables (job class as a decimal number -> name, location key ->
+  // name); the tables are read, not copied, and must outlive the widget.
+  void setup(const Skins& skin, const Value::Map& job_names, const Value::Map& location_names);
   void show_loading();
+  void show_character(const Value::Map& record);
+
+  // A framed item icon (a card_alt box with the picture of side × side).
+  static QWidget* item_slot(const Skins& skin, qint64 item_id, int side = SLOT_SIDE);
+  // Money with digit groups and "-" before a negative amount.
+  static QString _num(qint64 amount);
+  // HP and SP: value of maximum, "value / maximum" unclamped.
+  static Bar gauge(qint64 value, qint64 maximum);
+  // An experience bar from [have, need]: a percentage, or full and "максимум" when need <= 0.
+  static Bar experience(const Value& progress);
+  static QString item_type_caption(const QString& type);
 
  private:
+  QWidget* _header_card(const Value& record);
+  QWidget* _portrait(const Value& record);
+  QWidget* _bars_card(const Value& record);
+  QWidget* _bar(const QString& caption, const Bar& bar, const QString& color_key);
+  QWidget* _stats_card(const Value& record);
+  QWidget* _list_card(const Value& entries, bool equipment);
+  QString _name_in(const Value::Map* table, const QString& key, const QString& fallback) const;
   void _clear();
 
-  App& _app;
-  VBox* _box = nullptr;
+  std::unique_ptr<Widgets> _w;
+  const Value::Map* _job_names = nullptr;
+  const Value::Map* _location_names = nullptr;
 };
 
 }  // namespace vorn

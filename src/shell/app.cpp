@@ -32,6 +32,8 @@
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
 #include "shell/update_check.h"
+#include "social/friend_requests.h"
+#include "social/friends_view.h"
 #include "social/notify.h"
 #include "social/online_view.h"
 #include "social/push.h"
@@ -111,6 +113,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   _update = new UpdateCheck(_version(), this);
   _resume = new Resume(*this);
   _online_view = new OnlineView(*this);
+  _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
 
   const bool has_token = SecretStore::instance().has_token();
@@ -162,6 +165,7 @@ App::~App() {
   if (chats) chats->flush();
   delete _resume;
   delete _online_view;
+  delete _friends_view;
 }
 
 qint64 App::_me_id() const {
@@ -260,7 +264,8 @@ Value::Map App::_friend(const QString& name) const {
 void App::_add_friend(const QString& name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) return;
-  conn->send("FriendAdd", {Value(trimmed.toStdString())});
+  // Offline the name stays in the field, to be added once the connection is back.
+  if (!FriendRequests::send(*this, "FriendAdd", {Value(trimmed.toStdString())})) return;
   if (auto* edit = qobject_cast<QLineEdit*>(_ui.value("friend_edit").data())) edit->clear();
 }
 

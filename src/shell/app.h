@@ -38,6 +38,7 @@ class ChatScreen;
 class ChatStore;
 class Connection;
 class FrameTimer;
+class FriendsView;
 class Header;
 class ImageCache;
 class NetSpinner;
@@ -111,6 +112,8 @@ class App : public QWidget {
   void _go_back();
   void _render_online();
   void _render_friends();
+  // Draws the sheet, or the loading text while none has arrived.
+  void _render_character();
   QString nav_text(const QString& page_key, int count) const;
   QString job_name(qint64 job_class) const;
   QString location_name(const QString& code) const;
@@ -167,6 +170,7 @@ class App : public QWidget {
   QPointer<NetSpinner> _spinner;
   QPointer<QLabel> _toast;
   OnlineView* _online_view = nullptr;
+  FriendsView* _friends_view = nullptr;
   SiteLogin* _site = nullptr;
   UpdateCheck* _update = nullptr;
   CatchUp* _catch_up = nullptr;
@@ -237,8 +241,6 @@ class App : public QWidget {
   QWidget* _build_online_page();
   QWidget* _build_friends_page();
   QWidget* _build_character_page();
-  // A list inside a pull-to-refresh frame whose refresh sends the action; both go into _ui.
-  QWidget* _build_pull_list(const QString& list_key, const QString& action);
   QWidget* _build_nav();
   void _register_screen(const QString& key, QWidget* screen);
   void _render_login();

@@ -14,6 +14,7 @@
 #include "platform/logging.h"
 #include "platform/secret_store.h"
 #include "shell/app.h"
+#include "social/friends_view.h"
 #include "shell/resume.h"
 #include "shell/site_login.h"
 #include "wire/connection.h"
@@ -65,11 +66,15 @@ void App::_on_characters(const Value::Map& data) {
   const qint64 actor = _resume_actor;
   _resume_actor = -1;
   if (actor >= 0 && listed(characters, actor)) {
-    if (Value(kept)["id"].as_int(-1) != actor) sheet = Value::Map();
+    if (Value(kept)["id"].as_int(-1) != actor) {
+      sheet = Value::Map();
+      _friends_view->forget();
+    }
     _enter(actor);
     return;
   }
   sheet = Value::Map();
+  _friends_view->forget();
   _stop_spinner();
   _show("chars");
   if (_in_game_actor != -1) _in_game_timer->start(IN_GAME_CHECK_SEC);

@@ -9,8 +9,10 @@
 #include "market/character_view.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social/online_view.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
@@ -64,21 +66,18 @@ void App::_install_routes() {
   });
   route("CompanionCharacter", [this, stop_pull](const Value::Array& p) {
     stop_pull("pull_CompanionCharacter");
-    sheet = map_of(p);
-    if (_character_view) _character_view->render();
+    // A sheet that does not read keeps the one on screen.
+    if (first_of(p).is_map())
+      sheet = first_of(p).as_map();
+    else
+      log_warningf("App: a CompanionCharacter without a sheet was ignored");
+    _render_character();
   });
   route("FriendNotice", [this](const Value::Array& p) {
     const QString text = text_of(first_of(p));
     if (notify->notice(text)) toast(text);
   });
-  route("FriendRequest", [this](const Value::Array& p) {
-    const QString name = str(first_of(p)["name"]);
-    const QString text =
-        fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"), {name});
-    // The request's toast shows even while notifications are held or the event is off.
-    notify->fire("friend_request", name, text);
-    toast(text);
-  });
+  route("FriendRequest", [this](const Value::Array& p) { FriendRequests::notice(*this, p); });
 
   // Whispers.
   route("Whisper", [this](const Value::Array& p) {

@@ -11,6 +11,7 @@
 #include "platform/logging.h"
 #include "platform/secret_store.h"
 #include "shell/app.h"
+#include "social/friends_view.h"
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
 #include "wire/connection.h"
@@ -224,6 +225,7 @@ void App::_end_session(const QString& reason, bool is_error) {
   conn->close();
   me = Value::Map();
   sheet = Value::Map();
+  _friends_view->forget();
   _awaiting_code = false;
   _password.clear();
   _set_login_enabled(true);

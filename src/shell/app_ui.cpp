@@ -161,7 +161,7 @@ void App::_render_all() {
   _render_header();
   _online_view->render();
   _draw_friends();
-  if (_character_view) _character_view->render();
+  _render_character();
   _select_page(page);
   if (screen == "chat")
     _open_chat(chat_with, false);
@@ -229,58 +229,31 @@ QWidget* App::_build_home() {
 }
 
 QWidget* App::_build_online_page() {
-  VBox* page_box = w->vbox(14);
-  HBox* counters = w->hbox(14);
-  QLabel* game = w->count_card(counters, L::t("в игре"), "game");
-  game->setObjectName("count_game");
-  _ui.insert("count_game", game);
-  QLabel* app = w->count_card(counters, L::t("в приложении"), "app");
-  app->setObjectName("count_app");
-  _ui.insert("count_app", app);
-  page_box->add(counters);
-  page_box->add(w->legend());
-  page_box->add(_build_pull_list("online_list", "OnlineList"), 1);
-  return page_box;
+  return _online_view->build_page();
 }
 
 QWidget* App::_build_friends_page() {
-  VBox* page_box = w->vbox(14);
-  HBox* row = w->hbox(12);
-  QLineEdit* edit = w->edit(L::t("Имя персонажа"));
-  edit->setObjectName("friend_edit");
-  _ui.insert("friend_edit", edit);
-  QPointer<QLineEdit> field = edit;
-  auto add = [this, field] {
-    if (field) _add_friend(field->text());
-  };
-  connect(edit, &QLineEdit::returnPressed, this, add);
-  QPushButton* button = w->button(L::t("Добавить"), add, "AccentButton");
-  button->setObjectName("friend_add");
-  _ui.insert("friend_add", button);
-  row->add(edit, 1);
-  row->add(button);
-  page_box->add(row);
-  page_box->add(_build_pull_list("friends_list", "FriendList"), 1);
-  return page_box;
-}
-
-QWidget* App::_build_pull_list(const QString& list_key, const QString& action) {
-  VBox* list = w->vbox(14);
-  list->setObjectName(list_key);
-  _ui.insert(list_key, list);
-  PullScroll* pull = w->pull(list, [this, action] { _refresh(action); });
-  pull->setObjectName("pull_" + action);
-  _ui.insert("pull_" + action, pull);
-  return pull;
+  return _friends_view->build_page();
 }
 
 QWidget* App::_build_character_page() {
-  _character_view = new CharacterView(*this);
+  _character_view = new CharacterView;
+  _character_view->setup(*skin, _job_names, _location_names);
   _character_view->setObjectName("character");
   _ui.insert("character", _character_view.data());
   PullScroll* pull = w->pull(_character_view, [this] { _refresh("CompanionCharacter"); });
+  pull->setObjectName("pull_CompanionCharacter");
   _ui.insert("pull_CompanionCharacter", pull);
   return pull;
+}
+
+void App::_render_character() {
+  if (!_character_view) return;
+  if (sheet.empty())
+    _character_view->show_loading();
+  else
+    _character_view->show_character(sheet);
+  PullScroll::pass_touch(_character_view);
 }
 
 QWidget* App::_build_nav() {
@@ -371,7 +344,7 @@ void App::_close_chat() {
 
 void App::_draw_friends() {
   _friends_draws += 1;
-  FriendsView::draw(*this);
+  _friends_view->draw();
 }
 
 }  // namespace vorn

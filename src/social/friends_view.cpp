@@ -1,86 +1,167 @@
 #include "social/friends_view.h"
 
-#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "chat/channel_screen.h"
 #include "chat/chat_store.h"
-#include "kit/avatar.h"
 #include "kit/pull_scroll.h"
+#include "kit/row_list.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
-#include "wire/connection.h"
-#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+#include "social/friend_requests.h"
+#include "social/person_row.h"
 
 namespace vorn {
 
 namespace {
+
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
+
 }  // namespace
 
-void FriendsView::draw(App& app) {
-  auto* list = qobject_cast<VBox*>(app._ui.value("friends_list").data());
-  if (!list) return;
-  App::clear_layout(list->box());
-  const Widgets& w = *app.w;
+QWidget* FriendsView::build_page() {
+  const Widgets& w = *_app.w;
+  VBox* page = w.vbox(14);
+  HBox* add_row = w.hbox(12);
+  QLineEdit* edit = w.edit(L::t("Имя персонажа"));
+  edit->setObjectName("friend_edit");
+  _app._ui.insert("friend_edit", edit);
+  QPointer<QLineEdit> field = edit;
+  auto add = [this, field] {
+    if (field) _app._add_friend(field->text());
+  };
+  QObject::connect(edit, &QLineEdit::returnPressed, edit, add);
+  QPushButton* button = w.button(L::t("Добавить"), add, "AccentButton");
+  button->setObjectName("friend_add");
+  _app._ui.insert("friend_add", button);
+  add_row->add(edit, 1);
+  add_row->add(button);
+  page->add(add_row);
+
+  _list = new RowList({.count = [this] { return int(_items.size()); },
+                       .kind = [this](int i) { return int(_items[size_t(i)].kind); },
+                       .make = [this](int kind) { return _make_row(kind); },
+                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+                      LIST_SPACING);
+  _list->setObjectName("friends_list");
+  _app._ui.insert("friends_list", _list.data());
+  PullScroll* pull = w.pull(_list, [this] { _app._refresh("FriendList"); });
+  pull->setObjectName("pull_FriendList");
+  _app._ui.insert("pull_FriendList", pull);
+  page->add(pull, 1);
+  _items.clear();
+  return page;
+}
+
+void FriendsView::forget() {
+  _app.friends.clear();
+  _app.friend_requests.clear();
+  _app.friend_sent.clear();
+  _app._render_friends();
+}
+
+void FriendsView::draw() {
   int unread = 0;
-  if (app._guild) unread += app._guild->add_card(list);
-  if (app._party) unread += app._party->add_card(list);
-  for (const Value& request : app.friend_requests) {
-    const qint64 id = request["id"].as_int();
-    HBox* row = w.hbox(12);
-    row->add(w.avatar(str(request["name"])));
-    row->add(w.label(App::fill(L::t("%s хочет в друзья"), {str(request["name"])})), 1);
-    row->add(w.button(
-        L::t("Принять"),
-        [&app, id] {
-          app.conn->send("FriendReply", {Value(id), Value(true)});
-        },
-        "AccentButton"));
-    row->add(w.button(L::t("Отказать"), [&app, id] {
-      app.conn->send("FriendReply", {Value(id), Value(false)});
-    }));
-    list->add(w.card(row));
+  _items.clear();
+  if (_app._guild && _app._guild->member()) {
+    _items.push_back({GUILD_CARD, -1});
+    unread += _app._guild->unread;
   }
-  for (const Value& sent : app.friend_sent) {
-    const qint64 id = sent["id"].as_int();
-    HBox* row = w.hbox(12);
-    row->add(w.avatar(str(sent["name"])));
-    row->add(w.label(App::fill(L::t("Заявка для %s ждёт ответа"), {str(sent["name"])}), "Muted"),
-             1);
-    row->add(w.button(
-        "✕", [&app, id] { app.conn->send("FriendCancel", {Value(id)}); }, "FlatButton"));
-    list->add(w.card(row));
+  if (_app._party && _app._party->member()) {
+    _items.push_back({PARTY_CARD, -1});
+    unread += _app._party->unread;
   }
-  if (app.friends.empty())
-    list->add(w.label(L::t("Друзей пока нет — добавьте кого-нибудь по имени"), "Muted"));
-  for (const Value& f : app.friends) {
-    const QString name = str(f["name"]);
-    const bool in_game = f["online"].as_bool();
-    const bool in_app = !in_game && f["app"].as_bool();
-    HBox* row = w.hbox(14);
-    row->add(w.avatar(name, Widgets::AVATAR_ROW, in_game ? "game" : in_app ? "app" : "off"));
-    VBox* texts = w.vbox(0);
-    texts->add(w.label(name));
-    texts->add(w.label(in_game  ? app.location_name(str(f["map"]))
-                       : in_app ? L::t("в приложении")
-                                : L::t("не в сети"),
-                       "Muted"));
-    row->add(texts, 1);
-    const int count = app.chats->unread_of(name);
-    unread += count;
-    if (count > 0) row->add(w.badge(count));
-    row->add(w.button(
-        "✉", [&app, name] { app._open_chat(name); }, "FlatButton"));
-    list->add(row);
+  for (int i = 0; i < int(_app.friend_requests.size()); ++i) _items.push_back({REQUEST, i});
+  unread += int(_app.friend_requests.size());
+  for (int i = 0; i < int(_app.friend_sent.size()); ++i) _items.push_back({SENT, i});
+  if (_app.friends.empty()) _items.push_back({NO_FRIENDS, -1});
+  _ordered = _app.chats->order(_app.friends);
+  for (int i = 0; i < int(_ordered.size()); ++i) {
+    _items.push_back({FRIEND, i});
+    unread += std::max(0, _app.chats->unread_of(str(_ordered[size_t(i)]["name"])));
   }
-  list->add_stretch();
-  if (auto* nav = qobject_cast<QPushButton*>(app._ui.value("nav_friends").data()))
-    nav->setText(app.nav_text("friends", unread));
-  PullScroll::pass_touch(list);
+  if (_list) _list->reset();
+  if (auto* nav = qobject_cast<QPushButton*>(_app._ui.value("nav_friends").data()))
+    nav->setText(_app.nav_text("friends", unread));
+  _app._render_online();
+}
+
+QString FriendsView::status(const Value& f) const {
+  if (f["online"].as_bool()) {
+    const QString map = str(f["map"]);
+    return map.isEmpty() ? L::t("в игре") : L::t("в игре") + " · " + _app.location_name(map);
+  }
+  return f["app"].as_bool() ? L::t("в приложении") : L::t("не в сети");
+}
+
+QWidget* FriendsView::_make_row(int kind) {
+  const Widgets& w = *_app.w;
+  switch (kind) {
+    case GUILD_CARD:
+    case PARTY_CARD:
+      // The channel builds its own card into the box, anew on every fill.
+      return w.vbox(0);
+    case REQUEST:
+      return FriendRequests::make_request_row(_app);
+    case SENT:
+      return FriendRequests::make_sent_row(_app);
+    case NO_FRIENDS:
+      return w.label(L::t("Друзей пока нет. Добавьте игрока по имени или с вкладки «Онлайн» — "
+                          "он должен быть в игре или в приложении."),
+                     "Muted");
+    default:
+      break;
+  }
+  return new PersonRow(w, Widgets::AVATAR_ROW,
+                       {{"✉", "FlatButton", "friend_chat",
+                         [this](const Value& f) { _app._open_chat(str(f["name"])); }},
+                        {"✕", "FlatButton", "friend_remove", [this](const Value& f) {
+                           FriendRequests::confirm_remove(_app, f["id"].as_int(),
+                                                          str(f["name"]));
+                         }}});
+}
+
+void FriendsView::_fill_row(QWidget* row, int index) {
+  const Item& item = _items[size_t(index)];
+  switch (item.kind) {
+    case GUILD_CARD:
+    case PARTY_CARD: {
+      auto* box = static_cast<VBox*>(row);
+      App::clear_layout(box->box());
+      ChannelScreen* channel = item.kind == GUILD_CARD ? _app._guild.data() : _app._party.data();
+      if (channel) channel->add_card(box);
+      PullScroll::pass_touch(box);
+      break;
+    }
+    case REQUEST:
+      FriendRequests::fill_request_row(_app, static_cast<PersonRow*>(row),
+                                       _app.friend_requests[size_t(item.index)]);
+      break;
+    case SENT:
+      FriendRequests::fill_sent_row(static_cast<PersonRow*>(row),
+                                    _app.friend_sent[size_t(item.index)]);
+      break;
+    case NO_FRIENDS:
+      break;
+    case FRIEND:
+      _fill_friend(static_cast<PersonRow*>(row), _ordered[size_t(item.index)]);
+      break;
+  }
+}
+
+void FriendsView::_fill_friend(PersonRow* row, const Value& f) {
+  const QString name = str(f["name"]);
+  const bool in_game = f["online"].as_bool();
+  const bool in_app = !in_game && f["app"].as_bool();
+  const QString line = App::fill("%s · Lv %d · %s", {_app.job_name(f["job_class"].as_int()),
+                                                     QString::number(f["level"].as_int()),
+                                                     status(f)});
+  const QString dot = in_game ? "game" : in_app ? "app" : "off";
+  row->show_person(f, name, name, line, _app.w->skin.color(dot), _app.chats->unread_of(name));
 }
 
 }  // namespace vorn

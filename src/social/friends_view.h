@@ -1,17 +1,63 @@
 #pragma once
 
-// Draws the friends page: the guild and party cards, friend requests and the friends with
-// their status and unread whispers.
+// The friends page: a field to add a friend by name, and a pull list holding the guild and
+// party chat cards, incoming and sent friend requests, and one row per friend (unread first,
+// then in the game, in the app, offline) with status, place, unread whispers and the whisper
+// and remove buttons. The list builds rows only for what is on screen.
+//
+// App asks for a drawing with _render_friends (once per frame, at its end); every drawing
+// draws the online page too, whose friend marks follow the friend list.
 //
 // Runs on the interface thread.
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "wire/value.h"
+
+class QWidget;
 
 namespace vorn {
 
 class App;
+class PersonRow;
+class RowList;
 
 class FriendsView {
  public:
-  static void draw(App& app);
+  enum Kind { GUILD_CARD, PARTY_CARD, REQUEST, SENT, NO_FRIENDS, FRIEND };
+  // Buttons of a friend row, in order.
+  enum FriendButton { CHAT_BUTTON, REMOVE_BUTTON };
+  static constexpr int LIST_SPACING = 12;
+
+  explicit FriendsView(App& app) : _app(app) {}
+
+  // The page, built with the home screen (and again on every rebuild).
+  QWidget* build_page();
+  void draw();
+  // The session or the character the lists belong to ended: nobody may answer another
+  // character's requests with this one.
+  void forget();
+  RowList* list() const { return _list; }
+
+  // "в игре · <place>", "в приложении" or "не в сети".
+  QString status(const Value& friend_record) const;
+
+ private:
+  struct Item {
+    Kind kind;
+    int index;  // into requests, sent or the ordered friends
+  };
+
+  QWidget* _make_row(int kind);
+  void _fill_row(QWidget* row, int index);
+  void _fill_friend(PersonRow* row, const Value& friend_record);
+
+  App& _app;
+  QPointer<RowList> _list;
+  std::vector<Item> _items;
+  Value::Array _ordered;  // the friends in the order of the whisper store
 };
 
 }  // namespace vorn

@@ -2,22 +2,67 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
+#include <algorithm>
+#include <cmath>
 
+#include "chat/chat_store.h"
 #include "chat/world_screen.h"
 #include "kit/avatar.h"
 #include "kit/pull_scroll.h"
+#include "kit/row_list.h"
 #include "kit/widgets.h"
+#include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/person_row.h"
 
 namespace vorn {
 
 namespace {
+
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
+
+// A count the server may send as a real: its whole part; anything else, or a real that is
+// not a finite number in range, is 0.
+qint64 whole(const Value& v) {
+  if (v.is_int()) return v.as_int();
+  const double d = v.as_real(0.0);
+  if (!v.is_real() || !std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+  return qint64(d);
+}
+
 }  // namespace
+
+QWidget* OnlineView::build_page() {
+  const Widgets& w = *_app.w;
+  VBox* page = w.vbox(14);
+  HBox* counters = w.hbox(14);
+  _game_count = w.count_card(counters, L::t("в игре"), "game");
+  _game_count->setObjectName("count_game");
+  _app._ui.insert("count_game", _game_count.data());
+  _app_count = w.count_card(counters, L::t("в приложении"), "app");
+  _app_count->setObjectName("count_app");
+  _app._ui.insert("count_app", _app_count.data());
+  page->add(counters);
+  page->add(w.legend());
+
+  _list = new RowList({.count = [this] { return int(_items.size()); },
+                       .kind = [this](int i) { return int(_items[size_t(i)].kind); },
+                       .make = [this](int kind) { return _make_row(kind); },
+                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+                      LIST_SPACING);
+  _list->setObjectName("online_list");
+  _app._ui.insert("online_list", _list.data());
+  PullScroll* pull = w.pull(_list, [this] { _app._refresh("OnlineList"); });
+  pull->setObjectName("pull_OnlineList");
+  _app._ui.insert("pull_OnlineList", pull);
+  page->add(pull, 1);
+  _items.clear();
+  _dirty = true;
+  return page;
+}
 
 QString OnlineView::marks(const Value& player, bool is_friend) {
   QString out;
@@ -27,57 +72,181 @@ QString OnlineView::marks(const Value& player, bool is_friend) {
   return out;
 }
 
+bool OnlineView::hidden_name(const QString& name) {
+  return name.trimmed().isEmpty() || name == QLatin1String("???");
+}
+
+int OnlineView::strangers_unread() const {
+  int total = 0;
+  for (auto it = _app.chats->unread().cbegin(); it != _app.chats->unread().cend(); ++it)
+    if (it.value() > 0 && _app._friend(it.key()).empty()) total += it.value();
+  return total;
+}
+
 void OnlineView::render() {
   if (_app.screen != "home" || _app.page != "online") {
     _dirty = true;
+    _set_nav(strangers_unread() + _world_unread());
     return;
   }
-  _draw();
+  _queue_draw();
 }
 
 void OnlineView::render_if_dirty() {
   if (_dirty) _draw();
 }
 
+void OnlineView::_queue_draw() {
+  _dirty = true;
+  FrameLoop* loop = FrameLoop::current();
+  if (!loop) {
+    _draw();
+    return;
+  }
+  if (_queued) return;
+  _queued = true;
+  loop->defer(
+      [this] {
+        if (!_queued) return;  // drawn in the meantime
+        _queued = false;
+        if (_app.screen == "home" && _app.page == "online")
+          _draw();
+        else
+          _set_nav(strangers_unread() + _world_unread());
+      },
+      &_alive);
+}
+
 void OnlineView::_draw() {
   _dirty = false;
-  const Value record(_app.online);
-  if (auto* game = qobject_cast<QLabel*>(_app._ui.value("count_game").data()))
-    game->setText(QString::number(record["online"].as_int(0)));
-  if (auto* app = qobject_cast<QLabel*>(_app._ui.value("count_app").data()))
-    app->setText(QString::number(record["app"].as_int(0)));
-  auto* list = qobject_cast<VBox*>(_app._ui.value("online_list").data());
-  if (!list) return;
-  App::clear_layout(list->box());
-  if (_app._world) _app._world->add_card(list);
-  const Value::Array& players = record["players"].as_array();
-  if (players.empty()) list->add(_app.w->label(L::t("Сейчас никого нет в сети"), "Muted"));
-  // Looked up once per draw, not once per row.
-  const QString own = str(Value(_app.me)["name"]);
-  QSet<QString> friend_names;
+  _queued = false;
+  ++_draws;
+  const Value::Map& record = _app.online;
+  if (_game_count) _game_count->setText(QString::number(whole(record.get("online"))));
+  if (_app_count) _app_count->setText(QString::number(whole(record.get("app"))));
+
+  _own_name = str(_app.me.get("name"));
+  _friend_names.clear();
   for (const Value& f : _app.friends)
-    if (f.is_map()) friend_names.insert(str(f["name"]));
-  for (const Value& player : players) {
-    const QString name = str(player["name"]);
-    const bool in_app = player["app"].as_bool();
-    const bool is_friend = friend_names.contains(name);
-    HBox* row = _app.w->hbox(14);
-    row->add(_app.w->avatar(name, Widgets::AVATAR_ROW, in_app ? "app" : "game"));
-    VBox* texts = _app.w->vbox(0);
-    texts->add(_app.w->label(name + marks(player, is_friend)));
-    texts->add(_app.w->label(App::fill("%s · Lv %d", {_app.job_name(player["job_class"].as_int()),
-                                                      QString::number(player["level"].as_int(1))}),
-                             "Muted"));
-    row->add(texts, 1);
-    if (!is_friend && name != own)
-      row->add(_app.w->button(
-          "+", [this, name] { _app._add_friend(name); }, "FlatButton"));
-    row->add(_app.w->button(
-        "✉", [this, name] { _app._open_chat(name); }, "FlatButton"));
-    list->add(row);
+    if (f.is_map()) _friend_names.insert(str(f["name"]));
+  _senders = _unread_senders();
+  int strangers = 0;
+  for (const auto& [name, count] : _senders)
+    if (!_friend_names.contains(name)) strangers += count;
+
+  const Value::Array& players = _players();
+  _items.clear();
+  _items.reserve(players.size() + 3);
+  if (_app._world) _items.push_back({WORLD_CARD, -1});
+  if (!_senders.empty()) _items.push_back({UNREAD_CARD, -1});
+  if (players.empty()) _items.push_back({NOBODY, -1});
+  for (int i = 0; i < int(players.size()); ++i) _items.push_back({PLAYER, i});
+  if (_list) _list->reset();
+  _set_nav(strangers + _world_unread());
+}
+
+void OnlineView::_set_nav(int count) {
+  if (auto* nav = qobject_cast<QPushButton*>(_app._ui.value("nav_online").data()))
+    nav->setText(_app.nav_text("online", count));
+}
+
+int OnlineView::_world_unread() const {
+  return _app._world ? _app._world->total_unread() : 0;
+}
+
+const Value::Array& OnlineView::_players() const {
+  return _app.online.get("players").as_array();
+}
+
+std::vector<std::pair<QString, int>> OnlineView::_unread_senders() const {
+  std::vector<std::pair<QString, int>> out;
+  const auto& counts = _app.chats->unread();
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > 0) out.emplace_back(it.key(), it.value());
+  std::stable_sort(out.begin(), out.end(), [this](const auto& a, const auto& b) {
+    return _app.chats->last_incoming(a.first) > _app.chats->last_incoming(b.first);
+  });
+  return out;
+}
+
+QWidget* OnlineView::_make_row(int kind) {
+  const Widgets& w = *_app.w;
+  switch (kind) {
+    case WORLD_CARD:
+    case UNREAD_CARD:
+      // Filled anew each time: a card of its own, built into the box.
+      return w.vbox(0);
+    case NOBODY:
+      return w.label(L::t("Сейчас никого нет"), "Muted");
+    default:
+      break;
   }
-  list->add_stretch();
-  PullScroll::pass_touch(list);
+  auto* row = new PersonRow(
+      w, Widgets::AVATAR_ROW,
+      {{"✉", "FlatButton", "online_chat",
+        [this](const Value& p) { _app._open_chat(str(p["name"])); }},
+       {"+", "FlatButton", "online_add",
+        [this](const Value& p) { _app._add_friend(str(p["name"])); }}});
+  return row;
+}
+
+void OnlineView::_fill_row(QWidget* row, int index) {
+  const Item& item = _items[size_t(index)];
+  switch (item.kind) {
+    case WORLD_CARD: {
+      auto* box = static_cast<VBox*>(row);
+      App::clear_layout(box->box());
+      if (_app._world) _app._world->add_card(box);
+      PullScroll::pass_touch(box);
+      break;
+    }
+    case UNREAD_CARD:
+      _fill_unread(static_cast<VBox*>(row));
+      PullScroll::pass_touch(row);
+      break;
+    case NOBODY:
+      break;
+    case PLAYER:
+      _fill_player(static_cast<PersonRow*>(row), _players()[size_t(item.player)]);
+      break;
+  }
+}
+
+void OnlineView::_fill_player(PersonRow* row, const Value& player) {
+  const QString name = str(player["name"]);
+  const bool in_app = player["app"].as_bool();
+  const bool is_friend = _friend_names.contains(name);
+  // Own row and rows that hide who they are offer nothing to do.
+  const bool actions = name != _own_name && !hidden_name(name);
+  const QString line =
+      App::fill("%s · Lv %d%s", {_app.job_name(whole(player["job_class"])),
+                                 QString::number(whole(player["level"])),
+                                 in_app ? L::t(" · в приложении") : QString()});
+  row->show_person(player, name, name + marks(player, is_friend), line,
+                   _app.w->skin.color(in_app ? "app" : "game"),
+                   actions ? _app.chats->unread_of(name) : 0);
+  row->set_button_shown(CHAT_BUTTON, actions);
+  row->set_button_shown(ADD_BUTTON, actions && !is_friend);
+}
+
+void OnlineView::_fill_unread(VBox* box) {
+  const Widgets& w = *_app.w;
+  App::clear_layout(box->box());
+  VBox* column = w.vbox(UNREAD_SPACING);
+  column->add(w.label(L::t("Вам написали"), {}, UNREAD_TITLE_SIZE));
+  for (const auto& [name, count] : _senders) {
+    HBox* line = w.hbox(14);
+    line->add(w.avatar(name, Widgets::AVATAR_CHAT));
+    const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
+    line->add(w.label(name + heart, {}, UNREAD_NAME_SIZE), 1);
+    line->add(w.badge(count));
+    QPushButton* open = w.button(
+        "✉", [this, name] { _app._open_chat(name); }, "FlatButton");
+    open->setObjectName("unread_chat");
+    line->add(open);
+    column->add(line);
+  }
+  box->add(w.card(column));
 }
 
 }  // namespace vorn

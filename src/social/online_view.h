@@ -1,33 +1,95 @@
 #pragma once
 
-// Draws the online page: the two counters, the world chat card and the players online.
-// While the page is not on screen a new record only marks it dirty.
+// The online page: the counters of players in the game and in the app, the status legend, and
+// a pull list holding the world chat card, the card of unread whispers and one row per player
+// online, in the server's order. The list builds rows only for what is on screen, so a server
+// with thousands of players draws as fast as one with ten.
+//
+// While the page is not on screen a new record only marks it dirty and updates the page's
+// navigation label; showing the page draws it. Redraw requests in one frame draw once, at the
+// end of the frame.
 //
 // Runs on the interface thread.
 
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "wire/value.h"
+
+class QLabel;
+class QWidget;
 
 namespace vorn {
 
 class App;
+class PersonRow;
+class RowList;
+class VBox;
 
 class OnlineView {
  public:
+  enum Kind { WORLD_CARD, UNREAD_CARD, NOBODY, PLAYER };
+  // Buttons of a player row, in order.
+  enum PlayerButton { CHAT_BUTTON, ADD_BUTTON };
+  static constexpr int LIST_SPACING = 12;
+  static constexpr int UNREAD_SPACING = 8;
+  static constexpr int UNREAD_TITLE_SIZE = 28;
+  static constexpr int UNREAD_NAME_SIZE = 26;
+
   explicit OnlineView(App& app) : _app(app) {}
 
+  // The page, built with the home screen (and again on every rebuild).
+  QWidget* build_page();
   void render();
   void render_if_dirty();
   bool dirty() const { return _dirty; }
+  int draws() const { return _draws; }
+  RowList* list() const { return _list; }
+
+  // Unread whispers from senders who are not friends.
+  int strangers_unread() const;
   // The suffix after a player's name: friend, invisible and incognito marks.
   static QString marks(const Value& player, bool is_friend);
+  // A name that does not say who the player is: such a row offers no conversation and no
+  // friend request (they would all go to the same "???").
+  static bool hidden_name(const QString& name);
 
  private:
+  struct Item {
+    Kind kind;
+    int player;  // index into the record's players, for PLAYER
+  };
+
+  void _queue_draw();
   void _draw();
+  void _set_nav(int count);
+  int _world_unread() const;
+  const Value::Array& _players() const;
+  QWidget* _make_row(int kind);
+  void _fill_row(QWidget* row, int index);
+  void _fill_player(PersonRow* row, const Value& player);
+  void _fill_unread(VBox* card);
+  // Senders with unread whispers, newest incoming first.
+  std::vector<std::pair<QString, int>> _unread_senders() const;
 
   App& _app;
   bool _dirty = true;
+  bool _queued = false;
+  int _draws = 0;
+  QPointer<RowList> _list;
+  QPointer<QLabel> _game_count;
+  QPointer<QLabel> _app_count;
+  std::vector<Item> _items;
+  // Looked up once per draw, not once per row.
+  QSet<QString> _friend_names;
+  QString _own_name;
+  std::vector<std::pair<QString, int>> _senders;
+  // Context of the deferred draw.
+  QObject _alive;
 };
 
 }  // namespace vorn

@@ -1,0 +1,135 @@
+#include "social/friend_requests.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "kit/widgets.h"
+#include "platform/l.h"
+#include "shell/app.h"
+#include "social/notify.h"
+#include "social/person_row.h"
+#include "wire/connection.h"
+#include "wire/error_log.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+namespace vorn {
+
+namespace {
+
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+
+}  // namespace
+
+PersonRow* FriendRequests::make_request_row(App& app) {
+  return new PersonRow(*app.w, Widgets::AVATAR_ROW,
+                       {{L::t("Принять"), "AccentButton", "request_accept",
+                         [&app](const Value& r) {
+                           send(app, "FriendReply", {Value(r["id"].as_int()), Value(true)});
+                         }},
+                        {L::t("Отказать"), "FlatButton", "request_decline",
+                         [&app](const Value& r) {
+                           send(app, "FriendReply", {Value(r["id"].as_int()), Value(false)});
+                         }}});
+}
+
+void FriendRequests::fill_request_row(App& app, PersonRow* row, const Value& request) {
+  const QString name = str(request["name"]);
+  const QString line =
+      App::fill(L::t("хочет в друзья · %s · Lv %d"),
+                {app.job_name(request["job_class"].as_int()),
+                 QString::number(request["level"].as_int())});
+  row->show_person(request, name, name, line, QColor(0, 0, 0, 0), 0);
+}
+
+PersonRow* FriendRequests::make_sent_row(App& app) {
+  return new PersonRow(*app.w, 0,
+                       {{"✕", "FlatButton", "sent_cancel", [&app](const Value& s) {
+                           send(app, "FriendCancel", {Value(s["id"].as_int())});
+                         }}});
+}
+
+void FriendRequests::fill_sent_row(PersonRow* row, const Value& sent) {
+  const QString name = str(sent["name"]);
+  row->show_person(sent, name, QString(), App::fill(L::t("%s — ждёт ответа"), {name}),
+                   QColor(0, 0, 0, 0), 0);
+}
+
+int FriendRequests::dialog_width(double screen_width) {
+  return int(std::clamp(screen_width - DIALOG_SIDE_ROOM, double(DIALOG_MIN_WIDTH),
+                        double(DIALOG_MAX_WIDTH)));
+}
+
+QDialog* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name) {
+  const Widgets& w = *app.w;
+  auto* dialog = new QDialog(&app);
+  dialog->setObjectName("remove_dialog");
+  dialog->setWindowTitle(L::t("Удалить из друзей"));
+  dialog->setWindowModality(Qt::WindowModal);
+  auto* column = new QVBoxLayout(dialog);
+  column->setSpacing(18);
+  QLabel* title = w.label(L::t("Удалить из друзей"), "DialogTitle");
+  column->addWidget(title);
+  QLabel* text = w.label(
+      App::fill(L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."),
+                {name}));
+  text->setObjectName("remove_text");
+  column->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(12);
+  buttons->addStretch(1);
+  QPushButton* cancel = w.button(L::t("Отмена"), {}, "FlatButton");
+  cancel->setObjectName("remove_cancel");
+  QPushButton* confirm = w.button(L::t("Удалить"), {}, "AccentButton");
+  confirm->setObjectName("remove_confirm");
+  buttons->addWidget(cancel);
+  buttons->addWidget(confirm);
+  column->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(confirm, &QPushButton::clicked, dialog, [&app, dialog, id] {
+    send(app, "FriendRemove", {Value(id)});
+    dialog->accept();
+  });
+  // Either button hides it; it is not kept for the next time.
+  QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+
+  const int width = dialog_width(app.width());
+  dialog->setFixedWidth(width);
+  dialog->ensurePolished();
+  const int height = column->totalHeightForWidth(width);
+  dialog->setFixedHeight(std::max(height, column->totalMinimumSize().height()));
+  const QPoint centre = app.mapToGlobal(app.rect().center());
+  dialog->move(centre - QPoint(width / 2, dialog->height() / 2));
+  dialog->open();
+  return dialog;
+}
+
+void FriendRequests::notice(App& app, const Value::Array& payloads) {
+  const Value& request = payloads.empty() ? Value::null_value() : payloads[0];
+  const QString name = str(request["name"]);
+  if (name.isEmpty()) {
+    log_warningf("FriendRequests: a FriendRequest without a name was dropped");
+    return;
+  }
+  const QString text =
+      App::fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"), {name});
+  // The toast shows even while notifications are held or the event is off.
+  app.notify->fire("friend_request", name, text);
+  app.toast(text);
+}
+
+bool FriendRequests::send(App& app, const std::string& action, Value::Array payload) {
+  if (!app.conn->is_open() || !app._entered()) {
+    app.toast(L::t("Нет связи с сервером — попробуйте ещё раз"));
+    return false;
+  }
+  app.conn->send(action, std::move(payload));
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,52 @@
+#pragma once
+
+// Friend requests and the friend operations of the friends page: the rows of incoming and
+// sent requests, the dialog that confirms removing a friend, the reaction to a new request,
+// and the sending of every friend operation. Nothing here changes the friend lists: the
+// server answers each operation with a new "FriendList".
+//
+// Runs on the interface thread.
+
+#include <QString>
+#include <string>
+
+#include "wire/value.h"
+
+class QDialog;
+
+namespace vorn {
+
+class App;
+class PersonRow;
+
+class FriendRequests {
+ public:
+  static constexpr int DIALOG_SIDE_ROOM = 48;
+  static constexpr int DIALOG_MIN_WIDTH = 200;
+  static constexpr int DIALOG_MAX_WIDTH = 640;
+  // Buttons of an incoming request row, in order.
+  enum RequestButton { ACCEPT_BUTTON, DECLINE_BUTTON };
+
+  // An incoming request: avatar, name, "хочет в друзья", accept and decline.
+  static PersonRow* make_request_row(App& app);
+  static void fill_request_row(App& app, PersonRow* row, const Value& request);
+  // A request the player sent: its muted line and the cancel button.
+  static PersonRow* make_sent_row(App& app);
+  static void fill_sent_row(PersonRow* row, const Value& sent);
+
+  // Asks whether to remove the friend; confirming sends "FriendRemove" with the id. The
+  // dialog deletes itself when it hides.
+  static QDialog* confirm_remove(App& app, qint64 id, const QString& name);
+  // The width of a dialog on a screen of that width.
+  static int dialog_width(double screen_width);
+
+  // A "FriendRequest" arrived: its sound and vibration by the notification rules, and the
+  // toast whatever they say.
+  static void notice(App& app, const Value::Array& payloads);
+
+  // Sends a friend operation. Without a connection (or before a character is entered) it
+  // sends nothing, says so in a toast and returns false, so the caller keeps its input.
+  static bool send(App& app, const std::string& action, Value::Array payload);
+};
+
+}  // namespace vorn
