@@ -24,6 +24,7 @@ class WorldScreen : public QWidget {
   void on_packet(const std::string& action, const Value::Array& payloads);
   // The online page's card.
   void add_card(VBox* list);
+  int total_unread() const { return _unread; }
   void open();
   void close();
 

@@ -202,6 +202,10 @@ void RowList::_bind(int index) {
     ++_made;
   }
   if (_source.fill) _source.fill(row, index);
+  // Children a fill adds to a row on screen would show only later, and count as absent
+  // when it is measured now.
+  for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
   _bound[index] = row;
   const int measured = _measure(row);
   if (_heights[size_t(index)] != measured || _guess.value(kind, -1) != measured) {
@@ -244,11 +248,12 @@ void RowList::_update_tops() {
 
 int RowList::_index_at(int y) {
   _update_tops();
-  // Tops grow with the index, and so do bottoms: the first row whose bottom is below y.
+  // Tops grow with the index, and so do bottoms: the first row whose bottom is at y or
+  // below (so an empty row at y still gets its chance to be filled and measured).
   int low = 0, high = count();
   while (low < high) {
     const int mid = (low + high) / 2;
-    if (_tops[size_t(mid)] + _height_of(mid) <= y)
+    if (_tops[size_t(mid)] + _height_of(mid) < y)
       low = mid + 1;
     else
       high = mid;

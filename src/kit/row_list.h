@@ -51,7 +51,8 @@ class RowList : public QWidget {
     std::function<int(int index)> kind;
     // A new, empty row of the kind; the list owns it.
     std::function<QWidget*(int kind)> make;
-    // Shows item index in a row made for its kind (new or reused).
+    // Shows item index in a row made for its kind (new or reused). It may also rebuild the
+    // row's content: widgets it adds directly to the row are shown with it.
     std::function<void(QWidget* row, int index)> fill;
   };
 

@@ -190,8 +190,8 @@ QWidget* CharacterView::_bar(const QString& caption, const Bar& bar, const QStri
   progress->setFixedHeight(BAR_HEIGHT);
   progress->setRange(0, bar.maximum);
   progress->setValue(bar.value);
-  progress->setStyleSheet("QProgressBar::chunk { " +
-                          _w->skin.box(color_key, BAR_RADIUS, 0).css() + " }");
+  progress->setStyleSheet("QProgressBar::chunk { " + _w->skin.box(color_key, BAR_RADIUS, 0).css() +
+                          " }");
   block->add(progress);
   return block;
 }
@@ -224,10 +224,10 @@ QWidget* CharacterView::_stats_card(const Value& record) {
   }
   for (int c = 0; c < GRID_COLUMNS; ++c) grid->setColumnStretch(c, 1);
   column->add(grid_box);
-  QLabel* points = _w->label(App::fill(L::t("Очки статов: %d · очки умений: %d"),
-                                       {num(number(record["free_stats"], 0)),
-                                        num(number(record["skill_points"], 0))}),
-                             "Muted");
+  QLabel* points = _w->label(
+      App::fill(L::t("Очки статов: %d · очки умений: %d"),
+                {num(number(record["free_stats"], 0)), num(number(record["skill_points"], 0))}),
+      "Muted");
   points->setObjectName("sheet_points");
   column->add(points);
   HBox* money = _w->hbox(12);
@@ -249,20 +249,19 @@ QWidget* CharacterView::_list_card(const Value& entries, bool equipment) {
   VBox* column = _w->vbox(12);
   column->setObjectName(equipment ? "sheet_equipment" : "sheet_items");
   const QString title = L::t(equipment ? "Экипировка" : "Инвентарь");
-  QLabel* heading = _w->label(QStringLiteral("%1 (%2)").arg(title).arg(list.size()), {},
-                              CARD_TITLE_SIZE);
+  QLabel* heading =
+      _w->label(QStringLiteral("%1 (%2)").arg(title).arg(list.size()), {}, CARD_TITLE_SIZE);
   heading->setObjectName("list_title");
   column->add(heading);
-  if (list.empty())
-    column->add(_w->label(L::t(equipment ? "Ничего не надето" : "Пусто"), "Muted"));
+  if (list.empty()) column->add(_w->label(L::t(equipment ? "Ничего не надето" : "Пусто"), "Muted"));
   for (const Value& entry : list) {
     const qint64 quantity = number(entry["quantity"], 1);
     const QString sub =
         equipment ? str(entry["slot_name"]) : item_type_caption(str(entry["item_type"]));
     const QString count =
         !equipment && quantity > 1 ? QStringLiteral("× %1").arg(quantity) : QString();
-    column->add(new ItemRow(_w->skin, number(entry["item_id"], 0), str(entry["name"]), sub,
-                            count, SLOT_SIDE));
+    column->add(new ItemRow(_w->skin, number(entry["item_id"], 0), str(entry["name"]), sub, count,
+                            SLOT_SIDE));
   }
   return _w->card(column);
 }

@@ -41,9 +41,12 @@ class CharacterView : public VBox {
   static constexpr int CELL_RADIUS = 16;
   static constexpr int CELL_MARGIN = 12;
   // Stat key and caption, in the order of the cells.
-  static constexpr std::array<std::pair<const char*, const char*>, 6> STAT_NAMES{
-      {{"str", "STR"}, {"agi", "AGI"}, {"vit", "VIT"}, {"int", "INT"}, {"dex", "DEX"},
-       {"luk", "LUK"}}};
+  static constexpr std::array<std::pair<const char*, const char*>, 6> STAT_NAMES{{{"str", "STR"},
+                                                                                  {"agi", "AGI"},
+                                                                                  {"vit", "VIT"},
+                                                                                  {"int", "INT"},
+                                                                                  {"dex", "DEX"},
+                                                                                  {"luk", "LUK"}}};
   // Inventory type captions before translation; any other type is "Разное".
   static constexpr std::array<std::pair<const char*, const char*>, 5> ITEM_TYPES{
       {{"equipment", "Снаряжение"},

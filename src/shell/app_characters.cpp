@@ -14,9 +14,9 @@
 #include "platform/logging.h"
 #include "platform/secret_store.h"
 #include "shell/app.h"
-#include "social/friends_view.h"
 #include "shell/resume.h"
 #include "shell/site_login.h"
+#include "social/friends_view.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 

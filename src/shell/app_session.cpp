@@ -11,9 +11,9 @@
 #include "platform/logging.h"
 #include "platform/secret_store.h"
 #include "shell/app.h"
-#include "social/friends_view.h"
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
+#include "social/friends_view.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 

@@ -32,26 +32,23 @@ PersonRow* FriendRequests::make_request_row(App& app) {
                          [&app](const Value& r) {
                            send(app, "FriendReply", {Value(r["id"].as_int()), Value(true)});
                          }},
-                        {L::t("Отказать"), "FlatButton", "request_decline",
-                         [&app](const Value& r) {
+                        {L::t("Отказать"), "FlatButton", "request_decline", [&app](const Value& r) {
                            send(app, "FriendReply", {Value(r["id"].as_int()), Value(false)});
                          }}});
 }
 
 void FriendRequests::fill_request_row(App& app, PersonRow* row, const Value& request) {
   const QString name = str(request["name"]);
-  const QString line =
-      App::fill(L::t("хочет в друзья · %s · Lv %d"),
-                {app.job_name(request["job_class"].as_int()),
-                 QString::number(request["level"].as_int())});
+  const QString line = App::fill(
+      L::t("хочет в друзья · %s · Lv %d"),
+      {app.job_name(request["job_class"].as_int()), QString::number(request["level"].as_int())});
   row->show_person(request, name, name, line, QColor(0, 0, 0, 0), 0);
 }
 
 PersonRow* FriendRequests::make_sent_row(App& app) {
-  return new PersonRow(*app.w, 0,
-                       {{"✕", "FlatButton", "sent_cancel", [&app](const Value& s) {
-                           send(app, "FriendCancel", {Value(s["id"].as_int())});
-                         }}});
+  return new PersonRow(*app.w, 0, {{"✕", "FlatButton", "sent_cancel", [&app](const Value& s) {
+                                      send(app, "FriendCancel", {Value(s["id"].as_int())});
+                                    }}});
 }
 
 void FriendRequests::fill_sent_row(PersonRow* row, const Value& sent) {
@@ -75,9 +72,8 @@ QDialog* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name
   column->setSpacing(18);
   QLabel* title = w.label(L::t("Удалить из друзей"), "DialogTitle");
   column->addWidget(title);
-  QLabel* text = w.label(
-      App::fill(L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."),
-                {name}));
+  QLabel* text = w.label(App::fill(
+      L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."), {name}));
   text->setObjectName("remove_text");
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;

@@ -120,8 +120,7 @@ QWidget* FriendsView::_make_row(int kind) {
                        {{"✉", "FlatButton", "friend_chat",
                          [this](const Value& f) { _app._open_chat(str(f["name"])); }},
                         {"✕", "FlatButton", "friend_remove", [this](const Value& f) {
-                           FriendRequests::confirm_remove(_app, f["id"].as_int(),
-                                                          str(f["name"]));
+                           FriendRequests::confirm_remove(_app, f["id"].as_int(), str(f["name"]));
                          }}});
 }
 
@@ -157,9 +156,9 @@ void FriendsView::_fill_friend(PersonRow* row, const Value& f) {
   const QString name = str(f["name"]);
   const bool in_game = f["online"].as_bool();
   const bool in_app = !in_game && f["app"].as_bool();
-  const QString line = App::fill("%s · Lv %d · %s", {_app.job_name(f["job_class"].as_int()),
-                                                     QString::number(f["level"].as_int()),
-                                                     status(f)});
+  const QString line = App::fill(
+      "%s · Lv %d · %s",
+      {_app.job_name(f["job_class"].as_int()), QString::number(f["level"].as_int()), status(f)});
   const QString dot = in_game ? "game" : in_app ? "app" : "off";
   row->show_person(f, name, name, line, _app.w->skin.color(dot), _app.chats->unread_of(name));
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <vector>
 
+#include "kit/row_list.h"
 #include "wire/value.h"
 
 class QWidget;
@@ -22,7 +23,6 @@ namespace vorn {
 
 class App;
 class PersonRow;
-class RowList;
 
 class FriendsView {
  public:

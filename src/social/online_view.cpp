@@ -122,10 +122,11 @@ void OnlineView::_draw() {
   _queued = false;
   ++_draws;
   const Value::Map& record = _app.online;
-  if (_game_count) _game_count->setText(QString::number(whole(record.get("online"))));
-  if (_app_count) _app_count->setText(QString::number(whole(record.get("app"))));
+  if (_game_count)
+    _game_count->setText(QString::number(whole(record.get(std::string_view("online")))));
+  if (_app_count) _app_count->setText(QString::number(whole(record.get(std::string_view("app")))));
 
-  _own_name = str(_app.me.get("name"));
+  _own_name = str(_app.me.get(std::string_view("name")));
   _friend_names.clear();
   for (const Value& f : _app.friends)
     if (f.is_map()) _friend_names.insert(str(f["name"]));
@@ -155,7 +156,7 @@ int OnlineView::_world_unread() const {
 }
 
 const Value::Array& OnlineView::_players() const {
-  return _app.online.get("players").as_array();
+  return _app.online.get(std::string_view("players")).as_array();
 }
 
 std::vector<std::pair<QString, int>> OnlineView::_unread_senders() const {
@@ -181,12 +182,11 @@ QWidget* OnlineView::_make_row(int kind) {
     default:
       break;
   }
-  auto* row = new PersonRow(
-      w, Widgets::AVATAR_ROW,
-      {{"✉", "FlatButton", "online_chat",
-        [this](const Value& p) { _app._open_chat(str(p["name"])); }},
-       {"+", "FlatButton", "online_add",
-        [this](const Value& p) { _app._add_friend(str(p["name"])); }}});
+  auto* row = new PersonRow(w, Widgets::AVATAR_ROW,
+                            {{"✉", "FlatButton", "online_chat",
+                              [this](const Value& p) { _app._open_chat(str(p["name"])); }},
+                             {"+", "FlatButton", "online_add",
+                              [this](const Value& p) { _app._add_friend(str(p["name"])); }}});
   return row;
 }
 
@@ -218,10 +218,9 @@ void OnlineView::_fill_player(PersonRow* row, const Value& player) {
   const bool is_friend = _friend_names.contains(name);
   // Own row and rows that hide who they are offer nothing to do.
   const bool actions = name != _own_name && !hidden_name(name);
-  const QString line =
-      App::fill("%s · Lv %d%s", {_app.job_name(whole(player["job_class"])),
-                                 QString::number(whole(player["level"])),
-                                 in_app ? L::t(" · в приложении") : QString()});
+  const QString line = App::fill("%s · Lv %d%s", {_app.job_name(whole(player["job_class"])),
+                                                  QString::number(whole(player["level"])),
+                                                  in_app ? L::t(" · в приложении") : QString()});
   row->show_person(player, name, name + marks(player, is_friend), line,
                    _app.w->skin.color(in_app ? "app" : "game"),
                    actions ? _app.chats->unread_of(name) : 0);

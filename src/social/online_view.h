@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/row_list.h"
 #include "wire/value.h"
 
 class QLabel;
@@ -27,7 +28,6 @@ namespace vorn {
 
 class App;
 class PersonRow;
-class RowList;
 class VBox;
 
 class OnlineView {

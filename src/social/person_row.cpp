@@ -32,7 +32,11 @@ PersonRow::PersonRow(const Widgets& w, int avatar_side, std::vector<Button> butt
   for (Button& b : buttons) {
     Action action = std::move(b.action);
     QPushButton* button = w.button(
-        b.text, [this, action] { if (action) action(_record); }, b.variation);
+        b.text,
+        [this, action] {
+          if (action) action(_record);
+        },
+        b.variation);
     if (!b.object_name.isEmpty()) button->setObjectName(b.object_name);
     row->addWidget(button);
     _buttons.push_back(button);

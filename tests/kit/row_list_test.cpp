@@ -178,6 +178,35 @@ TEST_F(RowListTest, ADragOnARowScrollsAndAPullAtTheTopRefreshes) {
   EXPECT_EQ(refreshes_, 1);
 }
 
+TEST_F(RowListTest, ARowThatWasEmptyShowsWhatAFillAddsLater) {
+  // A row whose content the fill rebuilds: empty at first, then a card added to it while it
+  // is on screen.
+  int lines = 0;
+  auto* list = new RowList({.count = [] { return 2; },
+                            .make = [this](int) { return w_.vbox(0); },
+                            .fill =
+                                [&](QWidget* widget, int) {
+                                  auto* box = static_cast<VBox*>(widget);
+                                  while (QLayoutItem* item = box->box()->takeAt(0)) {
+                                    delete item->widget();
+                                    delete item;
+                                  }
+                                  for (int i = 0; i < lines; ++i) box->add(w_.label("Строка"));
+                                }},
+                           12);
+  PullScroll* pull = w_.pull(list, {});
+  pull_->hide();
+  root_->layout()->addWidget(pull);
+  pull->show();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->total_height(), 12);
+  lines = 2;
+  list->reset();
+  ASSERT_NE(list->row_at(0), nullptr);
+  EXPECT_GT(list->row_at(0)->height(), 40);
+  EXPECT_TRUE(list->row_at(0)->findChild<QLabel*>()->isVisibleTo(list));
+}
+
 TEST_F(RowListTest, AnEmptyListBuildsNothing) {
   texts_.clear();
   list_->reset();

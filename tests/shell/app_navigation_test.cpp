@@ -157,6 +157,7 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   deliver("PartyNotice", {"Группа собрана"});
   EXPECT_EQ(ui<QLabel>("toast")->text(), "Группа собрана");
   deliver("OnlineList", {Value::map({{"online", 7}, {"app", 2}})});
+  loop->step(0.01);  // drawn at the end of the frame
   EXPECT_EQ(ui<QLabel>("count_game")->text(), "7");
   EXPECT_EQ(ui<QLabel>("count_app")->text(), "2");
   deliver("CompanionCharacter", {Value::map({{"hp", 10}})});
