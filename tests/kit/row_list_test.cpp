@@ -183,6 +183,7 @@ TEST_F(RowListTest, ARowThatWasEmptyShowsWhatAFillAddsLater) {
   // is on screen.
   int lines = 0;
   auto* list = new RowList({.count = [] { return 2; },
+                            .kind = {},
                             .make = [this](int) { return w_.vbox(0); },
                             .fill =
                                 [&](QWidget* widget, int) {
