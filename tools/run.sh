@@ -45,6 +45,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   # A fresh data dir each tour, so it starts at the login screen.
   TOUR_DATA=$(mktemp -d)
   cp "$DATA_DIR/app.cfg" "$TOUR_DATA/app.cfg"
+  # A newer version on the site, so the tour shows the update bar.
+  curl -s -o /dev/null -H 'Content-Type: application/json' -d '{"version": "99.0"}' \
+    "127.0.0.1:$HTTP_PORT/dev/app" || true
   echo "No display: running the demo tour; screenshots go to $BUILD/screens"
   status=0
   QT_QPA_PLATFORM=offscreen "$BUILD/vorn" --data-dir "$TOUR_DATA" --tour "$BUILD/screens" "$@" ||

@@ -1,5 +1,6 @@
 #include "shell/desktop_pause.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -15,7 +16,7 @@ DesktopPause::DesktopPause(QWidget* window) : QObject(window), _window(window) {
 }
 
 bool DesktopPause::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != _window) return false;
+  if (watched != _window || QCoreApplication::closingDown()) return false;
   switch (event->type()) {
     case QEvent::WindowStateChange:
     case QEvent::Hide:

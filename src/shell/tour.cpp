@@ -9,6 +9,7 @@
 #include "market/auction_view.h"
 #include "platform/frame_loop.h"
 #include "shell/app.h"
+#include "shell/update_check.h"
 #include "social/settings_screen.h"
 
 namespace vorn {
@@ -101,6 +102,12 @@ void Tour::_add_market(const QString& skin) {
                     }});
 }
 
+void Tour::_add_update_bar(const QString& skin) {
+  _steps.push_back({"update check",
+                    [this] { return _app.screen == "home" && !_app._update->running(); },
+                    [this, skin] { _shot(skin + "_home_update"); }});
+}
+
 void Tour::_build_steps() {
   auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
   _steps.push_back({"login screen", on("login"), [this] { _shot("dark_login"); }});
@@ -119,6 +126,7 @@ void Tour::_build_steps() {
   _steps.push_back({"enter", on("chars"), [this] {
                       if (!_app.characters.empty()) _app._enter(_app.characters[0][0].as_int());
                     }});
+  _add_update_bar("dark");
   _add_screens("dark");
   _add_market("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});

@@ -46,6 +46,9 @@ class Tour : public QObject {
   void _add_screens(const QString& skin);
   // The auction: a search page, the amount dialog, own lots and the black market.
   void _add_market(const QString& skin);
+  // The home screen once the update check has answered: with its bar when the site offers a
+  // newer version (tools/run.sh sets one for the tour).
+  void _add_update_bar(const QString& skin);
 
   App& _app;
   QString _out;
