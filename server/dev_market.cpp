@@ -593,6 +593,10 @@ void DevMarket::tick() {
   lot.seller = QStringList{"Alice", "Mirek", "Sova", "Tarn"}[roll % 4];
   lot.kind = roll % 2 ? "auction" : "vend";
   list_lot(std::move(lot));
+  // Every few steps somebody buys what a connected character sells.
+  if (++ticks_ % SALE_EVERY_TICKS != 0) return;
+  for (DevSession* session : server_.sessions())
+    if (session->character() != 0 && sell_first_lot(session->character())) return;
 }
 
 void DevMarket::_install_controls() {

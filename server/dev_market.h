@@ -4,8 +4,8 @@
 // the auctioneer and in vending shops, buy orders, each character's own lots, sales, buying
 // store and watch list, and the black market with its price coefficients. It answers every
 // auction action with the game's results and refusals (not enough zeny, no licence, a lot
-// already gone), and in simulated life lists new lots (a watched one sends "AuctionNotice")
-// and sells the characters' own lots.
+// already gone), and in simulated life lists a new lot every step (a watched one sends
+// "AuctionNotice") and every few steps sells a connected character's own lot.
 //
 // Control endpoints: POST /dev/market/lot {"seller", "item_id", "quantity", "price", "kind"}
 // lists a lot; POST /dev/market/sell {"character"} sells that character's first lot;
@@ -96,6 +96,7 @@ class DevMarket : public DevFeature {
   static constexpr int PAGE_SIZE = 30;
   static constexpr int ORDER_MAX = 5;
   static constexpr int WATCH_MAX = 10;
+  static constexpr int SALE_EVERY_TICKS = 4;
 
   explicit DevMarket(DevServer& server);
 
@@ -167,6 +168,7 @@ class DevMarket : public DevFeature {
   int64_t next_order_ = 1;
   int64_t next_watch_ = 1;
   uint32_t life_seed_ = 12345;
+  int ticks_ = 0;
 };
 
 }  // namespace vorn

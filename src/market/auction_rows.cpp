@@ -249,34 +249,14 @@ void AuctionView::_fill_row(QWidget* widget, int index) {
   if (row->label) row->label->setText(data.title);
 }
 
-namespace {
-
 // The item sheet of the chat links: the record itself when it names the item, else asked
-// from the server by its id. Links without a sheet leave the button inert.
-template <typename Links>
-void open_item_sheet(Links& links, const Value& item) {
-  constexpr bool takes_value = requires {
-    links.show_item(item);
-  };
-  constexpr bool takes_map = requires {
-    links.show_item(item.as_map());
-  };
-  if constexpr ((takes_value || takes_map) && requires { links.open_item_id(qint64(0)); }) {
-    if (item.is_map() && item.as_map().contains("name")) {
-      if constexpr (takes_value)
-        links.show_item(item);
-      else
-        links.show_item(item.as_map());
-    } else {
-      links.open_item_id(item_id_of(item));
-    }
-  }
-}
-
-}  // namespace
-
+// from the server by its id.
 void AuctionView::_open_item(const Value& item) {
-  if (_app._chat && _app._chat->links) open_item_sheet(*_app._chat->links, item);
+  if (!_app._chat || !_app._chat->links) return;
+  if (item.is_map() && item.as_map().contains("name"))
+    _app._chat->links->show_item(item);
+  else
+    _app._chat->links->open_item_id(item_id_of(item));
 }
 
 }  // namespace vorn

@@ -129,5 +129,23 @@ TEST_F(MarketServerTest, TradesChangeMoneyAndRefuseWhatCannotBe) {
   EXPECT_NE(result_text(borin.next("AuctionResult")).find("Не хватает зени"), std::string::npos);
 }
 
+TEST_F(MarketServerTest, LifeSellsAConnectedCharactersLotWithANotice) {
+  TestClient& c = entered("Aria");
+  DevTrader& aria = fx.server().feature<DevMarket>()->trader(1001);
+  const size_t sales = aria.sales.size();
+  const int64_t proceeds = aria.proceeds;
+  for (int i = 0; i < DevMarket::SALE_EVERY_TICKS; ++i) fx.tick();
+  auto sale_notice = [&] {
+    for (const DecodedPacket& p : c.got)
+      if (p.action == "AuctionNotice" && p.payloads.size() == 1 &&
+          p.payloads[0].as_str("").rfind("Продано: Нож ×1 за 8 500 z", 0) == 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(c.wait(sale_notice));
+  EXPECT_EQ(aria.sales.size(), sales + 1);
+  EXPECT_EQ(aria.proceeds, proceeds + 8500);
+}
+
 }  // namespace
 }  // namespace vorn

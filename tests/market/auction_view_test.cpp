@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QTimeZone>
 
+#include "chat/chat_links.h"
+#include "chat/chat_screen.h"
 #include "dev_market.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
@@ -404,6 +406,32 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
   EXPECT_EQ(black[0].muted, "заказал Nox");
   EXPECT_EQ(black[1].title, "Ваш коэффициент: ×1,25");
   EXPECT_EQ(black.back().title, AuctionView::BLACK_HINT);
+}
+
+TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
+  open_auction();
+  auto item_button = [&](int i) {
+    view()->list()->scroll_to(i);
+    EXPECT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
+    return view()->list()->row_at(i)->findChild<QPushButton*>("auction_item");
+  };
+  ChatLinks& links = *app->_chat->links;
+  server.clear_log();
+  click_widget(item_button(0));  // a lot carries its whole record
+  EXPECT_TRUE(links.sheet_open());
+  EXPECT_EQ(server.received_count("ItemLink"), 0);
+  links.hide_sheet();
+
+  view()->show_section("mine");
+  ASSERT_TRUE(wait([&] { return !state().mine.empty(); }));
+  int sale = -1;
+  for (size_t i = 0; i < view()->rows().size(); ++i)
+    if (view()->rows()[i].item.is_int()) sale = int(i);
+  ASSERT_GE(sale, 0);
+  const qint64 id = view()->rows()[size_t(sale)].item.as_int();
+  click_widget(item_button(sale));  // a sale names only the id: the sheet is asked for
+  EXPECT_EQ(links.awaited_key(), QString("%1,0,0,0,0,0,1").arg(id));
+  EXPECT_TRUE(server.wait_received("ItemLink"));
 }
 
 TEST_F(AuctionTest, AmountDialogLimits) {
