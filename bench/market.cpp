@@ -124,7 +124,7 @@ void BM_CharacterRender(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    the_app->_character_view->render();
+    the_app->_render_character();
     settle();
     character.total_ns += double(timer.nsecsElapsed());
     character.runs += 1;
