@@ -332,6 +332,8 @@ TEST_F(AuctionTest, WatchFromALotKeepsTheFieldsUntilAnAcceptedAdd) {
   EXPECT_EQ(name->text(), "Красное зелье");
 
   // An offer at the price sends a notice through the rules; the open list is asked again.
+  // Notices are held while the server replays what the app missed after entering.
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }));
   QSignalSpy announced(app->notify, &Notify::announced);
   server.clear_log();
   DevLot lot;
