@@ -12,6 +12,7 @@
 #include "dev_admin.h"
 #include "dev_catchup.h"
 #include "dev_items.h"
+#include "dev_channels.h"
 #include "dev_life.h"
 #include "dev_push.h"
 #include "dev_market.h"
@@ -93,6 +94,7 @@ void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevAdmin>(*this));
   features_.push_back(std::make_unique<DevCatchUp>(*this));
   features_.push_back(std::make_unique<DevItems>(*this));
+  features_.push_back(std::make_unique<DevChannels>(*this));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {

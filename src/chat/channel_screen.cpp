@@ -2,13 +2,21 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "chat/channel_row.h"
+#include "chat/channel_rows.h"
+#include "chat/chat_links.h"
+#include "chat/group_channel.h"
+#include "kit/stick_scroll.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/notify.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
@@ -21,83 +29,148 @@ QString str(const Value& v) {
 }  // namespace
 
 ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
-    : QWidget(parent), _app(app), _kind(kind) {
+    : QWidget(parent), _app(app), _channel(app.group_channel(kind)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  _header = _app.back_header(_title(), QString(), _kind + "_back", [this] { close(); });
-  column->addWidget(_header);
-  _list = _app.w->vbox(10);
-  column->addWidget(_app.w->scroll(_list), 1);
+  header = _app.back_header(QString(), QString(), this->kind() + "_back", [this] { close(); });
+  column->addWidget(header);
+  rows = new ChannelRows(
+      *_app.w, [this](int i) { return _row(i); }, [this] { return int(_channel.lines().size()); });
+  rows->list()->setStyleSheet(ChannelRow::list_style(*_app.skin));
+  rows->list()->setObjectName(this->kind() + "_list");
+  column->addWidget(rows, 1);
+  HBox* bottom = _app.w->hbox(12);
+  edit = _app.w->edit(L::t(_channel.kind().hint));
+  edit->setObjectName(this->kind() + "_edit");
+  edit->setMaxLength(GroupChannel::TEXT_MAX);
+  connect(edit, &QLineEdit::returnPressed, this, &ChannelScreen::send);
+  bottom->add(edit, 1);
+  QPushButton* send_button = _app.w->button(
+      "➤", [this] { send(); }, "AccentButton");
+  send_button->setObjectName(this->kind() + "_send");
+  bottom->add(send_button);
+  column->addWidget(bottom);
   render();
 }
 
-QString ChannelScreen::_title() const {
-  const QString title = _kind == "guild" ? L::t("Гильдия") : L::t("Группа");
-  if (!member()) return title;
-  return App::fill("%s «%s»", {title, str(Value(_party)["name"])});
+QString ChannelScreen::kind() const {
+  return QString::fromLatin1(_channel.kind().key);
+}
+
+bool ChannelScreen::member() const {
+  return _channel.member();
+}
+
+const Value::Map& ChannelScreen::record() const {
+  return _channel.record();
+}
+
+int ChannelScreen::unread() const {
+  return _channel.unread;
 }
 
 void ChannelScreen::request() {
-  if (_app.conn->is_open() && _app._entered())
-    _app.conn->send("ChannelHistory", {Value(_kind.toStdString())});
+  if (!_app.conn->is_open() || !_app._entered()) return;
+  _channel.asked();
+  _app.conn->send("ChannelHistory", {Value(_channel.kind().key)});
 }
 
 void ChannelScreen::on_packet(const std::string& action, const Value::Array& payloads) {
+  const bool shown = _app.screen == kind();
   if (action == "ChannelHistory") {
-    _party = !payloads.empty() && payloads[0].is_map() ? payloads[0].as_map() : Value::Map();
+    _channel.take_record(payloads.empty() ? Value() : payloads[0], str(Value(_app.me)["name"]));
+    if (shown) render(true);
   } else if (payloads.size() >= 2 && member()) {
-    const QString sender = str(payloads[0]);
-    const bool mine = sender == str(Value(_app.me)["name"]);
-    Value messages = Value(_party)["messages"];
-    messages.mut_array().push_back(Value::array(
-        {payloads[0], payloads[1], Value(QDateTime::currentSecsSinceEpoch()), Value(mine)}));
-    _party.set("messages", std::move(messages));
-    if (!mine && _app.screen != _kind) unread += 1;
+    _on_chat(payloads);
+  } else if (shown) {
+    render(true);
   }
-  if (_app.screen == _kind) render();  // hidden, it is drawn when it opens
   _app._render_friends();
 }
 
-void ChannelScreen::render() {
-  if (_header && _header->title) _header->title->setText(_title());
-  App::clear_layout(_list->box());
-  _list->add_stretch();  // the newest messages sit at the bottom
-  const Value party(_party);
-  const Value::Array& messages = party["messages"].as_array();
-  if (!member()) {
-    _list->add(_app.w->label(
-        _kind == "guild" ? L::t("Вы не состоите в гильдии") : L::t("Вы не состоите в группе"),
-        "Muted"));
-  } else if (messages.empty()) {
-    _list->add(_app.w->label(L::t("Сообщений пока нет"), "Muted"));
+void ChannelScreen::_on_chat(const Value::Array& payloads) {
+  const QString sender = str(payloads[0]);
+  const QString text = str(payloads[1]);
+  const bool mine = sender == str(Value(_app.me)["name"]);
+  const bool trimmed = _channel.append({sender, text, QDateTime::currentSecsSinceEpoch(), mine});
+  const bool shown = _app.screen == kind();
+  if (!mine && !shown) {
+    _channel.unread += 1;
+    _announce(sender, text);
   }
-  for (const Value& m : messages)
-    _list->add(_app.w->label(App::fill("%s: %s", {str(m[0]), str(m[1])})));
+  if (shown && !rows->append(trimmed, mine)) render(!mine);
+}
+
+void ChannelScreen::_announce(const QString& sender, const QString& text) {
+  const GroupChannel::Kind& k = _channel.kind();
+  const bool named = _channel.names_user(text, str(Value(_app.me)["name"]));
+  if (!_app.notify->fire(named ? k.mention_event : k.event)) return;
+  _app.toast(App::fill("%s · %s: %s", {L::t(k.title), sender, ChatLinks::plain(text)}));
+}
+
+QWidget* ChannelScreen::_row(int index) const {
+  const GroupLine& line = _channel.lines()[size_t(index)];
+  return ChannelRow::message(_app, line.sender, line.text, line.time, line.mine);
+}
+
+void ChannelScreen::render(bool stay) {
+  QScrollArea* area = rows->area();
+  const bool stick = !stay || StickScroll::at_bottom(area);
+  const int position = area->verticalScrollBar()->value();
+  if (header->title) header->title->setText(_channel.title());
+  if (header->subtitle) header->subtitle->setText(_channel.summary());
+  QLabel* hint = nullptr;
+  if (!member())
+    hint = _app.w->label(L::t(_channel.kind().not_member), "Muted");
+  else if (_channel.lines().empty())
+    hint = _app.w->label(L::t("Сообщений пока нет. Пишите — увидят и в игре, и в приложении."),
+                         "Muted");
+  if (hint) hint->setObjectName(kind() + "_hint");
+  rows->reset(hint, stick, position);
 }
 
 int ChannelScreen::add_card(VBox* list) {
   if (!member()) return 0;
   HBox* row = _app.w->hbox(14);
   row->add(_app.w->status_dot("accent"));
-  row->add(_app.w->label(_title(), {}, 28), 1);
-  if (unread > 0) row->add(_app.w->badge(unread));
-  row->add(_app.w->button(
-      "✉", [this] { open(); }, "FlatButton"));
-  list->add(_app.w->card(row));
-  return unread;
+  VBox* texts = _app.w->vbox(0);
+  texts->add(_app.w->label(_channel.title(), {}, 28));
+  texts->add(_app.w->label(_channel.summary(), "Muted"));
+  row->add(texts, 1);
+  if (_channel.unread > 0) row->add(_app.w->badge(_channel.unread));
+  QPushButton* open_button = _app.w->button(
+      "✉", [this] { open(); }, "FlatButton");
+  open_button->setObjectName(kind() + "_open");
+  row->add(open_button);
+  QFrame* card = _app.w->card(row);
+  card->setObjectName(kind() + "_card");
+  list->add(card);
+  return _channel.unread;
 }
 
 void ChannelScreen::open() {
-  unread = 0;
+  _channel.unread = 0;
   request();
   render();
-  _app._show(_kind);
+  _app._show(kind());
+  _app._render_friends();
 }
 
 void ChannelScreen::close() {
   _app._show("home");
   _app._render_friends();
+}
+
+void ChannelScreen::send() {
+  const QString text = edit->text().trimmed();
+  if (text.isEmpty()) return;
+  if (!_app.conn->is_open()) {
+    _app.toast(L::t("Нет связи — сообщение осталось в поле"));
+    return;
+  }
+  _app.conn->send(_channel.kind().chat_action, {Value(text.toStdString())});
+  edit->clear();
 }
 
 }  // namespace vorn

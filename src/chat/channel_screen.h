@@ -1,7 +1,12 @@
 #pragma once
 
 // Party or guild chat ("party" / "guild"): the channel record the server sends with
-// "ChannelHistory" and the messages that arrive after it.
+// "ChannelHistory" and the messages that arrive after it, kept in App's GroupChannel of the
+// kind. Rows come from ChannelRows, so only the newest lines are built and a live line adds
+// one row.
+//
+// The friends page draws the card with add_card; the texts alone are GroupChannel::title()
+// and summary(), and the count unread().
 //
 // Runs on the interface thread.
 
@@ -10,11 +15,13 @@
 
 #include "wire/value.h"
 
-class QLabel;
+class QLineEdit;
 
 namespace vorn {
 
 class App;
+class ChannelRows;
+class GroupChannel;
 class Header;
 class VBox;
 
@@ -23,28 +30,34 @@ class ChannelScreen : public QWidget {
  public:
   ChannelScreen(App& app, const QString& kind, QWidget* parent = nullptr);
 
-  QString kind() const { return _kind; }
-  // Asks for the channel's history when connected with a character entered.
+  QString kind() const;
+  GroupChannel& channel() const { return _channel; }
+  // Asks for the channel record when connected with a character entered.
   void request();
   void on_packet(const std::string& action, const Value::Array& payloads);
-  // The friends page's card; returns the unread count (0 without a card).
+  // The friends page's card, only for a member; returns the unread count (0 without a card).
   int add_card(VBox* list);
   void open();
   void close();
-  void render();
+  void send();
+  // Redraws; stay keeps the view where it was unless it was at the bottom.
+  void render(bool stay = false);
 
-  bool member() const { return _party.contains("id"); }
-  const Value::Map& record() const { return _party; }
-  int unread = 0;
+  bool member() const;
+  const Value::Map& record() const;
+  int unread() const;
+
+  Header* header = nullptr;
+  QLineEdit* edit = nullptr;
+  ChannelRows* rows = nullptr;
 
  private:
-  QString _title() const;
+  void _on_chat(const Value::Array& payloads);
+  void _announce(const QString& sender, const QString& text);
+  QWidget* _row(int index) const;
 
   App& _app;
-  QString _kind;
-  Value::Map _party;
-  Header* _header = nullptr;
-  VBox* _list = nullptr;
+  GroupChannel& _channel;
 };
 
 }  // namespace vorn

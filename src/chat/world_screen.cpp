@@ -1,74 +1,269 @@
 #include "chat/world_screen.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "chat/channel_row.h"
+#include "chat/channel_rows.h"
+#include "chat/chat_links.h"
+#include "chat/mention_bar.h"
+#include "chat/world_channels.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/notify.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
 namespace vorn {
 
 namespace {
+
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
-constexpr size_t KEEP = 200;
+
+void restyle(QWidget* widget, const QString& variation) {
+  set_variation(widget, variation);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
+
 }  // namespace
 
 WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(
-      _app.back_header(L::t("Общий чат"), QString(), "world_back", [this] { close(); }));
-  _list = _app.w->vbox(10);
-  column->addWidget(_app.w->scroll(_list), 1);
-  _render();
+  header = _app.back_header(L::t("Общий чат"), QString(), "world_back", [this] { close(); });
+  column->addWidget(header);
+
+  HBox* tabs = _app.w->hbox(TAB_SPACING);
+  for (int i = 0; i < 2; ++i) {
+    const QString key = WorldChannels::KEYS[i];
+    _tabs[i] = _app.w->button(
+        QString(), [this, key] { select(key); }, "FlatButton");
+    _tabs[i]->setObjectName("world_tab_" + key);
+    tabs->add(_tabs[i], 1);
+  }
+  column->addWidget(tabs);
+
+  rows = new ChannelRows(
+      *_app.w, [this](int i) { return _row(i); },
+      [this] { return int(_channels().channel(_channels().current).lines.size()); });
+  rows->list()->setStyleSheet(ChannelRow::list_style(*_app.skin));
+  rows->list()->setObjectName("world_list");
+  column->addWidget(rows, 1);
+
+  HBox* bottom = _app.w->hbox(12);
+  edit = _app.w->edit(QString());
+  edit->setObjectName("world_edit");
+  edit->setMaxLength(TEXT_MAX);
+  connect(edit, &QLineEdit::returnPressed, this, &WorldScreen::send);
+  mentions = new MentionBar(_app, edit);
+  mentions->setObjectName("world_mentions");
+  column->addWidget(mentions);
+  bottom->add(edit, 1);
+  QPushButton* send_button = _app.w->button(
+      "➤", [this] { send(); }, "AccentButton");
+  send_button->setObjectName("world_send");
+  bottom->add(send_button);
+  column->addWidget(bottom);
+
+  // A new connection will not answer what the old one was asked.
+  connect(_app.conn, &Connection::opened, this, [this] { _channels().forget_older_requests(); });
+  edit->setPlaceholderText(L::t(WorldChannels::hint(_channels().current)));
+  render();
+}
+
+WorldChannels& WorldScreen::_channels() const {
+  return *_app.world_channels;
+}
+
+QString WorldScreen::_own() const {
+  return str(Value(_app.me)["name"]);
+}
+
+bool WorldScreen::_watched(const QString& key) const {
+  return _app.screen == "world" && _channels().current == key;
+}
+
+int WorldScreen::total_unread() const {
+  return _channels().total_unread();
 }
 
 void WorldScreen::on_packet(const std::string& action, const Value::Array& payloads) {
-  if (action == "WorldChatHistory") return;  // the channel history arrives with the full screen
-  if (payloads.size() < 2) return;
-  _messages.push_back(Value::array({payloads[0], payloads[1]}));
-  if (_messages.size() > KEEP) _messages.erase(_messages.begin());
-  if (_app.screen != "world") {
-    _unread += 1;  // hidden, it is drawn when it opens
-    return;
-  }
-  _render();
+  if (action == "WorldChat")
+    _on_live(payloads);
+  else if (action == "RareDrop")
+    _on_rare(payloads);
+  else if (action == "WorldChatHistory")
+    _on_history(payloads);
 }
 
-void WorldScreen::_render() {
-  App::clear_layout(_list->box());
-  _list->add_stretch();  // the newest messages sit at the bottom
-  if (_messages.empty()) _list->add(_app.w->label(L::t("Сообщений пока нет"), "Muted"));
-  for (const Value& m : _messages)
-    _list->add(_app.w->label(App::fill("%s: %s", {str(m[0]), str(m[1])})));
+void WorldScreen::_on_live(const Value::Array& p) {
+  if (p.size() < 3) return;
+  const QString key = str(p[0]);
+  if (!WorldChannels::known(key)) return;
+  WorldChannels& channels = _channels();
+  const qint64 id = p.size() > 5 ? p[5].as_int(0) : 0;
+  if (id <= 0) channels.live_ids = false;
+  channels.load_seen(_app._me_id());
+  WorldChannels::Channel& c = channels.channel(key);
+  c.seen = std::max(c.seen, id);
+  const QString sender = str(p[1]);
+  _add_line(key,
+            {sender, str(p[2]), QDateTime::currentSecsSinceEpoch(), sender == _own(), false, id});
+}
+
+void WorldScreen::_on_rare(const Value::Array& p) {
+  if (p.size() < 4) return;
+  const QString sentence =
+      WorldChannels::rare_text(str(p[0]), str(p[1]), str(p[2]), p[3].as_int(0));
+  _add_line(WorldChannels::WORLD,
+            {QString(), sentence, QDateTime::currentSecsSinceEpoch(), false, true, 0});
+}
+
+void WorldScreen::_add_line(const QString& key, WorldLine line) {
+  WorldChannels& channels = _channels();
+  const bool counted = !line.mine && !line.rare;
+  const bool mine = line.mine;
+  const bool tags_me = counted && WorldChannels::tagged(line.text, _own());
+  const QString sender = line.sender;
+  const QString text = line.text;
+  const bool trimmed = channels.append(key, std::move(line));
+  const bool watched = _watched(key);
+  if (counted && !watched) channels.channel(key).unread += 1;
+  if (tags_me && _app.notify->fire("world_mention") && !watched)
+    _app.toast(App::fill("%s · %s: %s",
+                         {L::t(WorldChannels::caption(key)), sender, ChatLinks::plain(text)}));
+  if (watched && !rows->append(trimmed, mine)) render();
+  if (_app.screen == "world" && !watched) _render_tabs();
+  _app._render_online();
+}
+
+void WorldScreen::_on_history(const Value::Array& p) {
+  if (p.size() < 3 || !p[1].is_array()) return;
+  const QString key = str(p[0]);
+  if (!WorldChannels::known(key)) return;
+  WorldChannels& channels = _channels();
+  channels.load_seen(_app._me_id());
+  const bool on_screen = _watched(key);
+  const bool reached = rows->reaches(int(channels.channel(key).lines.size()));
+  const WorldChannels::HistoryOutcome outcome = channels.take_history(
+      key, WorldChannels::history_lines(p[1].as_array(), _own()), p[2].as_bool(false), on_screen);
+  if (outcome.missed > 0) {
+    if (_app.screen == "world") _render_tabs();
+    _app._render_online();
+  }
+  if (!on_screen) return;
+  if (outcome.older_page && !outcome.cut && reached && rows->shown() > 0) {
+    if (!channels.shows_older_button(key)) rows->remove_above();
+    if (outcome.added > 0) rows->prepended(outcome.added);
+    return;
+  }
+  render();
+}
+
+void WorldScreen::select(const QString& key) {
+  WorldChannels& channels = _channels();
+  channels.current = WorldChannels::known(key) ? key : QString(WorldChannels::WORLD);
+  channels.channel(channels.current).unread = 0;
+  edit->setPlaceholderText(L::t(WorldChannels::hint(channels.current)));
+  render();
+  _app._render_online();
+}
+
+void WorldScreen::_render_tabs() {
+  const WorldChannels& channels = _channels();
+  for (int i = 0; i < 2; ++i) {
+    const QString key = WorldChannels::KEYS[i];
+    QString caption = L::t(WorldChannels::caption(key));
+    const int unread = channels.unread(key);
+    if (unread > 0) caption += App::fill(" (%d)", {QString::number(unread)});
+    _tabs[i]->setText(caption);
+    restyle(_tabs[i], key == channels.current ? "AccentButton" : "FlatButton");
+  }
+}
+
+QWidget* WorldScreen::_above() {
+  const WorldChannels& channels = _channels();
+  const QString& key = channels.current;
+  if (channels.channel(key).lines.empty()) {
+    QLabel* empty = _app.w->label(L::t("За последние 7 дней здесь никто не писал."), "Muted");
+    empty->setObjectName("world_empty");
+    return empty;
+  }
+  if (!channels.shows_older_button(key)) return nullptr;
+  QPushButton* older = _app.w->button(
+      L::t("Показать раньше"), [this] { load_older(); }, "FlatButton");
+  older->setObjectName("world_older");
+  return older;
+}
+
+void WorldScreen::render() {
+  if (header->subtitle)
+    header->subtitle->setText(
+        L::t("Пишут с 10 уровня: «Мир» — раз в 10 с, «Торговля» — раз в 30 с"));
+  _render_tabs();
+  rows->reset(_above(), true);
+}
+
+QWidget* WorldScreen::_row(int index) const {
+  const WorldChannels& channels = _channels();
+  const WorldLine& line = channels.channel(channels.current).lines[size_t(index)];
+  if (line.rare) return ChannelRow::rare_drop(_app, line.text, line.time);
+  return ChannelRow::message(_app, line.sender, line.text, line.time, line.mine);
+}
+
+void WorldScreen::load_older() {
+  WorldChannels& channels = _channels();
+  const QString key = channels.current;
+  if (!channels.may_ask_older(key) || !_app.conn->is_open()) return;
+  const qint64 oldest = channels.oldest_id(key);
+  channels.mark_older_asked(key, oldest);
+  _app.conn->send("WorldChatHistory", {Value(key.toStdString()), Value(oldest)});
+}
+
+void WorldScreen::send() {
+  const QString text = edit->text().trimmed();
+  if (text.isEmpty()) return;
+  if (!_app.conn->is_open()) {
+    _app.toast(L::t("Нет связи — сообщение осталось в поле"));
+    return;
+  }
+  _app.conn->send("WorldChat",
+                  {Value(_channels().current.toStdString()), Value(text.toStdString())});
+  edit->clear();
+  mentions->refresh();
 }
 
 void WorldScreen::add_card(VBox* list) {
   HBox* row = _app.w->hbox(14);
   row->add(_app.w->status_dot("accent"));
   VBox* texts = _app.w->vbox(0);
-  texts->add(_app.w->label(L::t("Общий чат"), {}, 28));
-  texts->add(_app.w->label(L::t("«Мир» и «Торговля» — со всеми на сервере"), "Muted"));
+  texts->add(_app.w->label(L::t(WorldChannels::CARD_TITLE), {}, 28));
+  texts->add(_app.w->label(L::t(WorldChannels::CARD_TEXT), "Muted"));
   row->add(texts, 1);
-  if (_unread > 0) row->add(_app.w->badge(_unread));
-  row->add(_app.w->button(
-      "✉", [this] { open(); }, "FlatButton"));
-  list->add(_app.w->card(row));
+  const int unread = total_unread();
+  if (unread > 0) row->add(_app.w->badge(unread));
+  QPushButton* open_button = _app.w->button(
+      "✉", [this] { open(); }, "FlatButton");
+  open_button->setObjectName("world_open");
+  row->add(open_button);
+  QFrame* card = _app.w->card(row);
+  card->setObjectName("world_card");
+  list->add(card);
 }
 
 void WorldScreen::open() {
-  _unread = 0;
-  _render();
-  _app.conn->send("OnlineList");
   _app._show("world");
+  select(_channels().current);
+  if (_app.conn->is_open()) _app.conn->send("OnlineList");
 }
 
 void WorldScreen::close() {

@@ -1,7 +1,11 @@
 #pragma once
 
-// The server-wide channels "world" and "market" in one screen, with rare-drop announcements
-// in the world channel.
+// The server-wide channels "world" and "market" in one screen with two tabs, rare-drop
+// announcements in the world channel, name suggestions above the field, and the world chat
+// card of the online page. The channels themselves live in App's WorldChannels, so this
+// screen can be rebuilt at any time; rows come from ChannelRows.
+//
+// The online page draws the card with add_card; the count alone is total_unread().
 //
 // Runs on the interface thread.
 
@@ -10,31 +14,59 @@
 
 #include "wire/value.h"
 
+class QLineEdit;
+class QPushButton;
+
 namespace vorn {
 
 class App;
+class ChannelRows;
 class Header;
+class MentionBar;
 class VBox;
+class WorldChannels;
+struct WorldLine;
 
 class WorldScreen : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int TEXT_MAX = 200;
+  static constexpr int TAB_SPACING = 8;
+
   explicit WorldScreen(App& app, QWidget* parent = nullptr);
 
   void on_packet(const std::string& action, const Value::Array& payloads);
   // The online page's card.
   void add_card(VBox* list);
-  int total_unread() const { return _unread; }
+  int total_unread() const;
   void open();
   void close();
+  // Makes the channel current, clears its count and shows it.
+  void select(const QString& key);
+  void send();
+  // Asks the server for the lines before the oldest held one.
+  void load_older();
+  void render();
+
+  Header* header = nullptr;
+  QLineEdit* edit = nullptr;
+  MentionBar* mentions = nullptr;
+  ChannelRows* rows = nullptr;
 
  private:
-  void _render();
+  WorldChannels& _channels() const;
+  bool _watched(const QString& key) const;
+  void _on_live(const Value::Array& payloads);
+  void _on_rare(const Value::Array& payloads);
+  void _on_history(const Value::Array& payloads);
+  void _add_line(const QString& key, WorldLine line);
+  void _render_tabs();
+  QWidget* _row(int index) const;
+  QWidget* _above();
+  QString _own() const;
 
   App& _app;
-  VBox* _list = nullptr;
-  Value::Array _messages;  // [sender, text] pairs, both channels
-  int _unread = 0;
+  QPushButton* _tabs[2] = {nullptr, nullptr};
 };
 
 }  // namespace vorn

@@ -13,6 +13,8 @@
 #include "chat/channel_screen.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
+#include "chat/group_channel.h"
+#include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "kit/avatar.h"
 #include "kit/image_cache.h"
@@ -115,6 +117,9 @@ App::App(QWidget* parent) : QWidget(parent) {
   _online_view = new OnlineView(*this);
   _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
+  world_channels = std::make_unique<WorldChannels>();
+  party_channel = std::make_unique<GroupChannel>("party");
+  guild_channel = std::make_unique<GroupChannel>("guild");
 
   const bool has_token = SecretStore::instance().has_token();
   const qint64 saved_actor = cfg.get_int("account", "actor", -1);
@@ -144,6 +149,7 @@ void App::_on_app_state(Qt::ApplicationState state) {
     _paused = true;
     _resume->pause();
     _catch_up->on_pause();
+    world_channels->save_seen();
     return;
   }
   if (state != Qt::ApplicationActive || !_paused) return;
@@ -163,9 +169,14 @@ App::~App() {
   delete _root;
   _root = nullptr;
   if (chats) chats->flush();
+  world_channels->save_seen();
   delete _resume;
   delete _online_view;
   delete _friends_view;
+}
+
+GroupChannel& App::group_channel(const QString& kind) {
+  return kind == QLatin1String("guild") ? *guild_channel : *party_channel;
 }
 
 qint64 App::_me_id() const {

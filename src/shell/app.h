@@ -39,6 +39,7 @@ class ChatStore;
 class Connection;
 class FrameTimer;
 class FriendsView;
+class GroupChannel;
 class Header;
 class ImageCache;
 class NetSpinner;
@@ -53,6 +54,7 @@ class Skins;
 class SplashScreen;
 class UpdateCheck;
 class Widgets;
+class WorldChannels;
 class WorldScreen;
 
 class App : public QWidget {
@@ -85,6 +87,12 @@ class App : public QWidget {
   std::unique_ptr<Widgets> w;
   Notify* notify = nullptr;
   Push* push = nullptr;
+  // The channels' lines, counts and records; they outlive every rebuild of the screens.
+  std::unique_ptr<WorldChannels> world_channels;
+  std::unique_ptr<GroupChannel> party_channel;
+  std::unique_ptr<GroupChannel> guild_channel;
+  // "guild" gives the guild's, anything else the party's.
+  GroupChannel& group_channel(const QString& kind);
   ImageCache* images = nullptr;
   Value::Map me;
   Value::Array characters;

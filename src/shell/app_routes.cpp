@@ -3,6 +3,7 @@
 
 #include "chat/channel_screen.h"
 #include "chat/chat_screen.h"
+#include "chat/group_channel.h"
 #include "chat/world_screen.h"
 #include "kit/pull_scroll.h"
 #include "market/auction_view.h"
@@ -99,13 +100,17 @@ void App::_install_routes() {
     });
 
   // Channels.
-  for (const char* action : {"ChannelHistory", "PartyChat", "GuildChat"})
-    route(action, [this, action](const Value::Array& p) {
-      const bool guild =
-          std::string_view(action) == "GuildChat" || first_of(p)["kind"].as_str() == "guild";
-      ChannelScreen* target = guild ? _guild.data() : _party.data();
-      if (target) target->on_packet(action, p);
-    });
+  route("ChannelHistory", [this](const Value::Array& p) {
+    GroupChannel& owner = GroupChannel::owner_of(*party_channel, *guild_channel, first_of(p));
+    ChannelScreen* target = &owner == guild_channel.get() ? _guild.data() : _party.data();
+    if (target) target->on_packet("ChannelHistory", p);
+  });
+  route("PartyChat", [this](const Value::Array& p) {
+    if (_party) _party->on_packet("PartyChat", p);
+  });
+  route("GuildChat", [this](const Value::Array& p) {
+    if (_guild) _guild->on_packet("GuildChat", p);
+  });
   for (const char* action : {"WorldChat", "RareDrop", "WorldChatHistory"})
     route(action, [this, action](const Value::Array& p) {
       if (_world) _world->on_packet(action, p);

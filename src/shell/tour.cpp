@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "chat/channel_screen.h"
+#include "chat/world_channels.h"
+#include "chat/world_screen.h"
 #include "market/auction_view.h"
 #include "platform/frame_loop.h"
 #include "shell/app.h"
@@ -61,6 +64,7 @@ void Tour::_add_screens(const QString& skin) {
                     }});
   _steps.push_back({"shot chat", on("chat"), [this, skin] { _shot(skin + "_chat"); }});
   _steps.push_back({"leave chat", on("chat"), [this] { _app._go_back(); }});
+  _add_channels(skin);
   _steps.push_back({"settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot settings", on("settings"), [this, skin] { _shot(skin + "_settings"); }});
   _steps.push_back({"back home", on("settings"), [this] { _app._go_back(); }});
@@ -106,6 +110,33 @@ void Tour::_add_update_bar(const QString& skin) {
   _steps.push_back({"update check",
                     [this] { return _app.screen == "home" && !_app._update->running(); },
                     [this, skin] { _shot(skin + "_home_update"); }});
+}
+
+void Tour::_add_channels(const QString& skin) {
+  auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
+  _steps.push_back({"world", on("home"), [this] {
+                      if (_app._world) _app._world->open();
+                    }});
+  _steps.push_back({"shot world", on("world"), [this, skin] {
+                      _shot(skin + "_world");
+                      if (_app._world) _app._world->select(WorldChannels::MARKET);
+                    }});
+  _steps.push_back({"shot market", on("world"), [this, skin] {
+                      _shot(skin + "_world_market");
+                      if (_app._world) _app._world->select(WorldChannels::WORLD);
+                      _app._go_back();
+                    }});
+  for (const char* kind : {"party", "guild"}) {
+    _steps.push_back({QString("open ") + kind, on("home"), [this, kind] {
+                        if (ChannelScreen* screen =
+                                kind == QLatin1String("guild") ? _app._guild : _app._party)
+                          screen->open();
+                      }});
+    _steps.push_back({QString("shot ") + kind, on(kind), [this, skin, kind] {
+                        _shot(skin + "_" + kind);
+                        _app._go_back();
+                      }});
+  }
 }
 
 void Tour::_build_steps() {

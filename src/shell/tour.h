@@ -49,6 +49,8 @@ class Tour : public QObject {
   // The home screen once the update check has answered: with its bar when the site offers a
   // newer version (tools/run.sh sets one for the tour).
   void _add_update_bar(const QString& skin);
+  // The world screen on both tabs, then the party and the guild channels.
+  void _add_channels(const QString& skin);
 
   App& _app;
   QString _out;

@@ -69,11 +69,11 @@ void FriendsView::draw() {
   _items.clear();
   if (_app._guild && _app._guild->member()) {
     _items.push_back({GUILD_CARD, -1});
-    unread += _app._guild->unread;
+    unread += _app._guild->unread();
   }
   if (_app._party && _app._party->member()) {
     _items.push_back({PARTY_CARD, -1});
-    unread += _app._party->unread;
+    unread += _app._party->unread();
   }
   for (int i = 0; i < int(_app.friend_requests.size()); ++i) _items.push_back({REQUEST, i});
   unread += int(_app.friend_requests.size());

@@ -143,10 +143,10 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   deliver("ChannelHistory", {Value::map({{"kind", "party"}, {"id", 9}, {"name", "Trio"}})});
   EXPECT_TRUE(app->_party->member());
   deliver("PartyChat", {"Alice", "hi"});
-  EXPECT_EQ(app->_party->unread, 1);
-  EXPECT_EQ(app->_guild->unread, 0);
+  EXPECT_EQ(app->_party->unread(), 1);
+  EXPECT_EQ(app->_guild->unread(), 0);
   deliver("GuildChat", {"Mirek", "yo"});
-  EXPECT_EQ(app->_guild->unread, 1);
+  EXPECT_EQ(app->_guild->unread(), 1);
 
   // Five elements: the site is https on the configured host alone.
   deliver("AuthConfig", {1, 2, 3, 4, 5});

@@ -1,0 +1,70 @@
+#include "chat/channel_row.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include "chat/chat_links.h"
+#include "chat/chat_screen.h"
+#include "kit/avatar.h"
+#include "kit/skins.h"
+#include "kit/widgets.h"
+#include "shell/app.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int NAME_FONT_SIZE = 22;
+
+QWidget* sender_name(App& app, const QString& sender) {
+  QLabel* name = app.w->label(sender, {}, NAME_FONT_SIZE, "accent");
+  name->setObjectName("channel_sender");
+  return name;
+}
+
+QWidget* bubble(App& app, const QString& sender, const QString& text, qint64 time, bool mine) {
+  auto* frame = new QFrame;
+  frame->setObjectName(mine ? "bubble_mine" : "bubble_theirs");
+  VBox* column = app.w->vbox(ChannelRow::BUBBLE_SPACING);
+  if (!mine) column->add(sender_name(app, sender));
+  ChatLinks* links = app._chat ? app._chat->links.get() : nullptr;
+  column->add(links ? links->message(text, mine) : app.w->label(text));
+  column->add(ChatLinks::stamp_label(time));
+  auto* box = new QVBoxLayout(frame);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(column);
+  return frame;
+}
+
+}  // namespace
+
+QWidget* ChannelRow::message(App& app, const QString& sender, const QString& text, qint64 time,
+                             bool mine) {
+  HBox* row = app.w->hbox();
+  if (mine) {
+    row->box()->addSpacing(MINE_ROOM);
+    row->add(bubble(app, sender, text, time, true), 1);
+    return row;
+  }
+  row->add(app.w->avatar(sender, Widgets::AVATAR_CHAT), 0, Qt::AlignTop);
+  row->add(bubble(app, sender, text, time, false), 1);
+  row->box()->addSpacing(THEIRS_ROOM);
+  return row;
+}
+
+QWidget* ChannelRow::rare_drop(App& app, const QString& sentence, qint64 time) {
+  const QString stamp = ChatLinks::stamp(time);
+  QString text = stamp.isEmpty() ? QString() : stamp + " · ";
+  text += "★ " + sentence;
+  QLabel* label = app.w->label(text, "Muted");
+  label->setObjectName("rare_drop");
+  return label;
+}
+
+QString ChannelRow::list_style(const Skins& skin) {
+  return QString("QFrame#bubble_mine { %1 } QFrame#bubble_theirs { %2 }")
+      .arg(skin.box("mine", BUBBLE_RADIUS, BUBBLE_MARGIN).css(),
+           skin.box("theirs", BUBBLE_RADIUS, BUBBLE_MARGIN).css());
+}
+
+}  // namespace vorn

@@ -1,0 +1,156 @@
+#include "chat/channel_rows.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "kit/pull_scroll.h"
+#include "kit/stick_scroll.h"
+#include "kit/widgets.h"
+#include "platform/frame_loop.h"
+
+namespace vorn {
+
+namespace {
+
+// The view is set on this many frames after a change, since the scroll range may catch up
+// with the layout one frame late.
+constexpr int SCROLL_FRAMES = 2;
+
+void drop_widget(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+}  // namespace
+
+ChannelRows::ChannelRows(const Widgets& w, Builder build, Counter count, QWidget* parent)
+    : QWidget(parent), _build(std::move(build)), _count(std::move(count)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  _list = w.vbox(ROW_SPACING);
+  _list->add_stretch();  // a short channel sits at the bottom, next to the field
+  _area = w.scroll(_list);
+  column->addWidget(_area);
+  connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChannelRows::_on_scroll);
+  FrameLoop::current()->add_frame_callback([this](double) { _on_frame(); }, this);
+}
+
+int ChannelRows::_lead() const {
+  return _above ? 2 : 1;
+}
+
+void ChannelRows::_clear() {
+  for (QWidget* row : _rows) drop_widget(row);
+  _rows.clear();
+  remove_above();
+}
+
+void ChannelRows::remove_above() {
+  if (!_above) return;
+  drop_widget(_above);
+  _above = nullptr;
+}
+
+void ChannelRows::reset(QWidget* above, bool stick, int position) {
+  _loading = true;
+  _settle_frames = 0;
+  _clear();
+  if (above) {
+    _list->box()->insertWidget(1, above);
+    _above = above;
+  }
+  const int count = _count();
+  _first = std::max(0, count - PAGE);
+  for (int i = _first; i < count; ++i) {
+    QWidget* row = _build(i);
+    _list->box()->addWidget(row);
+    _rows.push_back(row);
+  }
+  PullScroll::pass_touch(_list);
+  if (stick) {
+    _stick_frames = SCROLL_FRAMES;
+  } else {
+    _position = position;
+    _position_frames = SCROLL_FRAMES;
+  }
+}
+
+bool ChannelRows::append(bool trimmed, bool to_bottom) {
+  const bool was_at_bottom = StickScroll::at_bottom(_area);
+  double dropped = 0.0;
+  if (trimmed) {
+    if (_first > 0) {
+      _first -= 1;
+    } else if (!_rows.empty()) {
+      QWidget* top = _rows.front();
+      dropped = top->height() + ROW_SPACING;
+      _rows.pop_front();
+      drop_widget(top);
+    }
+  }
+  const int count = _count();
+  if (_rows.empty() || !reaches(count - 1)) return false;
+  QWidget* row = _build(count - 1);
+  _list->box()->addWidget(row);
+  _rows.push_back(row);
+  PullScroll::pass_touch(row);
+  if (was_at_bottom || to_bottom)
+    _stick_frames = SCROLL_FRAMES;
+  else
+    StickScroll::keep_after_drop(_area, dropped);
+  return true;
+}
+
+void ChannelRows::prepended(int count) {
+  _first += count;
+  load_older();
+}
+
+void ChannelRows::_on_scroll(int value) {
+  if (value > OLDER_AT || _first <= 0 || _loading || !isVisible()) return;
+  load_older();
+}
+
+void ChannelRows::load_older() {
+  if (_first <= 0 || _loading) return;
+  _loading = true;
+  QScrollBar* bar = _area->verticalScrollBar();
+  _anchor = _rows.empty() ? nullptr : _rows.front();
+  _anchor_offset = _anchor ? _anchor->y() - bar->value() : 0;
+  const int from = std::max(0, _first - PAGE);
+  for (int i = _first - 1; i >= from; --i) {
+    QWidget* row = _build(i);
+    _list->box()->insertWidget(_lead(), row);
+    _rows.push_front(row);
+    PullScroll::pass_touch(row);
+  }
+  _first = from;
+  _settle_range = bar->maximum();
+  _settle_frames = SETTLE_FRAMES;
+}
+
+void ChannelRows::_on_frame() {
+  QScrollBar* bar = _area->verticalScrollBar();
+  if (_stick_frames > 0) {
+    _stick_frames -= 1;
+    bar->setValue(bar->maximum());
+    if (_stick_frames == 0) _loading = false;
+  }
+  if (_position_frames > 0) {
+    _position_frames -= 1;
+    bar->setValue(std::min(_position, bar->maximum()));
+    if (_position_frames == 0) _loading = false;
+  }
+  if (_settle_frames > 0) {
+    _settle_frames -= 1;
+    if (bar->maximum() == _settle_range && _settle_frames > 0) return;
+    _settle_frames = 0;
+    if (_anchor) bar->setValue(_anchor->y() - _anchor_offset);
+    _loading = false;
+  }
+}
+
+}  // namespace vorn

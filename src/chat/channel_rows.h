@@ -1,0 +1,87 @@
+#pragma once
+
+// The message list of a channel screen: a scroll area whose rows are built only for the
+// newest PAGE lines at first and PAGE more whenever the view comes near the top; a new line
+// adds one row, a line dropped by the channel's limit removes at most one, and rows added or
+// removed above keep what is on screen where it was. An optional widget sits above the rows
+// (a hint or the earlier-messages button).
+//
+// The channel's lines live in its model; the list knows them by index through the builder
+// and the line count it is given.
+//
+// Runs on the interface thread; scrolling waits frames of the current frame loop.
+
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+
+class QScrollArea;
+
+namespace vorn {
+
+class VBox;
+class Widgets;
+
+class ChannelRows : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int PAGE = 40;
+  static constexpr double OLDER_AT = 300.0;
+  static constexpr int ROW_SPACING = 10;
+  // Frames the older rows wait for the layout at most before the view is put back.
+  static constexpr int SETTLE_FRAMES = 5;
+
+  using Builder = std::function<QWidget*(int index)>;
+  using Counter = std::function<int()>;
+
+  ChannelRows(const Widgets& w, Builder build, Counter count, QWidget* parent = nullptr);
+
+  QScrollArea* area() const { return _area; }
+  VBox* list() const { return _list; }
+  int first() const { return _first; }
+  int shown() const { return int(_rows.size()); }
+  const std::deque<QWidget*>& rows() const { return _rows; }
+  bool loading() const { return _loading; }
+  QWidget* above() const { return _above; }
+  // The rows run up to the newest of count lines.
+  bool reaches(int count) const { return _first + shown() == count; }
+
+  // Removes every row and builds the newest PAGE; above (may be null) goes on top. After a
+  // frame the view moves to the bottom when stick, else to position.
+  void reset(QWidget* above, bool stick, int position = 0);
+  // Adds the row of the newest line. trimmed: the channel dropped its oldest line first.
+  // False when the rows do not fit the channel any more (the caller renders anew).
+  bool append(bool trimmed, bool to_bottom);
+  // count new lines went in front of the held ones: the shown rows keep their place.
+  void prepended(int count);
+  // Builds up to PAGE rows above the shown ones and keeps the view still.
+  void load_older();
+  void remove_above();
+
+ private:
+  void _on_scroll(int value);
+  void _on_frame();
+  int _lead() const;
+  void _clear();
+
+  Builder _build;
+  Counter _count;
+  QScrollArea* _area = nullptr;
+  VBox* _list = nullptr;
+  QPointer<QWidget> _above;
+  std::deque<QWidget*> _rows;
+  int _first = 0;
+  bool _loading = false;
+
+  // Work for the coming frames: where to put the view once the layout has caught up.
+  int _stick_frames = 0;
+  int _position_frames = 0;
+  int _position = 0;
+  int _settle_frames = 0;
+  int _settle_range = 0;
+  QPointer<QWidget> _anchor;
+  int _anchor_offset = 0;
+};
+
+}  // namespace vorn
