@@ -39,7 +39,7 @@ TEST_F(WhispersTest, WhispersGoBetweenTwoConnections) {
   EXPECT_EQ(result.payloads[0].as_str(), "Kestrel") << "the answer spells the name as the server";
   EXPECT_EQ(result.payloads[1].as_str(), "привет, Kestrel");
   EXPECT_EQ(result_code(result), DevWhispers::DELIVERED);
-  const DecodedPacket& got = kestrel.next("Whisper");
+  const DecodedPacket& got = kestrel.nth("Whisper", 0);  // may come before the result
   EXPECT_EQ(got.payloads[0].as_str(), "Aria");
   EXPECT_EQ(got.payloads[1].as_str(), "привет, Kestrel");
 
