@@ -123,7 +123,7 @@ TEST_F(AdminServerTest, MaintenanceCountdownEndsWithEveryoneOutAndCanBeCancelled
   EXPECT_EQ(answer["maintenance"]["author"].as_str(""), "Warden");
   EXPECT_EQ(answer["maintenance"]["left"].as_int(), 600);
   EXPECT_EQ(answer["maintenance"]["message"].as_str(""), "Новая карта");
-  EXPECT_EQ(text0(player.next("Broadcast")),
+  EXPECT_EQ(text0(player.nth("Broadcast", 0)),
             "Через 10 мин сервер уходит на обновление, все выйдут с сохранением. Новая карта");
   EXPECT_FALSE(ask(c, {Value("maint"), Value(5), Value("")})["error"].is_null());
 
@@ -152,7 +152,7 @@ TEST_F(AdminServerTest, BroadcastAndMessageOfTheDay) {
   EXPECT_EQ(sent["notice"].as_str(""), "Оповещение отправлено: подключений 2");
   EXPECT_EQ(sent["broadcasts"][0]["message"].as_str(""), "Ивент в 20:00");
   EXPECT_EQ(sent["broadcasts"][0]["author"].as_str(""), "Warden");
-  EXPECT_EQ(text0(player.next("Broadcast")), "Ивент в 20:00");
+  EXPECT_EQ(text0(player.nth("Broadcast", 0)), "Ивент в 20:00");
 
   const std::string eleven = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11";
   EXPECT_EQ(ask(c, {Value("motd"), Value(eleven)})["error"].as_str(""),

@@ -51,6 +51,8 @@ class ServerTest : public ::testing::Test {
     c.send("CompanionEnter", {Value(fx.character_id(name))});
     EXPECT_EQ(c.next("CompanionEnter").action, "CompanionEnter");
     EXPECT_TRUE(c.wait_count("FriendList", 1));
+    // The world and trade histories follow the entry; once they are in, nothing is left over.
+    EXPECT_TRUE(c.wait_count("WorldChatHistory", 2));
     return c;
   }
 
