@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/skins.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
 #include "platform/l.h"
@@ -71,6 +72,9 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
   spin->setRange(1, top);
   spin->setValue(1);
   spin->setMinimumHeight(Widgets::ROW_HEIGHT);
+  const StyleBox field = app.skin->box("field", 14, 0, "line");
+  spin->setStyleSheet(QString("QSpinBox { %1 color: %2; padding: 0 18px; }")
+                          .arg(field.css(), app.skin->color("text").name()));
   spin->setVisible(top > 1);
   column->add(spin);
 

@@ -91,6 +91,13 @@ void Tour::_add_market(const QString& skin) {
                       if (auto* cancel = _app.findChild<QPushButton*>("amount_cancel"))
                         cancel->click();
                     }});
+  _steps.push_back({"auction own orders", home, [this] {
+                      if (!_app._auction) return;
+                      _app._auction->show_section("orders");
+                      _app._auction->show_orders_view("mine");
+                    }});
+  _steps.push_back({"shot auction own orders", [state] { return !state()->mine.empty(); },
+                    [this, skin] { _shot(skin + "_auction_orders"); }});
   for (const char* section : {"mine", "black"}) {
     const QString key = section;
     _steps.push_back({"auction " + key, home, [this, key] {

@@ -2,7 +2,9 @@
 // trading flows with their refusals, the watch list and its notice, own sections.
 #include "market/auction_view.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimeZone>
@@ -453,11 +455,61 @@ TEST_F(AuctionTest, AmountDialogLimits) {
     d->findChild<QPushButton*>("amount_cancel")->click();
     EXPECT_EQ(got, -1);
   }
+  // Offline the confirm keeps the dialog and its amount.
+  qint64 confirmed = -1;
+  QWidget* offline =
+      AuctionTrade::ask_amount(*app, "Нож", 100, 5, [&](qint64 n) { confirmed = n; });
+  offline->findChild<QSpinBox*>("amount_spin")->setValue(3);
+  offline->findChild<QPushButton*>("amount_confirm")->click();
+  EXPECT_EQ(confirmed, -1);
+  EXPECT_EQ(toast_text(), L::t(AuctionTrade::NO_CONNECTION));
+  EXPECT_EQ(offline->findChild<QSpinBox*>("amount_spin")->value(), 3);
+  EXPECT_TRUE(offline->isVisible());
+  offline->findChild<QPushButton*>("amount_cancel")->click();
+
   QWidget* d = AuctionTrade::ask_amount(*app, "Нож", std::numeric_limits<qint64>::max(), 3, {});
   EXPECT_TRUE(d->findChild<QPushButton*>("amount_confirm")->isEnabled());
   d->findChild<QSpinBox*>("amount_spin")->setValue(2);
   EXPECT_FALSE(d->findChild<QPushButton*>("amount_confirm")->isEnabled());
   EXPECT_EQ(d->findChild<QLabel*>("amount_total")->text(), "Слишком большая сумма");
+}
+
+TEST_F(AuctionTest, OrderFormSuggestsAndKeepsItsFieldsOffline) {
+  start_app();
+  AuctionTrade* trade = view()->trade();
+  trade->set_items(Value::array({Value::array({1, "Короткий меч"}), Value::array({2, "Меч"}),
+                                 Value::array({3, "Мечта"}), Value::array({4, "Щит"})})
+                       .as_array());
+  auto shown = [&] {
+    QStringList names;
+    for (auto* b : trade->suggestion_box()->findChildren<QPushButton*>("order_suggestion"))
+      names << b->text();
+    return names;
+  };
+  // Typed as the keyboard types it (the test helper's key clicks know only ASCII).
+  auto type_in = [&](const QString& text) {
+    trade->name_field()->clear();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(trade->name_field(), &press);
+  };
+  type_in("меч");
+  EXPECT_EQ(shown(), (QStringList{"Меч", "Короткий меч", "Мечта"}));
+  type_in("Щит");
+  EXPECT_TRUE(shown().isEmpty());  // the only match, written out
+  QTest::keyClick(trade->name_field(), Qt::Key_Backspace);
+  ASSERT_EQ(shown(), QStringList{"Щит"});
+  click_widget(trade->suggestion_box()->findChild<QPushButton*>("order_suggestion"));
+  EXPECT_EQ(trade->name_field()->text(), "Щит");
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shown().isEmpty());
+
+  // Offline a valid placement keeps everything and says so.
+  trade->pieces_field()->setText("2");
+  trade->price_field()->setText("1 500");
+  trade->submit();
+  EXPECT_EQ(toast_text(), L::t(AuctionTrade::NO_CONNECTION));
+  EXPECT_FALSE(trade->placing);
+  EXPECT_EQ(trade->price_field()->text(), "1 500");
 }
 
 TEST_F(AuctionTest, ARebuildKeepsTheSectionAndWhatWasTyped) {
