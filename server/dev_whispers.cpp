@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <map>
 
+#include "dev_chatter.h"
 #include "dev_life.h"
 #include "dev_server.h"
 #include "dev_session.h"
@@ -166,9 +167,14 @@ void DevWhispers::_answer_due() {
   for (const auto& [simulated, to] : due) {
     const std::vector<DevSession*> sessions = server_.sessions_of(to);
     const bool english = !sessions.empty() && sessions.front()->language() == QLatin1String("en");
-    const int pick = answered_++ % ANSWER_COUNT;
-    store(simulated, to, QString::fromUtf8(english ? ANSWERS_EN[pick] : ANSWERS_RU[pick]),
-          now_sec());
+    // Every other answer is chatter: item tags, links, name tags and emoji.
+    const int turn = answered_++;
+    const int pick = (turn / 2) % ANSWER_COUNT;
+    const DevCharacter* listener = server_.world().character(to);
+    const QString text = turn % 2 && listener
+                             ? DevChatter::line(turn / 2, listener->name)
+                             : QString::fromUtf8(english ? ANSWERS_EN[pick] : ANSWERS_RU[pick]);
+    store(simulated, to, text, now_sec());
     Message& answer = messages_.back();
     answer.waiting = !_present(to);
     if (!answer.waiting) _deliver(answer);

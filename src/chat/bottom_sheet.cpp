@@ -64,6 +64,7 @@ void BottomSheet::present(const QString& markup, const std::vector<SheetButton>&
   while ((item = buttons_->box()->takeAt(0)) != nullptr) {
     if (QWidget* old = item->widget()) {
       old->hide();
+      old->setParent(nullptr);
       old->deleteLater();  // the press that led here may come from this very button
     }
     delete item;

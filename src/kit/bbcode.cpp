@@ -182,7 +182,7 @@ class Converter {
     if (close < 0) return false;
     const QString name = in_.mid(next_, close - next_);
     if (name.isEmpty() || name.contains('[') || name.contains('\n')) return false;
-    out_ += "<img src=\"" + BBCode::escape_html(name) + "\"";
+    out_ += "<img src=\"" + BBCode::image_url(name) + "\"";
     if (width > 0) out_ += QString(" width=\"%1\" height=\"%2\"").arg(width).arg(height);
     out_ += " style=\"vertical-align: middle\"/>";
     next_ = close + 6;
@@ -206,6 +206,15 @@ QString BBCode::escape_html(const QString& text) {
   out.reserve(text.size() + 16);
   for (QChar c : text) append_html(out, c);
   return out;
+}
+
+QString BBCode::image_url(const QString& name) {
+  return "rich:" + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString BBCode::image_name(const QUrl& url) {
+  if (url.scheme() != QLatin1String("rich")) return QString();
+  return QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 QString BBCode::escape(const QString& text) {

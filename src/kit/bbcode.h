@@ -12,6 +12,7 @@
 // Pure functions, callable from any thread.
 
 #include <QString>
+#include <QUrl>
 
 namespace vorn {
 
@@ -27,6 +28,11 @@ class BBCode {
   static QString escape_html(const QString& text);
   // Every "[" as "[lb]", so outside text never becomes markup.
   static QString escape(const QString& text);
+  // Picture names (":/art/emoji/ky_smile.anim") are no valid URLs by themselves: the HTML
+  // carries them percent-encoded under the scheme "rich".
+  static QString image_url(const QString& name);
+  // The picture name of such a URL; empty for any other URL.
+  static QString image_name(const QUrl& url);
 };
 
 }  // namespace vorn

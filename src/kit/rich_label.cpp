@@ -22,7 +22,7 @@ class RichDocument : public QTextDocument {
  protected:
   QVariant loadResource(int type, const QUrl& name) override {
     if (type != QTextDocument::ImageResource) return QVariant();
-    const QPixmap pixmap = RichImages::pixmap(name.toString());
+    const QPixmap pixmap = RichImages::pixmap(BBCode::image_name(name));
     return pixmap.isNull() ? QVariant() : QVariant(pixmap);
   }
 };

@@ -167,6 +167,7 @@ void Tour::_build_steps() {
   _add_update_bar("dark");
   _add_screens("dark");
   _add_market("dark");
+  _add_text("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});
   _add_screens("white");
   // The same app in English.

@@ -51,6 +51,9 @@ class Tour : public QObject {
   void _add_update_bar(const QString& skin);
   // The world screen on both tabs, then the party and the guild channels.
   void _add_channels(const QString& skin);
+  // Message text: a conversation with links and emoji, an item sheet, a link confirmation and
+  // the emoji picker (tour_text.cpp).
+  void _add_text(const QString& skin);
 
   App& _app;
   QString _out;

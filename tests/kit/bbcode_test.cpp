@@ -32,7 +32,8 @@ TEST(BBCodeTest, ConvertsKnownTagsAndShowsEverythingElseAsText) {
       {"<b>&amp;\"'", "&lt;b&gt;&amp;amp;&quot;&#39;"},
       {"[url=x\" onclick=\"y]t[/url]", "<a href=\"x&quot; onclick=&quot;y\">t</a>"},
       {"[img=37x37]:/e/ky_a.anim[/img]",
-       "<img src=\":/e/ky_a.anim\" width=\"37\" height=\"37\" style=\"vertical-align: middle\"/>"},
+       "<img src=\"rich:%3A%2Fe%2Fky_a.anim\" width=\"37\" height=\"37\" style=\"vertical-align: "
+       "middle\"/>"},
       // Unknown, malformed and unmatched tags stay text; open tags are closed at the end.
       {"[i]x[/i]", "[i]x[/i]"},
       {"[color=red]x[/color]", "[color=red]x[/color]"},
@@ -78,6 +79,25 @@ TEST(RichLabelTest, HeightFitsTheWidthAndLinksActivate) {
   activated.clear();
   QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(2, link.center().y()));
   EXPECT_TRUE(activated.isEmpty());
+}
+
+TEST(BBCodeTest, PictureNamesTravelAsUrls) {
+  for (const QString name : {":/art/emoji/ky_a.anim", "/tmp/x y/ky_b.still", "a\"b"})
+    EXPECT_EQ(BBCode::image_name(QUrl(BBCode::image_url(name))), name);
+  EXPECT_EQ(BBCode::image_name(QUrl("file:///etc/hostname")), "");
+}
+
+TEST(RichLabelTest, PaintsRegisteredPicturesInline) {
+  QPixmap red(4, 4);
+  red.fill(Qt::red);
+  RichImages::add_still(":/test/red.still", red);
+  RichLabel label;
+  label.set_markup("[img=20x20]:/test/red.still[/img]");
+  label.resize(100, label.heightForWidth(100));
+  QImage shot(label.size(), QImage::Format_ARGB32);
+  shot.fill(Qt::black);
+  label.render(&shot);
+  EXPECT_EQ(shot.pixelColor(10, label.height() / 2), QColor(Qt::red));
 }
 
 TEST(RichImagesTest, OnlyRegisteredNamesAndPackagedPicturesLoad) {
