@@ -1,0 +1,296 @@
+// The application root at full size: a cold start from a saved snapshot, and the memory of an
+// app that shows a busy world. The development server runs as its own process (so its memory
+// is not counted) and the world reaches the app as packets sent through its /dev/send.
+//
+// Prints MS cold_start_snapshot <ms> (from creating App with resume.bin on disk to the first
+// drawing of the home screen, median of several starts) and MB rss_full_world <MB> (resident
+// memory after entering with 2000 players online, full channels, a 60 x 200 whisper store and
+// a conversation open); details go to standard error.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "chat/chat_store.h"
+#include "platform/config_file.h"
+#include "platform/data_dir.h"
+#include "platform/frame_loop.h"
+#include "platform/json_value.h"
+#include "shell/app.h"
+#include "shell/resume.h"
+#include "wire/connection.h"
+#include "wire/websockets_client.h"  // Connection::transport() needs the full type
+
+namespace {
+
+using namespace vorn;
+
+constexpr int ONLINE_PLAYERS = 2000;
+constexpr int WHISPER_PEERS = 60;
+constexpr int WHISPERS_PER_PEER = 200;
+constexpr int CHANNEL_LINES = 600;
+constexpr int COLD_STARTS = 7;
+constexpr qint64 ARIA = 1001;
+
+quint16 free_port() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeout_ms) return false;
+    // Short frames: the app's own timers (the online list's refresh) stay far away.
+    if (FrameLoop* loop = FrameLoop::current()) loop->step(0.001);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::usleep(200);
+  }
+  return true;
+}
+
+// The development server in its own process, on free ports.
+class ServerProcess {
+ public:
+  bool start() {
+    ws_port = free_port();
+    http_port = free_port();
+    const QString program = QCoreApplication::applicationDirPath() + "/../server/vorn-devserver";
+    process_.start(program, {"--port", QString::number(ws_port), "--http-port",
+                             QString::number(http_port), "--no-life"});
+    if (!process_.waitForStarted(5000)) return false;
+    // Ready once the site answers.
+    return pump_until([this] { return post("/dev/log/clear", Value::map({})) == 200; }, 10000);
+  }
+  ~ServerProcess() {
+    process_.terminate();
+    process_.waitForFinished(3000);
+  }
+  int post(const QString& path, const Value& body) {
+    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1%2").arg(http_port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = net_.post(request, to_json(body));
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    if (!reply->isFinished()) wait.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+  }
+  // One packet to the connections of the entered character.
+  bool send(const std::string& action, Value::Array payloads) {
+    return post("/dev/send", Value::map({{"character", ARIA},
+                                         {"action", Value(action)},
+                                         {"payloads", Value(std::move(payloads))}})) == 200;
+  }
+
+  quint16 ws_port = 0;
+  quint16 http_port = 0;
+
+ private:
+  QProcess process_;
+  QNetworkAccessManager net_;
+};
+
+Value look(int i) {
+  return Value::array({i % 2, 1 + i % 20, i % 9});
+}
+
+Value online_list() {
+  Value::Array players;
+  for (int i = 0; i < ONLINE_PLAYERS; ++i)
+    players.push_back(Value::map({{"name", "Игрок_" + std::to_string(i)},
+                                  {"job_class", i % 24},
+                                  {"level", 1 + i % 99},
+                                  {"look", look(i)},
+                                  {"app", i % 3 == 0}}));
+  return Value::map({{"online", ONLINE_PLAYERS * 2 / 3},
+                     {"app", ONLINE_PLAYERS / 3},
+                     {"players", Value(std::move(players))}});
+}
+
+std::string peer_name(int i) {
+  return "Собеседник_" + std::to_string(i);
+}
+
+// The server's rows for the 60 conversations: [mine, text, at, id].
+Value::Map whisper_rows() {
+  Value::Map peers;
+  int64_t id = 1;
+  for (int p = 0; p < WHISPER_PEERS; ++p) {
+    Value::Array rows;
+    for (int m = 0; m < WHISPERS_PER_PEER; ++m, ++id)
+      rows.push_back(Value::array({m % 2 == 0,
+                                   "Сообщение " + std::to_string(m) +
+                                       ": встречаемся у фонтана в Пронтере через десять минут",
+                                   int64_t(1767000000) + id * 30, id}));
+    peers.set(peer_name(p), Value(std::move(rows)));
+  }
+  return peers;
+}
+
+Value::Array whisper_history() {
+  Value::Map looks;
+  for (int p = 0; p < WHISPER_PEERS; ++p) looks.set(peer_name(p), look(p));
+  return {Value(whisper_rows()), Value(false), Value(std::move(looks))};
+}
+
+Value::Array channel_lines(const std::string& kind) {
+  Value::Array lines;
+  for (int i = 0; i < CHANNEL_LINES; ++i)
+    lines.push_back(Value::map({{"name", "Игрок_" + std::to_string(i % 150)},
+                                {"text", "Строка " + std::to_string(i) +
+                                             " канала: кто идёт в "
+                                             "подземелье? Нужен хил"},
+                                {"time", int64_t(1767000000) + i}}));
+  return {Value::map({{"kind", Value(kind)}, {"lines", Value(std::move(lines))}})};
+}
+
+double resident_mb() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024.0;
+  return -1;
+}
+
+template <typename T = QWidget>
+T* ui(App& app, const char* key) {
+  return qobject_cast<T*>(app._ui.value(key).data());
+}
+
+// Signs in as demo, enters Aria and fills the world; leaves resume.bin behind. The whisper
+// store is on disk before the entry opens it; the same history also comes as a packet.
+bool full_world(ServerProcess& server) {
+  {
+    ChatStore store(ARIA);
+    store.merge(whisper_rows(), "Aria");
+    store.flush();
+  }
+  App app;
+  app.show();
+  if (!pump_until([&] { return app.screen == "login"; })) return false;
+  ui<QLineEdit>(app, "login_edit")->setText("demo");
+  ui<QLineEdit>(app, "password_edit")->setText("demo");
+  ui<QPushButton>(app, "login_button")->click();
+  if (!pump_until([&] { return app.screen == "chars"; })) return false;
+  app._enter(ARIA);
+  if (!pump_until([&] { return app._entered() && app.screen == "home"; })) return false;
+
+  const auto whispers = [&] {
+    int n = 0;
+    for (int p = 0; p < WHISPER_PEERS; ++p)
+      n += int(app.chats->messages(QString::fromStdString(peer_name(p))).size());
+    return n;
+  };
+  if (!server.send("OnlineList", {online_list()}) ||
+      !server.send("WhisperHistory", whisper_history()))
+    return false;
+  for (const char* kind : {"party", "guild"})
+    if (!server.send("ChannelHistory", channel_lines(kind))) return false;
+  if (!pump_until([&] {
+        return whispers() == WHISPER_PEERS * WHISPERS_PER_PEER &&
+               Value(app.online)["players"].as_array().size() == size_t(ONLINE_PLAYERS);
+      })) {
+    std::fprintf(stderr, "bench_shell: %d whispers, %zu players online\n", whispers(),
+                 Value(app.online)["players"].as_array().size());
+    return false;
+  }
+  app._open_chat(QString::fromStdString(peer_name(7)), false);
+  // A second of frames: every deferred drawing is done and the caches are warm.
+  QElapsedTimer settle;
+  settle.start();
+  pump_until([&] { return settle.elapsed() > 1000; });
+  std::printf("MB rss_full_world %.1f\n", resident_mb());
+  std::fflush(stdout);
+  // The way to the background writes the snapshot the cold starts read.
+  app._close_chat();
+  app._on_app_state(Qt::ApplicationHidden);
+  return QFile::exists(Resume::path());
+}
+
+// Watches for the first drawing of any widget inside the home screen.
+class FirstPaint : public QObject {
+ public:
+  QPointer<QWidget> home;
+  qint64 at_ns = -1;
+  const QElapsedTimer* clock = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (at_ns < 0 && event->type() == QEvent::Paint && home) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && (widget == home || home->isAncestorOf(widget))) at_ns = clock->nsecsElapsed();
+    }
+    return false;
+  }
+};
+
+double cold_start_ms() {
+  FirstPaint probe;
+  QElapsedTimer clock;
+  probe.clock = &clock;
+  qApp->installEventFilter(&probe);
+  clock.start();
+  auto app = std::make_unique<App>();
+  probe.home = app->_screens.value("home");
+  const bool home = app->screen == "home";
+  app->show();
+  pump_until([&] { return probe.at_ns >= 0; }, 10000);
+  qApp->removeEventFilter(&probe);
+  const double ms = probe.at_ns / 1e6;
+  app.reset();
+  return home ? ms : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The benchmark never touches the developer's keyring: the token goes to the settings file.
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  QApplication application(argc, argv);
+  QTemporaryDir data;
+  DataDir::set_override(data.path());
+  FrameLoop loop(FrameLoop::Mode::Manual);
+
+  ServerProcess server;
+  if (!server.start()) {
+    std::fprintf(stderr, "bench_shell: the development server did not start\n");
+    return 1;
+  }
+  config_set("network", "port", Value(int64_t(server.ws_port)));
+  if (!full_world(server)) {
+    std::fprintf(stderr, "bench_shell: the full world did not come together\n");
+    return 1;
+  }
+  std::vector<double> starts;
+  for (int i = 0; i < COLD_STARTS; ++i) {
+    const double ms = cold_start_ms();
+    if (ms < 0) {
+      std::fprintf(stderr, "bench_shell: the cold start did not show home from the snapshot\n");
+      return 1;
+    }
+    starts.push_back(ms);
+    std::fprintf(stderr, "cold start %d: %.1f ms\n", i + 1, ms);
+  }
+  std::sort(starts.begin(), starts.end());
+  std::printf("MS cold_start_snapshot %.1f\n", starts[starts.size() / 2]);
+  return 0;
+}
