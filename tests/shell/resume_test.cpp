@@ -1,10 +1,13 @@
 // Suspend and resume: the snapshot written on the way to the background, the cold start that
 // shows it at once, notification taps and the outermost back action.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "app_fixture.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
+#include "platform/logging.h"
 #include "shell/desktop_pause.h"
 #include "social/notify.h"
 #include "vorn_push/native_singletons.h"
@@ -89,6 +92,22 @@ TEST_F(ResumeTest, SuspendSavesTheSnapshotAndTheReturnKeepsTheScreen) {
   ASSERT_TRUE(wait_entered_again(entries));
   EXPECT_EQ(app->screen, "settings");
   EXPECT_EQ(app->page, "friends");
+
+  // A snapshot that cannot be written leaves the old state of the file alone (here: a folder
+  // in its place) and the connection still closes.
+  ASSERT_TRUE(QFile::remove(Resume::path()));
+  ASSERT_TRUE(QDir().mkpath(Resume::path()));
+  {
+    AppLogCapture log;
+    to_background();
+    EXPECT_TRUE(log.contains("Resume: could not write"));
+  }
+  EXPECT_FALSE(app->conn->is_open());
+  EXPECT_TRUE(QFileInfo(Resume::path()).isDir());
+  ASSERT_TRUE(QDir(Resume::path()).removeRecursively());
+  const int again = server.received_count("CompanionEnter");
+  to_foreground();
+  ASSERT_TRUE(wait_entered_again(again));
 
   // Without a character the file goes.
   app->_sign_out();
