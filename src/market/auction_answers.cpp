@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "kit/pull_scroll.h"
+#include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
 #include "shell/app.h"
@@ -11,15 +12,13 @@
 
 namespace vorn {
 
+using namespace auction_fields;
+
 namespace {
 
 const Value::Map& map_of(const Value::Array& p) {
   static const Value::Map empty;
   return !p.empty() && p[0].is_map() ? p[0].as_map() : empty;
-}
-
-QString text_of(const Value& v) {
-  return QString::fromStdString(v.as_str());
 }
 
 const Value& field(const Value::Map& map, std::string_view key) {

@@ -1,4 +1,5 @@
 // The black market: goods ordered by other players, bought with the player's coefficient.
+#include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
 #include "platform/l.h"
@@ -7,21 +8,21 @@
 
 namespace vorn {
 
+using namespace auction_fields;
+
 void AuctionView::_draw_black() {
   if (_s.black.empty()) return _line(L::t("Загрузка…"));
   const Value::Array goods = AuctionTrade::black_goods(_s.black);
   if (goods.empty()) _line(L::t("Сейчас на чёрном рынке ничего не продают."));
   for (const Value& good : goods) {
-    const QString name =
-        good["name"].is_str() ? QString::fromStdString(good["name"].as_str()) : "?";
-    const qint64 left = AuctionTrade::int_of(good["qty_left"]);
-    const qint64 price = AuctionTrade::int_of(good["price"]);
-    AuctionRow& row =
-        _card(name, App::fill(L::t("×%d · %s z за шт."), {QString::number(left), zeny(price)}),
-              App::fill(L::t("заказал %s"), {QString::fromStdString(good["who"].as_str())}));
+    const QString name = good["name"].is_str() ? text_of(good["name"]) : QString("?");
+    const qint64 left = int_of(good["qty_left"]);
+    const qint64 price = int_of(good["price"]);
+    AuctionRow& row = _card(name, App::fill(L::t("×%d · %s z за шт."), {num(left), zeny(price)}),
+                            App::fill(L::t("заказал %s"), {text_of(good["who"])}));
     row.has_item = true;
-    row.item = Value(AuctionTrade::int_of(good["item_id"]));
-    const qint64 id = AuctionTrade::int_of(good["id"]);
+    row.item = Value(int_of(good["item_id"]));
+    const qint64 id = int_of(good["id"]);
     row.buttons.push_back({L::t("Купить"), "AccentButton", [this, name, price, left, id] {
                              App& app = _app;
                              AuctionTrade::ask_amount(
@@ -31,7 +32,7 @@ void AuctionView::_draw_black() {
                            }});
   }
   const Value& coef = _s.black.get(std::string_view("coef"));
-  const QString text = coef.is_str() ? QString::fromStdString(coef.as_str()) : QString("1.00");
+  const QString text = coef.is_str() ? text_of(coef) : QString("1.00");
   _line(App::fill(L::t("Ваш коэффициент: ×%s"), {L::decimal(text)}));
 }
 

@@ -1,5 +1,6 @@
 // The player's own business: buy orders ("Мои заявки"), lots with proceeds and sales, and
 // the watch list.
+#include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
 #include "platform/l.h"
@@ -7,19 +8,9 @@
 
 namespace vorn {
 
+using namespace auction_fields;
+
 namespace {
-
-QString text_of(const Value& v) {
-  return QString::fromStdString(v.as_str());
-}
-
-QString num(qint64 n) {
-  return QString::number(n);
-}
-
-qint64 int_of(const Value& v, qint64 def = 0) {
-  return AuctionTrade::int_of(v, def);
-}
 
 const Value::Array& array_of(const Value::Map& map, std::string_view key) {
   return map.get(key).as_array();

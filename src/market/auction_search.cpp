@@ -1,6 +1,7 @@
 // The search section: lots and buy orders of the current search, "Ещё" and the count.
 #include <QLineEdit>
 
+#include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
 #include "platform/l.h"
@@ -9,21 +10,7 @@
 
 namespace vorn {
 
-namespace {
-
-QString text_of(const Value& v) {
-  return QString::fromStdString(v.as_str());
-}
-
-QString num(qint64 n) {
-  return QString::number(n);
-}
-
-qint64 int_of(const Value& v, qint64 def = 0) {
-  return AuctionTrade::int_of(v, def);
-}
-
-}  // namespace
+using namespace auction_fields;
 
 void AuctionView::_draw_search() {
   if (_s.lots.empty()) {

@@ -8,6 +8,7 @@
 
 #include "kit/image_cache.h"
 #include "kit/widgets.h"
+#include "market/auction_fields.h"
 #include "market/auction_state.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -15,13 +16,11 @@
 
 namespace vorn {
 
+using namespace auction_fields;
+
 namespace {
 
 constexpr int STATUS_FONT_SIZE = 22;
-
-QString text_of(const Value& v) {
-  return QString::fromStdString(v.as_str());
-}
 
 QString license_name(qint64 id) {
   static const QHash<qint64, QString> names{
