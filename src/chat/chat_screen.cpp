@@ -1,20 +1,50 @@
 #include "chat/chat_screen.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "chat/chat_store.h"
+#include "chat/chat_bubble.h"
 #include "kit/avatar.h"
+#include "kit/pull_scroll.h"
+#include "kit/stick_scroll.h"
 #include "kit/widgets.h"
+#include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
 #include "wire/connection.h"
+#include "wire/error_log.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
 namespace vorn {
+
+namespace {
+
+QString str(const Value& v) {
+  return QString::fromStdString(v.as_str());
+}
+
+// Calls `call` at the end of the next frame, once that frame has laid out what changed.
+void next_frame(QObject* context, std::function<void()> call) {
+  FrameLoop* loop = FrameLoop::current();
+  if (!loop) {
+    QTimer::singleShot(0, context, std::move(call));
+    return;
+  }
+  QPointer<QObject> guard(context);
+  loop->defer(
+      [loop, guard, call = std::move(call)] {
+        if (guard) loop->defer(call, guard.data());
+      },
+      context);
+}
+
+}  // namespace
 
 ChatScreen::ChatScreen(App& app, QWidget* parent)
     : QWidget(parent), links(std::make_unique<ChatLinks>(app)), _app(app) {
@@ -23,9 +53,16 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), "chat_back", [this] { _app._close_chat(); });
   column->addWidget(header);
-  _list = _app.w->vbox(10);
+
+  _list = _app.w->vbox(ROW_SPACING);
   _list->setObjectName("chat_list");
-  column->addWidget(_app.w->scroll(_list), 1);
+  _list->add_stretch();  // a short conversation sits at the bottom, next to the field
+  _scroll = _app.w->scroll(_list);
+  _scroll->setObjectName("chat_scroll");
+  _scroll->installEventFilter(this);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::_check_older);
+  column->addWidget(_scroll, 1);
+
   HBox* bottom = _app.w->hbox(12);
   edit = _app.w->edit(L::t("Сообщение"));
   edit->setObjectName("chat_edit");
@@ -41,8 +78,36 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
 
 ChatScreen::~ChatScreen() = default;
 
+QString ChatScreen::status_text(const QString& state) {
+  if (state == QLatin1String("sending")) return L::t("доставляется");
+  if (state == QLatin1String("failed")) return L::t("не доставлено");
+  if (state == QLatin1String("queued")) return L::t("получит, когда зайдёт");
+  return QString();
+}
+
+const char* ChatScreen::whisper_text(int code) {
+  switch (code) {
+    case 1:
+      return "%s сейчас не в сети — сообщение не доставлено";
+    case 2:
+      return "%s не принимает от вас сообщения";
+    case 3:
+      return "%s сейчас не принимает сообщения";
+    case 4:
+      return "Себе написать нельзя";
+    default:
+      return "Сообщение не доставлено";
+  }
+}
+
+bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The keyboard or a turn of the phone resized the list: the newest messages stay in view.
+  if (watched == _scroll && event->type() == QEvent::Resize) _scroll_to_bottom();
+  return QWidget::eventFilter(watched, event);
+}
+
 void ChatScreen::show_peer(const QString& name) {
-  if (header && header->title) header->title->setText(name);
+  if (header->title) header->title->setText(name);
   if (_avatar) {
     _avatar->setParent(nullptr);
     _avatar->deleteLater();
@@ -52,61 +117,246 @@ void ChatScreen::show_peer(const QString& name) {
   _avatar = avatar;
 }
 
-QWidget* ChatScreen::_row(const ChatRecord& record) {
-  const bool mine = record->mine;
-  QString text = record->text;
-  const QString state = record->state;
-  if (state == "sending") text += "\n" + L::t("доставляется");
-  QLabel* bubble = _app.w->label(ChatLinks::plain(text));
-  bubble->setStyleSheet(_app.skin->box(mine ? "mine" : "theirs", 22, 16).css());
-  HBox* row = _app.w->hbox(12);
-  if (mine) row->box()->addSpacing(90);
-  row->add(bubble, 1);
-  if (!mine) row->box()->addSpacing(90);
+// ---- Rows ---------------------------------------------------------------------------------
+
+const ChatList& ChatScreen::_records() const {
+  return _app.chats->messages(_peer);
+}
+
+int ChatScreen::_index_of(const ChatRecord& record) const {
+  const ChatList& list = _records();
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == record) return int(i);
+  return -1;
+}
+
+ChatRow* ChatScreen::_make_row(const ChatRecord& record) {
+  auto* row = new ChatRow(_app, *links, record, [this](const ChatRecord& r) { retry(r); });
+  PullScroll::pass_touch(row);
   return row;
 }
 
-void ChatScreen::render() {
-  _peer = _app.chat_with;
-  App::clear_layout(_list->box());
-  _shown = 0;
-  _list->add_stretch();  // short conversations sit at the bottom, next to the field
-  const ChatList& rows = _app.chats->messages(_peer);
-  if (rows.empty()) {
-    QLabel* empty = _app.w->label(L::t("Сообщений пока нет — напишите первым"), "Muted");
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setObjectName("chat_empty");
-    _list->add(empty);
+void ChatScreen::_insert_row(size_t position, ChatRow* row) {
+  _list->box()->insertWidget(int(position) + 1, row);  // after the stretch
+  _rows.insert(_rows.begin() + std::ptrdiff_t(position), row);
+}
+
+void ChatScreen::_drop_row(size_t position) {
+  ChatRow* row = _rows[position];
+  _rows.erase(_rows.begin() + std::ptrdiff_t(position));
+  // Deleted once the current event is over: it may be the click on the row's own button.
+  row->hide();
+  row->setParent(nullptr);
+  row->deleteLater();
+}
+
+void ChatScreen::_clear_rows() {
+  while (!_rows.empty()) _drop_row(_rows.size() - 1);
+  if (_hint) {
+    _hint->setParent(nullptr);
+    _hint->deleteLater();
   }
-  add_last();
+}
+
+void ChatScreen::_show_hint() {
+  QLabel* hint = _app.w->label(
+      L::t("Сообщений пока нет. Кого нет в сети, получит сообщение, когда зайдёт."), "Muted");
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setObjectName("chat_empty");
+  _list->add(hint);
+  _hint = hint;
+}
+
+void ChatScreen::render() {
+  ++_generation;
+  _clear_rows();
+  _peer = _app.chat_with;
+  const ChatList& list = _records();
+  _first = std::max(0, int(list.size()) - PAGE);
+  if (list.empty()) _show_hint();
+  for (size_t i = size_t(_first); i < list.size(); ++i)
+    _insert_row(_rows.size(), _make_row(list[i]));
+  _loading = true;
+  const int generation = _generation;
+  _scroll_to_bottom([this, generation] {
+    if (generation == _generation) _loading = false;
+  });
 }
 
 void ChatScreen::add_last() {
-  const ChatList& rows = _app.chats->messages(_peer);
-  if (_shown == 0 && !rows.empty()) {
-    if (QWidget* empty = _list->findChild<QWidget*>("chat_empty")) {
-      empty->setParent(nullptr);
-      empty->deleteLater();
-    }
+  if (_peer != _app.chat_with || _rows.empty()) {
+    render();
+    return;
   }
-  for (; _shown < rows.size(); ++_shown) _list->add(_row(rows[_shown]));
+  const int last = _index_of(_rows.back()->record());
+  if (last < 0) {
+    render();
+    return;
+  }
+  const bool at_bottom = StickScroll::at_bottom(_scroll);
+  double dropped = 0.0;
+  while (_index_of(_rows.front()->record()) < 0) {
+    dropped += _rows.front()->height() + ROW_SPACING;
+    _drop_row(0);
+  }
+  _first = _index_of(_rows.front()->record());
+  const ChatList& list = _records();
+  bool own = false;
+  for (size_t i = size_t(last) + 1; i < list.size(); ++i) {
+    _insert_row(_rows.size(), _make_row(list[i]));
+    own = own || list[i]->mine;
+  }
+  if (at_bottom || own)
+    _scroll_to_bottom();
+  else
+    StickScroll::keep_after_drop(_scroll, dropped);
+}
+
+void ChatScreen::refresh(int index) {
+  const int end = _first + int(_rows.size());
+  if (_peer != _app.chat_with || index < 0 || index >= end || int(_records().size()) != end) {
+    render();
+    return;
+  }
+  if (index < _first) return;
+  const size_t position = size_t(index - _first);
+  _drop_row(position);
+  _insert_row(position, _make_row(_records()[size_t(index)]));
+}
+
+// ---- Scrolling ----------------------------------------------------------------------------
+
+void ChatScreen::_scroll_to_bottom(std::function<void()> then) {
+  next_frame(this, [this, then = std::move(then)] {
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (then) then();
+  });
+}
+
+void ChatScreen::_check_older(int position) {
+  if (position > OLDER_AT || _first <= 0 || _loading || _peer != _app.chat_with) return;
+  _load_older();
+}
+
+void ChatScreen::_load_older() {
+  _loading = true;
+  const int from = std::max(0, _first - PAGE);
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  ChatRow* anchor = _rows.front();
+  const int offset = anchor->y() - bar->value();
+  const int old_range = bar->maximum();
+  const ChatList& list = _records();
+  for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(list[size_t(i)]));
+  _first = from;
+  _keep_anchor(anchor, offset, old_range, OLDER_WAIT_FRAMES, _generation);
+}
+
+void ChatScreen::_keep_anchor(QPointer<ChatRow> anchor, int offset, int old_range, int frames_left,
+                              int generation) {
+  next_frame(this, [=, this] {
+    // A full render since then owns the rows and the loading flag.
+    if (generation != _generation || !anchor) return;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    if (bar->maximum() == old_range && frames_left > 1) {
+      _keep_anchor(anchor, offset, old_range, frames_left - 1, generation);
+      return;
+    }
+    bar->setValue(anchor->y() - offset);
+    _loading = false;
+  });
+}
+
+// ---- Sending ------------------------------------------------------------------------------
+
+bool ChatScreen::_can_send() const {
+  return _app.conn->is_open() && _app._entered();
+}
+
+void ChatScreen::_send_whisper(const QString& text) {
+  // Offline, the record stays "sending": the next entry sends it again (ChatStore::pending).
+  if (_can_send())
+    _app.conn->send("Whisper", {Value(_app.chat_with.toStdString()), Value(text.toStdString())});
 }
 
 void ChatScreen::send() {
   const QString text = edit->text().trimmed();
-  if (text.isEmpty() || _peer.isEmpty()) return;
-  const QString own = QString::fromStdString(Value(_app.me)["name"].as_str());
-  _app.chats->add(_peer, own, text, true, "sending");
-  _app.conn->send("Whisper", {Value(_peer.toStdString()), Value(text.toStdString())});
+  if (text.isEmpty() || _app.chat_with.isEmpty()) return;
+  const QString own = str(_app.me.get(std::string_view("name")));
+  _app.chats->add(_app.chat_with, own, text, true, "sending");
+  _send_whisper(text);
   edit->clear();
   add_last();
 }
 
+void ChatScreen::retry(const ChatRecord& record) {
+  const int index = _index_of(record);
+  if (index < 0 || _peer != _app.chat_with || !_app.chats->retry(_app.chat_with, index)) return;
+  _send_whisper(record->text);
+  refresh(index);
+}
+
+// ---- Answers ------------------------------------------------------------------------------
+
 void ChatScreen::on_packet(const std::string& action, const Value::Array& payloads) {
-  // Delivery answers and history merging belong to the conversation's full implementation;
-  // until then the shown rows follow the store.
-  (void)payloads;
-  if (action == "WhisperHistory" && _app.screen == "chat") render();
+  // Item descriptions belong to the item sheet of the message text.
+  if (action == "ItemLink") return;
+  if (action == "WhisperHistory") {
+    static const Value::Map none;
+    const Value& peers = payloads.empty() ? Value::null_value() : payloads[0];
+    const bool delta = payloads.size() > 1 && payloads[1].as_bool(false);
+    on_history(peers.is_map() ? peers.as_map() : none, delta);
+    return;
+  }
+  on_result(payloads);
+}
+
+void ChatScreen::on_history(const Value::Map& peers, bool delta) {
+  const QString own = str(_app.me.get(std::string_view("name")));
+  if (delta)
+    _app.chats->append(peers, own);
+  else
+    _app.chats->merge(peers, own);
+  _app._render_friends();
+  if (_app.screen != "chat") return;
+  if (delta)
+    add_last();
+  else
+    render();
+}
+
+void ChatScreen::on_result(const Value::Array& p) {
+  if (p.size() < 3) return;
+  if (!p[0].is_str() || !p[1].is_str() || !p[2].is_number()) {
+    log_warningf("ChatScreen: a WhisperResult without peer, text and code was ignored");
+    return;
+  }
+  const QString peer = str(p[0]);
+  const QString text = str(p[1]);
+  const int code = int(p[2].is_int() ? p[2].as_int() : qint64(p[2].as_real()));
+  const QString state = code == 0 ? QString() : code == QUEUED ? "queued" : "failed";
+  ChatStore& store = *_app.chats;
+
+  int index = store.settle(peer, text, state);
+  QString owner = peer;
+  // The server may spell the name in other letters than the user typed it.
+  if (index < 0 && peer != _app.chat_with &&
+      peer.compare(_app.chat_with, Qt::CaseInsensitive) == 0) {
+    index = store.settle(_app.chat_with, text, state);
+    if (index >= 0) owner = _app.chat_with;
+  }
+  bool added = false;
+  if (index < 0 && state != "failed") {
+    // Sent from another device, or a record this one no longer has.
+    store.add(peer, str(_app.me.get(std::string_view("name"))), text, true, state);
+    added = true;
+  }
+  if (state == "failed") _app.toast(App::fill(L::t(whisper_text(code)), {peer}));
+  if (_app.screen != "chat" || owner != _app.chat_with) return;
+  if (added)
+    add_last();
+  else if (index >= 0)
+    refresh(index);
 }
 
 }  // namespace vorn

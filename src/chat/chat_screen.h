@@ -1,7 +1,10 @@
 #pragma once
 
-// The whisper conversation with one player (App::chat_with): the messages of the whisper
-// store, the message field and the send button.
+// The whisper conversation with one player (App::chat_with): the last messages of the whisper
+// store as bubbles, older ones added a page at a time while the user scrolls up (the rows on
+// screen stay still), the message field and the send button. It sends whispers, shows each own
+// message's delivery state, sends a failed one again, and stores the server's delivery answers
+// and histories. It owns the one ChatLinks that every chat screen uses.
 //
 // Runs on the interface thread.
 
@@ -9,47 +12,101 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "chat/chat_links.h"
 #include "chat/chat_store.h"
 #include "wire/value.h"
 
+class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace vorn {
 
 class App;
+class ChatRow;
 class Header;
 class VBox;
 
 class ChatScreen : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int QUEUED = 5;
+  static constexpr int PAGE = 40;
+  static constexpr double OLDER_AT = 300.0;
   static constexpr int MAX_LENGTH = 255;
+  static constexpr int ROW_SPACING = 10;
+  // Frames an older page may take to be laid out before the view is put back.
+  static constexpr int OLDER_WAIT_FRAMES = 5;
 
   explicit ChatScreen(App& app, QWidget* parent = nullptr);
   ~ChatScreen() override;
 
-  void on_packet(const std::string& action, const Value::Array& payloads);
-  // Rebuilds the rows from the store.
-  void render();
+  // Title and avatar of the peer.
   void show_peer(const QString& name);
-  // Adds rows for records appended to the store since the last render.
+  // Rebuilds the rows from the store: its last PAGE records.
+  void render();
+  // Adds rows for records appended to the store; drops rows whose records it trimmed.
   void add_last();
+  // Rebuilds the row of the record at that store index.
+  void refresh(int index);
+  // Sends the field's text.
   void send();
+  // Sends a failed message again.
+  void retry(const ChatRecord& record);
+  void on_packet(const std::string& action, const Value::Array& payloads);
+  void on_history(const Value::Map& peers, bool delta);
+  void on_result(const Value::Array& payloads);
+  // What the bubble of an own message says of its state.
+  static QString status_text(const QString& state);
+  // The toast for a failed delivery, before translation.
+  static const char* whisper_text(int code);
 
   Header* header = nullptr;
   QLineEdit* edit = nullptr;
   std::unique_ptr<ChatLinks> links;
 
+  // What the list shows now (tests and benchmarks read it).
+  const std::vector<ChatRow*>& rows() const { return _rows; }
+  int first_shown() const { return _first; }
+  QString shown_peer() const { return _peer; }
+  bool loading() const { return _loading; }
+  QScrollArea* scroll_area() const { return _scroll; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  QWidget* _row(const ChatRecord& record);
+  ChatRow* _make_row(const ChatRecord& record);
+  // Places a row at a position of the list (0 = top).
+  void _insert_row(size_t position, ChatRow* row);
+  void _drop_row(size_t position);
+  void _clear_rows();
+  void _show_hint();
+  // Index of the record in the shown conversation, searched from the newest; -1 when gone.
+  int _index_of(const ChatRecord& record) const;
+  const ChatList& _records() const;
+  bool _can_send() const;
+  void _send_whisper(const QString& text);
+  // One frame later (the rows have their size), to the very end; then `then`.
+  void _scroll_to_bottom(std::function<void()> then = {});
+  void _check_older(int position);
+  void _load_older();
+  void _keep_anchor(QPointer<ChatRow> anchor, int offset, int old_range, int frames_left,
+                    int generation);
 
   App& _app;
   VBox* _list = nullptr;
+  QScrollArea* _scroll = nullptr;
   QPointer<QWidget> _avatar;
+  QPointer<QLabel> _hint;
+  std::vector<ChatRow*> _rows;
+  int _first = 0;  // store index of the first row
   QString _peer;
-  size_t _shown = 0;
+  bool _loading = false;
+  // Counts full renders: a deferred scroll that outlived the rows it measured is skipped.
+  int _generation = 0;
 };
 
 }  // namespace vorn

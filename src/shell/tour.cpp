@@ -1,12 +1,16 @@
 #include "shell/tour.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cstdio>
 
 #include "chat/channel_screen.h"
+#include "chat/chat_screen.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "market/auction_view.h"
@@ -58,12 +62,7 @@ void Tour::_add_screens(const QString& skin) {
     _steps.push_back({"shot " + page, on("home"),
                       [this, page, skin] { _shot(QString("%1_home_%2").arg(skin, page)); }});
   }
-  _steps.push_back({"chat", on("home"), [this] {
-                      _app._select_page("online");
-                      _app._open_chat("Alice", false);
-                    }});
-  _steps.push_back({"shot chat", on("chat"), [this, skin] { _shot(skin + "_chat"); }});
-  _steps.push_back({"leave chat", on("chat"), [this] { _app._go_back(); }});
+  _add_conversations(skin);
   _add_channels(skin);
   _steps.push_back({"settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot settings", on("settings"), [this, skin] { _shot(skin + "_settings"); }});
@@ -144,6 +143,37 @@ void Tour::_add_channels(const QString& skin) {
                         _app._go_back();
                       }});
   }
+}
+
+void Tour::_whisper(const QString& text) {
+  if (!_app._chat) return;
+  _app._chat->edit->setText(text);
+  _app._chat->send();
+}
+
+void Tour::_add_conversations(const QString& skin) {
+  auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
+  // Borin is offline: the server keeps what he is sent until he enters.
+  _steps.push_back({"chat", on("home"), [this] {
+                      _app._select_page("friends");
+                      _app._open_chat("Borin", false);
+                    }});
+  _steps.push_back({"chat queued", on("chat"), [this] { _whisper("Загляни, как будешь в игре"); }});
+  _steps.push_back({"shot chat", on("chat"), [this, skin] {
+                      // Taken before the server's answer: the newest message is on its way.
+                      _whisper("Я пока с телефона");
+                      // New rows are shown and laid out by posted events: one pass per level.
+                      for (int level = 0; level < 4; ++level) QCoreApplication::sendPostedEvents();
+                      QScrollBar* bar = _app._chat->scroll_area()->verticalScrollBar();
+                      bar->setValue(bar->maximum());
+                      _shot(skin + "_chat");
+                    }});
+  // Nox takes whispers from friends only.
+  _steps.push_back({"chat failed", on("chat"), [this] { _app._open_chat("Nox", false); }});
+  _steps.push_back({"send failed", on("chat"), [this] { _whisper("Привет! Пойдёшь в шахту?"); }});
+  _steps.push_back(
+      {"shot chat failed", on("chat"), [this, skin] { _shot(skin + "_chat_failed"); }});
+  _steps.push_back({"leave chat", on("chat"), [this] { _app._go_back(); }});
 }
 
 void Tour::_build_steps() {

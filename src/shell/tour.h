@@ -54,6 +54,9 @@ class Tour : public QObject {
   // Message text: a conversation with links and emoji, an item sheet, a link confirmation and
   // the emoji picker (tour_text.cpp).
   void _add_text(const QString& skin);
+  // Whispers: a conversation with its history and own messages in each state, and a failed one.
+  void _add_conversations(const QString& skin);
+  void _whisper(const QString& text);
 
   App& _app;
   QString _out;

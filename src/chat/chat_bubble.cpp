@@ -1,0 +1,87 @@
+#include "chat/chat_bubble.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "chat/chat_links.h"
+#include "chat/chat_screen.h"
+#include "kit/status_mark.h"
+#include "kit/widgets.h"
+#include "shell/app.h"
+
+namespace vorn {
+
+BubblePanel::BubblePanel(const StyleBox& box, QWidget* parent) : QWidget(parent), box_(box) {}
+
+void BubblePanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(box_.fill);
+  painter.drawRoundedRect(QRectF(rect()), box_.radius, box_.radius);
+}
+
+ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry)
+    : HBox(HBox::SPACING), record_(std::move(record)) {
+  setObjectName("chat_row");
+  const bool mine = record_->mine;
+  if (mine) {
+    box()->addSpacing(SIDE_SPACE);
+    if (record_->state == QLatin1String("failed")) {
+      const ChatRecord target = record_;
+      QPushButton* again = app.w->button(
+          "↻", [retry, target] { retry(target); }, "FlatButton");
+      again->setObjectName("chat_retry");
+      add(again, 0, Qt::AlignVCenter);
+    }
+  }
+  add(_bubble(app, links), 1);
+  if (!mine) box()->addSpacing(SIDE_SPACE);
+}
+
+QWidget* ChatRow::_bubble(App& app, ChatLinks& links) {
+  const bool mine = record_->mine;
+  auto* panel = new BubblePanel(app.skin->box(mine ? "mine" : "theirs", RADIUS, MARGIN));
+  panel->setObjectName(mine ? "bubble_mine" : "bubble_theirs");
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
+  column->setSpacing(0);
+  QWidget* content = links.message(record_->text, mine);
+  content->setObjectName("chat_text");
+  column->addWidget(content);
+  if (!mine) {
+    QLabel* stamp = ChatLinks::stamp_label(record_->at);
+    stamp->setObjectName("chat_stamp");
+    column->addWidget(stamp);
+  } else {
+    column->addWidget(_status_line(app));
+  }
+  return panel;
+}
+
+QWidget* ChatRow::_status_line(App& app) {
+  auto* line = new HBox(STATUS_SPACING);
+  QStringList parts;
+  for (const QString& part :
+       {ChatScreen::status_text(record_->state), ChatLinks::stamp(record_->at)})
+    if (!part.isEmpty()) parts << part;
+  if (!parts.isEmpty()) {
+    QLabel* label = app.w->label(parts.join(QStringLiteral(" · ")), {}, STATUS_FONT_SIZE, "muted");
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setObjectName("chat_status");
+    line->add(label, 1);
+  } else {
+    line->add_stretch();
+  }
+  if (record_->state != QLatin1String("failed")) {
+    const QString kind = record_->state == QLatin1String("sending") ? "clock" : "check";
+    auto* mark = new StatusMark(kind, app.skin->color("muted"));
+    mark->setObjectName("chat_mark");
+    line->add(mark, 0, Qt::AlignVCenter);
+  }
+  return line;
+}
+
+}  // namespace vorn
