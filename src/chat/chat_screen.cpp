@@ -69,6 +69,7 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   edit->setMaxLength(MAX_LENGTH);
   connect(edit, &QLineEdit::returnPressed, this, &ChatScreen::send);
   bottom->add(edit, 1);
+  bottom->add(links->emoji_button(edit));
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName("chat_send");
@@ -299,8 +300,10 @@ void ChatScreen::retry(const ChatRecord& record) {
 // ---- Answers ------------------------------------------------------------------------------
 
 void ChatScreen::on_packet(const std::string& action, const Value::Array& payloads) {
-  // Item descriptions belong to the item sheet of the message text.
-  if (action == "ItemLink") return;
+  if (action == "ItemLink") {
+    links->on_item(payloads);
+    return;
+  }
   if (action == "WhisperHistory") {
     static const Value::Map none;
     const Value& peers = payloads.empty() ? Value::null_value() : payloads[0];

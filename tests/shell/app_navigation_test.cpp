@@ -200,10 +200,11 @@ TEST_F(NavigationTest, WhispersToastUnlessTheirConversationIsOpen) {
   loop->advance(App::TOAST_SEC + 0.1);
   EXPECT_FALSE(ui("toast")->isVisible());
   app->_open_chat("Alice", false);
+  const size_t had = app->chats->messages("Alice").size();  // the history of the entry
   emit app->conn->packet_received("Whisper", {"Alice", "hello"});
   EXPECT_FALSE(ui("toast")->isVisible());
   EXPECT_EQ(app->chats->unread_of("Alice"), 0);
-  EXPECT_EQ(app->chats->messages("Alice").size(), 1u);
+  EXPECT_EQ(app->chats->messages("Alice").size(), had + 1);
 
   app->_close_chat();
   emit app->conn->packet_received("Whisper", {"Sova", "<item=501,0,0,0,0,0,1>Зелье</item> ok"});

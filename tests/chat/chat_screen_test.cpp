@@ -1,0 +1,339 @@
+// The whisper conversation against the development server: sending and every delivery
+// answer with its marks and texts, retry, paging older rows with the view kept still, the
+// store trimming a shown row, a full history while shown, and two apps whispering.
+
+#include "chat/chat_screen.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "chat/chat_bubble.h"
+#include "chat/chat_store.h"
+#include "dev_whispers.h"
+#include "kit/status_mark.h"
+#include "shell/app_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+// What a row shows: its text, the status line and the mark ("" when none).
+struct Shown {
+  QString text;
+  QString status;
+  QString mark;
+  bool retry = false;
+};
+
+Shown shown(const ChatRow* row) {
+  Shown out;
+  out.text = row->record()->text;
+  if (auto* status = row->findChild<QLabel*>("chat_status")) out.status = status->text();
+  if (auto* mark = row->findChild<StatusMark*>("chat_mark")) out.mark = mark->kind();
+  out.retry = row->findChild<QPushButton*>("chat_retry") != nullptr;
+  return out;
+}
+
+class ChatScreenTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    start_server();
+    start_app();
+  }
+
+  ChatScreen& chat() { return *app->_chat; }
+  DevWhispers& whispers() { return *server.server().feature<DevWhispers>(); }
+  QScrollBar* bar() { return chat().scroll_area()->verticalScrollBar(); }
+  const std::vector<ChatRow*>& rows() { return chat().rows(); }
+  Shown last_row() { return shown(rows().back()); }
+
+  void open(const QString& peer) {
+    app->_open_chat(peer);
+    ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
+  }
+  void send(const QString& text) {
+    chat().edit->clear();
+    chat().edit->insert(text);  // keyClicks types only Latin letters
+    click_widget(chat().findChild<QPushButton*>("chat_send"));
+  }
+  bool wait_answer(int answers) {
+    if (!wait([&] { return int(server.sent("WhisperResult").size()) >= answers; })) return false;
+    wait([] { return false; }, 0.1);  // the answer reaches the app over the socket
+    return true;
+  }
+  // Messages between the character and a peer, as the server's history will carry them.
+  void store_conversation(const QString& peer, int count) {
+    const int64_t aria = server.character_id("Aria"), other = server.character_id(peer);
+    for (int i = 0; i < count; ++i)
+      whispers().store(i % 3 == 0 ? aria : other, i % 3 == 0 ? other : aria,
+                       QString("line %1").arg(i), 1700000000 + i);
+  }
+  // Distance of the row from the top of the visible area.
+  int offset_of(const ChatRow* row) { return row->y() - bar()->value(); }
+  void scroll_to(int value) {
+    bar()->setValue(value);
+    ASSERT_TRUE(wait([&] { return !chat().loading(); }));
+    wait([] { return false; }, 0.05);
+  }
+};
+
+TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
+  enter(1001);
+  open("Tarn");
+  EXPECT_NE(chat().findChild<QLabel*>("chat_empty"), nullptr) << "an empty conversation hints";
+  send("привет");
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(chat().findChild<QLabel*>("chat_empty"), nullptr);
+  EXPECT_EQ(last_row().mark, "clock");
+  EXPECT_TRUE(last_row().status.startsWith("доставляется · "));
+  EXPECT_TRUE(chat().edit->text().isEmpty());
+  ASSERT_TRUE(wait_answer(1));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_EQ(last_row().status, ChatLinks::stamp(app->chats->messages("Tarn").back()->at));
+
+  open("Rhea");  // offline: the server keeps it for her
+  send("загляни");
+  ASSERT_TRUE(wait_answer(2));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_TRUE(last_row().status.startsWith("получит, когда зайдёт · "));
+
+  whispers().set_refusing(server.character_id("Sova"), true);
+  open("Sova");
+  send("ты тут?");
+  ASSERT_TRUE(wait_answer(3));
+  EXPECT_EQ(app->_toast->text(), "Sova сейчас не принимает сообщения");
+  EXPECT_TRUE(last_row().retry);
+  EXPECT_EQ(last_row().mark, "");
+  EXPECT_TRUE(last_row().status.startsWith("не доставлено · "));
+
+  whispers().set_refusing(server.character_id("Sova"), false);
+  const size_t shown_rows = rows().size();
+  click_widget(rows().back()->findChild<QPushButton*>("chat_retry"));
+  EXPECT_EQ(last_row().mark, "clock");
+  EXPECT_FALSE(last_row().retry);
+  ASSERT_TRUE(wait_answer(4));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_EQ(rows().size(), shown_rows) << "a retry changes the message, it adds none";
+  EXPECT_EQ(server.received("Whisper").size(), 4u);
+}
+
+TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
+  enter(1001);
+  open("Tarn");
+  struct Case {
+    int code;
+    const char* toast;
+  };
+  for (const Case& c : std::vector<Case>{{1, "Tarn сейчас не в сети — сообщение не доставлено"},
+                                         {2, "Tarn не принимает от вас сообщения"},
+                                         {3, "Tarn сейчас не принимает сообщения"},
+                                         {4, "Себе написать нельзя"},
+                                         {9, "Сообщение не доставлено"}}) {
+    SCOPED_TRACE(c.code);
+    const QString text = QString("attempt %1").arg(c.code);
+    app->chats->add("Tarn", "Aria", text, true, "sending");
+    chat().add_last();
+    server.send("Aria", "WhisperResult", {"Tarn", text.toStdString(), c.code});
+    ASSERT_TRUE(wait([&] { return last_row().retry; }));
+    EXPECT_EQ(app->_toast->text(), c.toast);
+  }
+  // An answer that matches nothing: delivered ones become own messages, failed ones only toast.
+  const size_t before = rows().size();
+  server.send("Aria", "WhisperResult", {"Tarn", "from my other phone", 0});
+  ASSERT_TRUE(wait([&] { return rows().size() == before + 1; }));
+  EXPECT_EQ(last_row().text, "from my other phone");
+  EXPECT_EQ(last_row().mark, "check");
+  server.send("Aria", "WhisperResult", {"Tarn", "never stored", 1});
+  ASSERT_TRUE(wait([&] { return app->_toast->text().startsWith("Tarn сейчас не в сети"); }));
+  EXPECT_EQ(rows().size(), before + 1);
+}
+
+TEST_F(ChatScreenTest, AnAnswerInOtherLettersSettlesTheOpenConversationOnly) {
+  enter(1001);
+  open("tarn");  // typed in small letters; the server answers "Tarn"
+  send("hello");
+  ASSERT_TRUE(wait_answer(1));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_EQ(app->chats->messages("tarn").back()->state, "");
+  EXPECT_TRUE(app->chats->messages("Tarn").empty());
+
+  // Another peer's answer never settles the open conversation.
+  app->chats->add("tarn", "Aria", "same text", true, "sending");
+  chat().add_last();
+  server.send("Aria", "WhisperResult", {"Sova", "same text", 0});
+  ASSERT_TRUE(wait([&] { return !app->chats->messages("Sova").empty(); }));
+  EXPECT_EQ(last_row().mark, "clock");
+}
+
+TEST_F(ChatScreenTest, OfflineMessagesStaySendingAndGoOutAtTheNextEntry) {
+  enter(1001);
+  open("Tarn");
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  const int sent_before = server.received_count("Whisper");
+  send("пока без связи");
+  EXPECT_EQ(last_row().mark, "clock");
+  EXPECT_TRUE(last_row().status.startsWith("доставляется"));
+  EXPECT_EQ(server.received_count("Whisper"), sent_before);
+
+  // Back online: the entry sends what is still waiting, and the answer settles it.
+  ASSERT_TRUE(wait([&] { return server.received_count("Whisper") == sent_before + 1; }, 20));
+  ASSERT_TRUE(wait([&] { return last_row().mark == "check"; }));
+  EXPECT_EQ(server.last_received("Whisper")->payloads[1].as_str(), "пока без связи");
+
+  // A retry while offline turns the message back to sending and sends nothing.
+  whispers().set_refusing(server.character_id("Tarn"), true);
+  send("не дойдёт");
+  ASSERT_TRUE(wait([&] { return last_row().retry; }));
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  const int sent_now = server.received_count("Whisper");
+  click_widget(rows().back()->findChild<QPushButton*>("chat_retry"));
+  EXPECT_EQ(last_row().mark, "clock");
+  EXPECT_EQ(server.received_count("Whisper"), sent_now);
+}
+
+TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {
+  store_conversation("Tarn", 120);
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 120; }));
+  open("Tarn");
+  ASSERT_EQ(rows().size(), 40u);
+  EXPECT_EQ(chat().first_shown(), 80);
+  EXPECT_EQ(rows().front()->record()->text, "line 80");
+  EXPECT_EQ(bar()->value(), bar()->maximum()) << "a conversation opens at its end";
+
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    // Just above the trigger first: nothing loads.
+    scroll_to(int(ChatScreen::OLDER_AT) + 50);
+    EXPECT_EQ(rows().size(), size_t(40 * page));
+    ChatRow* anchor = rows()[3];
+    const int trigger = int(ChatScreen::OLDER_AT) - 20;
+    // Where the row is in the view once the scroll has reached the trigger.
+    const int expected = anchor->y() - trigger;
+    scroll_to(trigger);
+    ASSERT_EQ(rows().size(), size_t(40 * (page + 1)));
+    EXPECT_EQ(offset_of(anchor), expected);
+    EXPECT_EQ(anchor->record()->text, QString("line %1").arg(120 - 40 * page + 3));
+  }
+  EXPECT_EQ(chat().first_shown(), 0);
+  EXPECT_EQ(rows().front()->record()->text, "line 0");
+  scroll_to(0);
+  EXPECT_EQ(rows().size(), 120u) << "nothing older to add";
+
+  // A full render while a page is being put in place owns the rows: the page's deferred
+  // scroll, measured on rows that are gone, is dropped.
+  chat().render();
+  scroll_to(bar()->maximum());
+  bar()->setValue(0);
+  ASSERT_TRUE(chat().loading());
+  chat().render();
+  ASSERT_TRUE(wait([&] { return !chat().loading(); }));
+  wait([] { return false; }, 0.2);
+  EXPECT_EQ(rows().size(), 40u);
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(ChatScreenTest, TheStoreTrimmingAShownRowKeepsTheTextInPlace) {
+  store_conversation("Tarn", 200);
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 200; }));
+  open("Tarn");
+  while (chat().first_shown() > 0) scroll_to(0);
+  ASSERT_EQ(rows().size(), 200u);
+  scroll_to(bar()->maximum() / 2);
+  // The row at the top of the view, and where it is.
+  ChatRow* reading = nullptr;
+  for (ChatRow* row : rows())
+    if (row->y() + row->height() > bar()->value()) {
+      reading = row;
+      break;
+    }
+  ASSERT_NE(reading, nullptr);
+  const QString text = reading->record()->text;
+  const int offset = offset_of(reading);
+
+  server.send("Aria", "Whisper", {"Tarn", "the 201st"});
+  ASSERT_TRUE(wait([&] { return rows().back()->record()->text == "the 201st"; }));
+  wait([] { return false; }, 0.1);
+  EXPECT_EQ(rows().size(), 200u) << "the trimmed oldest row is gone";
+  EXPECT_EQ(rows().front()->record()->text, "line 1");
+  EXPECT_EQ(reading->record()->text, text);
+  EXPECT_EQ(offset_of(reading), offset) << "what the user reads stays where it was";
+
+  // An own message always scrolls to the end.
+  send("mine");
+  ASSERT_TRUE(wait([&] { return bar()->value() == bar()->maximum(); }));
+}
+
+TEST_F(ChatScreenTest, AFullHistoryWhileShownRedrawsAndKeepsUnansweredMessagesLast) {
+  enter(1001);
+  open("Tarn");
+  whispers().set_refusing(server.character_id("Tarn"), true);
+  send("failed one");
+  ASSERT_TRUE(wait([&] { return last_row().retry; }));
+  app->chats->add("Tarn", "Aria", "on its way", true, "sending");
+  chat().add_last();
+  server.send("Aria", "WhisperHistory",
+              {Value::map({{"Tarn", Value::array({Value::array({false, "old news", 100, 1}),
+                                                  Value::array({true, "my answer", 200, 2})})}}),
+               false, Value::map({{"Tarn", Value::array({0, 1, 1})}})});
+  ASSERT_TRUE(wait([&] { return rows().size() == 4u && rows()[0]->record()->text == "old news"; }));
+  std::vector<QString> texts;
+  for (ChatRow* row : rows()) texts.push_back(row->record()->text);
+  EXPECT_EQ(texts, (std::vector<QString>{"old news", "my answer", "failed one", "on its way"}));
+  EXPECT_TRUE(last_row().mark == "clock");
+  EXPECT_TRUE(shown(rows()[2]).retry);
+}
+
+TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {
+  enter(1001);
+  // The second app is its own install: its own data dir, no saved sign-in.
+  QTemporaryDir other_dir;
+  DataDir::set_override(other_dir.path());
+  struct RestoreDataDir {
+    QString path;
+    ~RestoreDataDir() { DataDir::set_override(path); }
+  } restore{data.path()};
+  config_set("network", "port", Value(int64_t(server.ws_port())));
+  SecretStore::instance().reset_for_tests();
+  auto other = std::make_unique<App>();
+  other->show();
+  // The second app signs in to the same account and enters Borin.
+  ASSERT_TRUE(wait([&] { return other->screen == "login"; }));
+  qobject_cast<QLineEdit*>(other->_ui.value("login_edit").data())->setText("demo");
+  qobject_cast<QLineEdit*>(other->_ui.value("password_edit").data())->setText("demo");
+  qobject_cast<QPushButton*>(other->_ui.value("login_button").data())->click();
+  ASSERT_TRUE(wait([&] { return other->screen == "chars"; }))
+      << qPrintable(other->screen) << " " << qPrintable(other->_login_message);
+  other->_enter(1002);
+  ASSERT_TRUE(wait([&] { return other->_entered() && other->screen == "home"; }));
+  DataDir::set_override(data.path());
+  ASSERT_TRUE(wait([&] { return other->chats->messages("Aria").size() > 0; }));
+  const size_t borin_had = other->chats->messages("Aria").size();
+
+  open("Borin");
+  const int unread_before = other->chats->unread_of("Aria");
+  send("Борин, привет!");
+  ASSERT_TRUE(wait([&] { return other->chats->messages("Aria").size() == borin_had + 1; }));
+  EXPECT_EQ(other->chats->messages("Aria").back()->text, "Борин, привет!");
+  EXPECT_EQ(other->chats->unread_of("Aria"), unread_before + 1);
+  ASSERT_TRUE(wait([&] { return last_row().mark == "check"; }));
+
+  other->_open_chat("Aria");
+  EXPECT_EQ(other->chats->unread_of("Aria"), 0);
+  other->_chat->edit->setText("И тебе привет");
+  other->_chat->send();
+  ASSERT_TRUE(wait([&] { return last_row().text == "И тебе привет"; }));
+  EXPECT_FALSE(rows().back()->record()->mine);
+  EXPECT_EQ(app->chats->unread_of("Borin"), 0) << "read at once in the open conversation";
+  ASSERT_TRUE(wait([&] {
+    return other->_chat->rows().back()->findChild<StatusMark*>("chat_mark")->kind() == "check";
+  }));
+  other.reset();
+}
+
+}  // namespace
+}  // namespace vorn::test
