@@ -105,7 +105,7 @@ void AuctionTrade::set_items(const Value::Array& items) {
 }
 
 void AuctionTrade::show_store(const Value::Map& mine) {
-  if (_status) _status->setText(store_text(mine));
+  if (_status) _status->setText(mine.empty() ? QString() : store_text(mine));
 }
 
 void AuctionTrade::_on_name_edited(const QString& text) {

@@ -293,6 +293,12 @@ void AuctionView::on_show() {
     // Another character's lots, orders and rights must not show under this one.
     _s.reset();
     _s.character = me;
+    for (QLineEdit* field : {_search_edit.data(), _watch_name.data(), _watch_price.data()})
+      field->clear();
+    _watch_error->hide();
+    _trade->clear();
+    _trade->set_items({});
+    _trade->show_store({});
     _fill_kinds();
     _apply_visibility();
     _render();

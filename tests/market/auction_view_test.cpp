@@ -523,6 +523,23 @@ TEST_F(AuctionTest, ARebuildKeepsTheSectionAndWhatWasTyped) {
   EXPECT_FALSE(state().tree.empty());
 }
 
+TEST_F(AuctionTest, AnotherCharacterStartsFromAnEmptyPage) {
+  open_auction();
+  view()->show_section("mine");
+  ASSERT_TRUE(wait([&] { return !state().mine.empty(); }));
+  view()->findChild<QLineEdit*>("watch_name")->setText("Нож");
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  click_widget(app->findChild<QWidget*>("char_1002"));
+  ASSERT_TRUE(wait([&] { return app->_entered() && app->screen == "home"; }));
+  app->_select_page("auction");
+  EXPECT_EQ(state().section, "search");
+  EXPECT_TRUE(state().mine.empty());  // Aria's lots never show under Borin
+  EXPECT_TRUE(view()->findChild<QLineEdit*>("watch_name")->text().isEmpty());
+  ASSERT_TRUE(wait([&] { return !state().tree.empty() && !state().list_data.empty(); }));
+  EXPECT_FALSE(state().sell_ok);  // Borin's own rights
+}
+
 TEST(AuctionTradeTest, SuggestionsStoreLinesAndSaleTimes) {
   std::vector<AuctionTrade::StoreItem> items;
   for (const char* name : {"Короткий меч", "Меч", "Мечта", "Щит"})
