@@ -62,13 +62,7 @@ void CharacterView::setup(const Skins& skin, const Value::Map& job_names,
 }
 
 void CharacterView::_clear() {
-  while (QLayoutItem* item = box()->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->deleteLater();
-    }
-    delete item;
-  }
+  App::clear_layout(box());
 }
 
 void CharacterView::show_loading() {

@@ -1,0 +1,190 @@
+// The friends page against the development server: requests, sent requests, friend rows with
+// status and place, the remove dialog, offline operations, and lists that end with their
+// character.
+#include <QDialog>
+#include <QLineEdit>
+
+#include "social/friend_requests.h"
+#include "social/notify.h"
+#include "social_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+using FriendsTest = SocialTest;
+
+QStringList friend_names(RowList* list) {
+  QStringList out;
+  for (int i : list->shown())
+    if (auto* row = dynamic_cast<PersonRow*>(list->row_at(i)))
+      if (!row->button(0)->text().startsWith("Принять") && row->avatar())
+        out << QString::fromStdString(row->record()["name"].as_str(""));
+  return out;
+}
+
+TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  RowList* list = friends_list();
+  PersonRow* tarn = person(list, "Tarn");  // an incoming request
+  ASSERT_NE(tarn, nullptr);
+  EXPECT_EQ(tarn->line()->text(), "хочет в друзья · Monk · Lv 39");
+  EXPECT_EQ(tarn->button(FriendRequests::ACCEPT_BUTTON)->text(), "Принять");
+  EXPECT_EQ(nav("friends"), "Друзья (1)");
+
+  // Alice is in the game at the harbour; Sova in the app; Borin offline.
+  EXPECT_EQ(person(list, "Alice")->line()->text(), "Wizard · Lv 64 · в игре · Гавань");
+  EXPECT_EQ(person(list, "Sova")->line()->text(), "Sage · Lv 48 · в приложении");
+  EXPECT_EQ(person(list, "Borin")->line()->text(), "Blacksmith · Lv 31 · не в сети");
+  // In the game first, then in the app, then offline.
+  const QStringList names = friend_names(list);
+  EXPECT_LT(names.indexOf("Alice"), names.indexOf("Sova"));
+  EXPECT_LT(names.indexOf("Sova"), names.indexOf("Borin"));
+
+  // A friend in the game without a map, and one in the app, by the record alone.
+  FriendsView& view = *app->_friends_view;
+  EXPECT_EQ(view.status(Value::map({{"online", true}, {"map", ""}})), "в игре");
+  EXPECT_EQ(view.status(Value::map({{"online", false}, {"app", true}})), "в приложении");
+  EXPECT_EQ(view.status(Value::map({{"online", true}, {"map", "nowhere_42"}})),
+            "в игре · nowhere_42");
+}
+
+TEST_F(FriendsTest, AcceptingKeepsTheCardUntilTheServerAnswersAndASentRequestCanBeCancelled) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  // Aria's own request to Lumi is waiting.
+  server.send("Aria", "FriendList",
+              {Value::map({{"friends", Value(app->friends)},
+                           {"requests", Value(app->friend_requests)},
+                           {"sent", Value::array({Value::map({{"id", 2}, {"name", "Lumi"}})})}})});
+  ASSERT_TRUE(wait([&] { return !app->friend_sent.empty(); }));
+  settle();
+  PersonRow* lumi = person(friends_list(), "Lumi");
+  ASSERT_NE(lumi, nullptr);
+  EXPECT_EQ(lumi->line()->text(), "Lumi — ждёт ответа");
+  QTest::mouseClick(lumi->button(0), Qt::LeftButton);
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendCancel") == 1; }));
+  EXPECT_EQ(server.last_received("FriendCancel")->payloads, (Value::Array{Value(2)}));
+
+  PersonRow* tarn = person(friends_list(), "Tarn");
+  QTest::mouseClick(tarn->button(FriendRequests::ACCEPT_BUTTON), Qt::LeftButton);
+  // Nothing changes here until the server's list says so.
+  EXPECT_EQ(app->friend_requests.size(), 1u);
+  EXPECT_EQ(person(friends_list(), "Tarn"), tarn);
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendReply") == 1; }));
+  EXPECT_EQ(server.last_received("FriendReply")->payloads, (Value::Array{Value(1), Value(true)}));
+  ASSERT_TRUE(wait([&] { return app->friend_requests.empty(); }));
+  settle();
+  EXPECT_TRUE(friend_names(friends_list()).contains("Tarn"));
+  EXPECT_EQ(nav("friends"), "♥ Друзья");
+}
+
+TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  PersonRow* sova = person(friends_list(), "Sova");
+  ASSERT_NE(sova, nullptr);
+  QTest::mouseClick(sova->button(FriendsView::REMOVE_BUTTON), Qt::LeftButton);
+  QPointer<QDialog> dialog = app->findChild<QDialog*>("remove_dialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChild<QLabel*>("remove_text")->text(),
+            "Удалить Sova из друзей? Он пропадёт и из ваших друзей, и вы — из его.");
+  EXPECT_EQ(dialog->width(), FriendRequests::dialog_width(app->width()));
+  QTest::mouseClick(dialog->findChild<QPushButton*>("remove_cancel"), Qt::LeftButton);
+  ASSERT_TRUE(wait([&] { return dialog.isNull(); }));
+  EXPECT_EQ(server.received_count("FriendRemove"), 0);
+
+  QTest::mouseClick(sova->button(FriendsView::REMOVE_BUTTON), Qt::LeftButton);
+  dialog = app->findChild<QDialog*>("remove_dialog");
+  ASSERT_TRUE(dialog);
+  QTest::mouseClick(dialog->findChild<QPushButton*>("remove_confirm"), Qt::LeftButton);
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendRemove") == 1; }));
+  EXPECT_EQ(server.last_received("FriendRemove")->payloads, (Value::Array{Value(2003)}));
+  ASSERT_TRUE(wait([&] { return dialog.isNull(); }));
+  ASSERT_TRUE(wait([&] { return app->_friend("Sova").empty(); }));
+}
+
+TEST(FriendRequestsDialog, WidthFollowsTheScreenWithinItsLimits) {
+  struct Case {
+    double screen;
+    int width;
+  };
+  for (const Case& c : {Case{320, 272}, Case{1080, 640}, Case{247, 200}, Case{100, 200},
+                        Case{688.9, 640}, Case{500.7, 452}})
+    EXPECT_EQ(FriendRequests::dialog_width(c.screen), c.width) << c.screen;
+}
+
+TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  PersonRow* tarn = person(friends_list(), "Tarn");
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  server.clear_log();
+  type("friend_edit", "  Lumi ");
+  click("friend_add");
+  EXPECT_EQ(ui<QLineEdit>("friend_edit")->text(), "  Lumi ");
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
+  app->toast("—");
+  QTest::mouseClick(tarn->button(FriendRequests::DECLINE_BUTTON), Qt::LeftButton);
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
+  EXPECT_EQ(server.received_count("FriendAdd"), 0);
+  EXPECT_EQ(server.received_count("FriendReply"), 0);
+
+  // Back online the kept name goes out, trimmed, and the field empties.
+  ASSERT_TRUE(wait([&] { return app->conn->is_open() && app->_entered(); }, 40));
+  click("friend_add");
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") == 1; }));
+  EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("Lumi")}));
+  EXPECT_TRUE(ui<QLineEdit>("friend_edit")->text().isEmpty());
+}
+
+TEST_F(FriendsTest, TheListsEndWithTheSessionAndWithTheCharacter) {
+  enter_aria();
+  ASSERT_FALSE(app->friend_requests.empty());
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  EXPECT_TRUE(app->friends.empty());
+  EXPECT_TRUE(app->friend_requests.empty());
+  settle();
+  EXPECT_EQ(nav("friends"), "♥ Друзья");
+
+  QWidget* row = app->findChild<QWidget*>("char_1002");
+  click_widget(row);
+  ASSERT_TRUE(wait([&] { return app->_me_id() == 1002 && !app->friends.empty(); }));
+  app->_sign_out();
+  ASSERT_TRUE(wait_screen("login"));
+  EXPECT_TRUE(app->friends.empty());
+  EXPECT_TRUE(app->friend_sent.empty());
+}
+
+TEST_F(FriendsTest, WithNothingThePageSaysHowToAddAFriend) {
+  enter_aria();
+  app->_select_page("friends");
+  server.send("Aria", "FriendList", {Value::map({})});
+  ASSERT_TRUE(wait([&] { return app->friends.empty() && app->friend_requests.empty(); }));
+  settle();
+  RowList* list = friends_list();
+  ASSERT_EQ(list->count(), 1);
+  auto* text = qobject_cast<QLabel*>(list->row_at(0));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().startsWith("Друзей пока нет. Добавьте игрока по имени"));
+  EXPECT_EQ(nav("friends"), "♥ Друзья");
+}
+
+TEST_F(FriendsTest, ARequestDuringTheHoldStillShowsItsToast) {
+  enter_aria();
+  app->notify->held = true;
+  server.send("Aria", "FriendRequest", {Value::map({{"name", "Rhea"}, {"id", 9}})});
+  ASSERT_TRUE(wait([&] {
+    return ui<QLabel>("toast")->text() ==
+           "Rhea хочет добавить вас в друзья — ответ во вкладке «Друзья»";
+  }));
+}
+
+}  // namespace
+}  // namespace vorn::test
