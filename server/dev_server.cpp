@@ -11,11 +11,12 @@
 
 #include "dev_admin.h"
 #include "dev_catchup.h"
+#include "dev_crowd.h"
 #include "dev_items.h"
 #include "dev_channels.h"
 #include "dev_life.h"
-#include "dev_push.h"
 #include "dev_market.h"
+#include "dev_push.h"
 #include "dev_session.h"
 #include "dev_site.h"
 #include "dev_texts.h"
@@ -95,6 +96,7 @@ void DevServer::_install_features() {
   features_.push_back(std::make_unique<DevCatchUp>(*this));
   features_.push_back(std::make_unique<DevItems>(*this));
   features_.push_back(std::make_unique<DevChannels>(*this));
+  features_.push_back(std::make_unique<DevCrowd>(*this, options_.players));
 }
 
 void DevServer::add_route(const std::string& action, DevNeed need, DevHandler handler) {
@@ -130,6 +132,7 @@ bool DevServer::_load_world(QString* error) {
 bool DevServer::start(QString* error) {
   if (running_) return true;
   if (!_load_world(error)) return false;
+  if (auto* crowd = feature<DevCrowd>()) crowd->populate();
   ws_ =
       new QWebSocketServer(QStringLiteral("vorn-devserver"), QWebSocketServer::NonSecureMode, this);
   if (!ws_->listen(QHostAddress::LocalHost, options_.port)) {

@@ -36,6 +36,7 @@ struct DevServerOptions {
   bool verbose = false;       // log action names of every packet (never their contents)
   bool life = true;           // simulated players come and go on a timer
   double life_interval_sec = 12.0;
+  int players = 0;  // a crowd of that many simulated players besides the demo world's
 };
 
 // One packet as the server saw it. Credentials in payloads are masked.

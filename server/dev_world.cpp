@@ -181,7 +181,8 @@ QByteArray DevWorld::to_json() const {
   root.set("app", app_document_);
   root.set("accounts", accounts_json_);
   Value::Array characters;
-  for (const auto& [id, c] : characters_) characters.push_back(character_json(c));
+  for (const auto& [id, c] : characters_)
+    if (!c.generated) characters.push_back(character_json(c));
   root.set("characters", Value(std::move(characters)));
   Value::Array friends;
   for (const auto& [a, b] : friendships_) friends.push_back(Value::array({a, b}));
@@ -247,6 +248,15 @@ std::vector<int64_t> DevWorld::simulated_ids() const {
   for (const auto& [id, c] : characters_)
     if (c.simulated()) out.push_back(id);
   return out;
+}
+
+bool DevWorld::add_character(DevCharacter character) {
+  if (character.id <= 0 || character.name.isEmpty() || characters_.count(character.id) ||
+      character_by_name(character.name))
+    return false;
+  const int64_t id = character.id;
+  characters_[id] = std::move(character);
+  return true;
 }
 
 QString DevWorld::staff_of(const DevCharacter& character) const {

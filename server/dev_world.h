@@ -41,6 +41,8 @@ struct DevCharacter {
   int market_pending = 0;
   bool invisible = false;
   bool incognito = false;
+  // Made when the server starts (a crowd of simulated players), never written to the file.
+  bool generated = false;
   Value sheet;  // hp, stats, equipment, items ... as the character sheet carries them
 
   bool simulated() const { return account.isEmpty(); }
@@ -77,6 +79,8 @@ class DevWorld {
   const DevCharacter* character_by_name(const QString& name) const;
   std::vector<const DevCharacter*> characters_of(const QString& login) const;
   std::vector<int64_t> simulated_ids() const;
+  // Adds a character; false when its id or name (letter case ignored) is taken.
+  bool add_character(DevCharacter character);
   QString staff_of(const DevCharacter& character) const;
   // The account that a confirmed web-site sign-in signs into.
   QString site_account() const { return site_account_; }

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption save("save", "Write the world back to the --data file on exit.");
   const QCommandLineOption no_life("no-life", "Keep the simulated players where they are.");
   const QCommandLineOption verbose({"v", "verbose"}, "Log the action name of every packet.");
-  parser.addOptions({port, http_port, data, save, no_life, verbose});
+  const QCommandLineOption players("players", "Add a crowd of N simulated players.", "N", "0");
+  parser.addOptions({port, http_port, data, save, no_life, verbose, players});
   parser.process(app);
 
   vorn::DevServerOptions options;
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
   options.save_on_exit = parser.isSet(save);
   options.life = !parser.isSet(no_life);
   options.verbose = parser.isSet(verbose);
+  bool ok_players = false;
+  options.players = parser.value(players).toInt(&ok_players);
+  if (!ok_players || options.players < 0 || options.players > 100000) {
+    std::fprintf(stderr, "vorn-devserver: --players must be a number from 0 to 100000\n");
+    return 2;
+  }
   if (options.save_on_exit && options.data_file.isEmpty()) {
     std::fprintf(stderr, "vorn-devserver: --save needs --data FILE\n");
     return 2;

@@ -30,6 +30,7 @@ bool DevServerFixture::start(const Options& options) {
   o.save_on_exit = options.save_on_exit;
   o.verbose = options.verbose;
   o.life = options.life;
+  o.players = options.players;
   server_ = std::make_unique<DevServer>(o);
   QString error;
   if (!server_->start(&error)) {

@@ -33,6 +33,7 @@ class DevServerFixture {
     QString data_file;  // empty: the built-in world
     bool save_on_exit = false;
     bool verbose = false;
+    int players = 0;  // a crowd of simulated players
   };
 
   DevServerFixture();
