@@ -3,7 +3,9 @@
 // character.
 #include <QDialog>
 #include <QLineEdit>
+#include <map>
 
+#include "chat/channel_screen.h"
 #include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social_fixture.h"
@@ -13,12 +15,18 @@ namespace {
 
 using FriendsTest = SocialTest;
 
+// The names of the friend rows, in list order, scrolling through the whole list.
 QStringList friend_names(RowList* list) {
+  std::map<int, QString> found;
+  for (int top = 0; top < list->count(); top += 3) {
+    list->scroll_to(top);
+    for (int i : list->shown())
+      if (auto* row = dynamic_cast<PersonRow*>(list->row_at(i)))
+        if (row->button(0)->objectName() == "friend_chat")
+          found[i] = QString::fromStdString(row->record()["name"].as_str(""));
+  }
   QStringList out;
-  for (int i : list->shown())
-    if (auto* row = dynamic_cast<PersonRow*>(list->row_at(i)))
-      if (!row->button(0)->text().startsWith("Принять") && row->avatar())
-        out << QString::fromStdString(row->record()["name"].as_str(""));
+  for (const auto& [index, name] : found) out << name;
   return out;
 }
 
@@ -34,9 +42,17 @@ TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
   EXPECT_EQ(nav("friends"), "Друзья (1)");
 
   // Alice is in the game at the harbour; Sova in the app; Borin offline.
-  EXPECT_EQ(person(list, "Alice")->line()->text(), "Wizard · Lv 64 · в игре · Гавань");
-  EXPECT_EQ(person(list, "Sova")->line()->text(), "Sage · Lv 48 · в приложении");
-  EXPECT_EQ(person(list, "Borin")->line()->text(), "Blacksmith · Lv 31 · не в сети");
+  struct Case {
+    const char* name;
+    QString line;
+  };
+  for (const Case& c : {Case{"Alice", "Wizard · Lv 64 · в игре · Гавань"},
+                        Case{"Sova", "Sage · Lv 48 · в приложении"},
+                        Case{"Borin", "Blacksmith · Lv 31 · не в сети"}}) {
+    PersonRow* row = find_person(list, c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->line()->text(), c.line);
+  }
   // In the game first, then in the app, then offline.
   const QStringList names = friend_names(list);
   EXPECT_LT(names.indexOf("Alice"), names.indexOf("Sova"));
@@ -61,7 +77,7 @@ TEST_F(FriendsTest, AcceptingKeepsTheCardUntilTheServerAnswersAndASentRequestCan
                            {"sent", Value::array({Value::map({{"id", 2}, {"name", "Lumi"}})})}})});
   ASSERT_TRUE(wait([&] { return !app->friend_sent.empty(); }));
   settle();
-  PersonRow* lumi = person(friends_list(), "Lumi");
+  PersonRow* lumi = find_person(friends_list(), "Lumi");
   ASSERT_NE(lumi, nullptr);
   EXPECT_EQ(lumi->line()->text(), "Lumi — ждёт ответа");
   QTest::mouseClick(lumi->button(0), Qt::LeftButton);
@@ -85,7 +101,7 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   enter_aria();
   app->_select_page("friends");
   settle();
-  PersonRow* sova = person(friends_list(), "Sova");
+  PersonRow* sova = find_person(friends_list(), "Sova");
   ASSERT_NE(sova, nullptr);
   QTest::mouseClick(sova->button(FriendsView::REMOVE_BUTTON), Qt::LeftButton);
   QPointer<QDialog> dialog = app->findChild<QDialog*>("remove_dialog");
@@ -169,11 +185,14 @@ TEST_F(FriendsTest, WithNothingThePageSaysHowToAddAFriend) {
   ASSERT_TRUE(wait([&] { return app->friends.empty() && app->friend_requests.empty(); }));
   settle();
   RowList* list = friends_list();
-  ASSERT_EQ(list->count(), 1);
-  auto* text = qobject_cast<QLabel*>(list->row_at(0));
+  // Only the group cards (Aria is in a guild and a party) and the hint.
+  const int groups = int(app->_guild->member()) + int(app->_party->member());
+  ASSERT_EQ(list->count(), groups + 1);
+  auto* text = qobject_cast<QLabel*>(list->row_at(groups));
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->text().startsWith("Друзей пока нет. Добавьте игрока по имени"));
-  EXPECT_EQ(nav("friends"), "♥ Друзья");
+  EXPECT_EQ(nav("friends"),
+            app->nav_text("friends", app->_guild->unread() + app->_party->unread()));
 }
 
 TEST_F(FriendsTest, ARequestDuringTheHoldStillShowsItsToast) {

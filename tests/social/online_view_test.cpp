@@ -17,18 +17,18 @@ TEST_F(OnlineTest, PlayersShowMarksAndOnlyTheButtonsThatMakeSense) {
   EXPECT_FALSE(list->row_at(0)->findChildren<QPushButton*>().isEmpty());
   EXPECT_GT(list->row_at(0)->height(), 40);
 
-  PersonRow* alice = person(list, "Alice");  // a friend in the game
+  PersonRow* alice = find_person(list, "Alice");  // a friend in the game
   ASSERT_NE(alice, nullptr);
   EXPECT_EQ(alice->title()->text(), "Alice  ♥");
   EXPECT_EQ(alice->line()->text(), "Wizard · Lv 64");
   EXPECT_TRUE(offered(alice, OnlineView::CHAT_BUTTON));
   EXPECT_FALSE(offered(alice, OnlineView::ADD_BUTTON));
 
-  PersonRow* nox = person(list, "Nox");  // incognito stranger
+  PersonRow* nox = find_person(list, "Nox");  // incognito stranger
   EXPECT_EQ(nox->title()->text(), "Nox  ?");
   EXPECT_TRUE(offered(nox, OnlineView::ADD_BUTTON));
 
-  PersonRow* own = person(list, "Aria");
+  PersonRow* own = find_person(list, "Aria");
   EXPECT_EQ(own->line()->text(), "Assassin · Lv 55 · в приложении");
   EXPECT_FALSE(offered(own, OnlineView::CHAT_BUTTON));
   EXPECT_FALSE(offered(own, OnlineView::ADD_BUTTON));
@@ -55,13 +55,13 @@ TEST_F(OnlineTest, HiddenPlayersGetNoButtonsAndAnInvisibleIncognitoFriendAllMark
                                                                  {"incognito", true}})})}})});
   ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "3"; }));
   for (const QString name : {"???", ""}) {
-    PersonRow* row = person(online_list(), name);
+    PersonRow* row = find_person(online_list(), name);
     ASSERT_NE(row, nullptr) << name.toStdString();
     EXPECT_FALSE(offered(row, OnlineView::CHAT_BUTTON));
     EXPECT_FALSE(offered(row, OnlineView::ADD_BUTTON));
     EXPECT_TRUE(row->badge()->isHidden());
   }
-  EXPECT_EQ(person(online_list(), "Sova")->title()->text(), "Sova  ♥  🕶  ?");
+  EXPECT_EQ(find_person(online_list(), "Sova")->title()->text(), "Sova  ♥  🕶  ?");
   EXPECT_EQ(OnlineView::marks(Value::map({{"incognito", true}}), false), "  ?");
 }
 
@@ -93,7 +93,7 @@ TEST_F(OnlineTest, UnreadCardListsSendersButOnlyStrangersCountOnTheLabel) {
     return names;
   };
   EXPECT_EQ(unread_names(), QStringList{"Alice  ♥"});
-  EXPECT_TRUE(person(online_list(), "Alice")->badge()->isVisible());
+  EXPECT_TRUE(find_person(online_list(), "Alice")->badge()->isVisible());
 
   app->chats->add("Tarn", "Tarn", "эй", false);
   server.send("Aria", "Whisper", {"Tarn", "ответь"});
@@ -170,7 +170,7 @@ TEST_F(OnlineTest, TwoThousandPlayersBuildOnlyTheRowsOnScreenAndEachButtonActsOn
 
 TEST_F(OnlineTest, AddingOfflineKeepsNothingSilentlyAndSendsNothing) {
   enter_aria();
-  PersonRow* nox = person(online_list(), "Nox");
+  PersonRow* nox = find_person(online_list(), "Nox");
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
   QTest::mouseClick(nox->button(OnlineView::ADD_BUTTON), Qt::LeftButton);

@@ -44,6 +44,14 @@ class SocialTest : public AppTest {
     const int i = row_of(list, name);
     return i < 0 ? nullptr : static_cast<PersonRow*>(list->row_at(i));
   }
+  // The row of name, scrolling the list until it is built; null when the list has none.
+  static PersonRow* find_person(RowList* list, const QString& name) {
+    for (int i = 0; i < list->count(); i += 3) {
+      if (PersonRow* row = person(list, name)) return row;
+      list->scroll_to(i);
+    }
+    return person(list, name);
+  }
   // Whether the row's button is there for the user (the row itself may be off screen).
   static bool offered(const PersonRow* row, int button) {
     return row && !row->button(button)->isHidden();
