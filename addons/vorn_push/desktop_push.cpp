@@ -108,8 +108,7 @@ void DesktopPush::moveToBack() {
 
 void DesktopPush::showLocal(const QString& channel, const QString& summary, const QString& body,
                             const QString& opened) {
-  if (QGuiApplication::applicationState() == Qt::ApplicationActive) return;
-  if (!available()) return;
+  if (window_active() || !available()) return;
   _listen();
   const QString title = summary.isEmpty() ? _channels.value(channel, APP_NAME) : summary;
   // The app plays its own sound for the event; the service must not add another.
@@ -129,6 +128,12 @@ void DesktopPush::showLocal(const QString& channel, const QString& summary, cons
             }
             _shown.insert(reply.value(), opened);
           });
+}
+
+bool DesktopPush::window_active() {
+  for (const QWindow* window : QGuiApplication::topLevelWindows())
+    if (window->isVisible() && window->isActive()) return true;
+  return false;
 }
 
 void DesktopPush::_on_action(uint id, const QString& action) {

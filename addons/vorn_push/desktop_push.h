@@ -54,6 +54,8 @@ class DesktopPush : public VornPush {
   // takeOpened gives it.
   Q_INVOKABLE void showLocal(const QString& channel, const QString& summary, const QString& body,
                              const QString& opened);
+  // True while a visible window of the app has the focus.
+  static bool window_active();
   // As if the app had been started from a notification.
   void set_opened(const QString& opened) { _opened = opened; }
   int shown() const { return int(_shown.size()); }

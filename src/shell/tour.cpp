@@ -64,8 +64,30 @@ void Tour::_add_screens(const QString& skin) {
   }
   _add_conversations(skin);
   _add_channels(skin);
+  _add_settings_screens(skin);
+}
+
+void Tour::_scroll(const QString& screen, double fraction) {
+  QWidget* widget = _app._screens.value(screen).data();
+  auto* area = widget ? widget->findChild<QScrollArea*>() : nullptr;
+  if (!area) return;
+  QScrollBar* bar = area->verticalScrollBar();
+  bar->setValue(bar->minimum() + int((bar->maximum() - bar->minimum()) * fraction));
+}
+
+void Tour::_add_settings_screens(const QString& skin) {
+  auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
   _steps.push_back({"settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot settings", on("settings"), [this, skin] { _shot(skin + "_settings"); }});
+  _steps.push_back({"notify", on("settings"), [this] { _app._show("notify"); }});
+  const std::pair<const char*, double> parts[] = {{"", 0.0}, {"_quiet", 0.78}, {"_friends", 1.0}};
+  for (const auto& [suffix, fraction] : parts) {
+    const QString name = skin + "_notify" + suffix;
+    const double at = fraction;
+    _steps.push_back({"scroll " + name, on("notify"), [this, at] { _scroll("notify", at); }});
+    _steps.push_back({"shot " + name, on("notify"), [this, name] { _shot(name); }});
+  }
+  _steps.push_back({"back to settings", on("notify"), [this] { _app._go_back(); }});
   _steps.push_back({"back home", on("settings"), [this] { _app._go_back(); }});
 }
 

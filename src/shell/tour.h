@@ -57,6 +57,10 @@ class Tour : public QObject {
   // Whispers: a conversation with its history and own messages in each state, and a failed one.
   void _add_conversations(const QString& skin);
   void _whisper(const QString& text);
+  // The settings screen, and the notification settings in three parts.
+  void _add_settings_screens(const QString& skin);
+  // Scrolls a screen's scroll area to a fraction of its length.
+  void _scroll(const QString& screen, double fraction);
 
   App& _app;
   QString _out;

@@ -60,8 +60,9 @@ void Push::_connect_plugin() {
   });
   connect(_plugin, &VornPush::failed, this,
           [](const QString& reason) { log_warningf("push: %s", qUtf8Printable(reason)); });
-  // Desktop plugins say when a notification they showed was clicked.
+  // Desktop plugins show the app's events themselves and say when one was clicked.
   const QMetaObject* meta = _plugin->metaObject();
+  _shows_local = meta->indexOfMethod(SHOW_LOCAL) >= 0;
   if (meta->indexOfSignal(OPENED_SIGNAL) >= 0)
     connect(_plugin, SIGNAL(opened()), this, SLOT(_on_opened()));
 }
@@ -177,7 +178,7 @@ void Push::_send_presence(bool foreground) {
 // ---- The desktop's system notifications ------------------------------------------------
 
 void Push::_show_local(const QString& event, const QString& name, const QString& text) {
-  if (!_plugin || _plugin->metaObject()->indexOfMethod(SHOW_LOCAL) < 0) return;
+  if (!_plugin || !_shows_local) return;
   const int i = Notify::event_index(event);
   if (i < 0) return;
   const QString channel = _app.notify->is_quiet() ? QString(QUIET_CHANNEL) : channel_id(event);

@@ -73,6 +73,8 @@ class Push : public QObject {
 
   App& _app;
   QPointer<VornPush> _plugin;
+  // The desktop plugin shows the app's own events (showLocal).
+  bool _shows_local = false;
   QString _token;
   bool _in_app = false;
   bool _asked = false;

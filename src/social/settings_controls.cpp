@@ -1,0 +1,105 @@
+#include "social/settings_controls.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "kit/skins.h"
+
+namespace vorn {
+
+SettingsSwitch::SettingsSwitch(const Skins& skin, const QString& text, bool on, int font_size,
+                               std::function<void(bool)> on_toggled)
+    : _text(skin.color("text")),
+      _track_on(skin.color("accent")),
+      _track_off(skin.color("line")),
+      _knob(skin.color("on_accent")) {
+  setText(text);
+  setCheckable(true);
+  setChecked(on);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  QFont f = font();
+  f.setPixelSize(font_size);
+  setFont(f);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  // clicked, not toggled: setting the state in code says nothing.
+  if (on_toggled) connect(this, &QAbstractButton::clicked, this, std::move(on_toggled));
+}
+
+QRect SettingsSwitch::_text_rect(int width) const {
+  return QRect(0, 0, std::max(0, width - TRACK_WIDTH - 18), 10000);
+}
+
+int SettingsSwitch::heightForWidth(int width) const {
+  const QRect used = fontMetrics().boundingRect(_text_rect(width), Qt::TextWordWrap, text());
+  return std::max(MIN_HEIGHT, used.height() + 12);
+}
+
+QSize SettingsSwitch::sizeHint() const {
+  const int width = std::max(fontMetrics().horizontalAdvance(text()) + TRACK_WIDTH + 18, 200);
+  return {width, heightForWidth(width)};
+}
+
+QSize SettingsSwitch::minimumSizeHint() const {
+  return {TRACK_WIDTH + 80, MIN_HEIGHT};
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor text_color = _text;
+  if (!isEnabled()) text_color.setAlphaF(0.5);
+  p.setPen(text_color);
+  QRect text_area = _text_rect(width());
+  text_area.setHeight(height());
+  p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+
+  const QRectF track(width() - TRACK_WIDTH, (height() - TRACK_HEIGHT) / 2.0, TRACK_WIDTH,
+                     TRACK_HEIGHT);
+  QPainterPath track_path;
+  track_path.addRoundedRect(track, TRACK_HEIGHT / 2.0, TRACK_HEIGHT / 2.0);
+  p.fillPath(track_path, isChecked() ? _track_on : _track_off);
+  const double knob = TRACK_HEIGHT - 2.0 * KNOB_INSET;
+  const double x = isChecked() ? track.right() - KNOB_INSET - knob : track.left() + KNOB_INSET;
+  p.setPen(Qt::NoPen);
+  p.setBrush(_knob);
+  p.drawEllipse(QRectF(x, track.top() + KNOB_INSET, knob, knob));
+}
+
+SettingsPicker::SettingsPicker(const QStringList& entries, int current,
+                               std::function<void(int)> on_picked) {
+  addItems(entries);
+  setCurrentIndex(current);
+  setMinimumHeight(MIN_HEIGHT);
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // activated, not currentIndexChanged: filling and selecting in code says nothing.
+  if (on_picked) connect(this, &QComboBox::activated, this, std::move(on_picked));
+}
+
+void SettingsPicker::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(palette().color(QPalette::Text), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  const QPointF tip(width() - 28.0, height() / 2.0 + 5.0);
+  p.drawPolyline(QPolygonF{tip + QPointF(-9, -9), tip, tip + QPointF(9, -9)});
+}
+
+QString SettingsPicker::style_sheet(const Skins& skin) {
+  StyleBox face = skin.box("card_alt", 16, 12, "line");
+  const QString text = Skins::css_color(skin.color("text"));
+  return QString(
+             "QComboBox { %1 color: %2; font-size: 26px; padding-left: 18px; }"
+             "QComboBox::drop-down { border: none; width: 44px; }"
+             "QComboBox QAbstractItemView { background: %3; color: %2; font-size: 28px;"
+             " selection-background-color: %4; border: none; }")
+      .arg(face.css(), text, Skins::css_color(skin.color("card")),
+           Skins::css_color(Skins::with_alpha(skin.color("accent"), 0.35)));
+}
+
+}  // namespace vorn

@@ -1,0 +1,185 @@
+// The desktop's push plugin against a notification service on a private session bus: an event
+// while the app's window is not active becomes a system notification, a click on it comes back
+// as the notification the user opened, and nothing is shown while the window is active.
+#include "vorn_push/desktop_push.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include "chat/chat_store.h"
+#include "shell/app_fixture.h"
+#include "social/notify.h"
+#include "social/push.h"
+#include "vorn_push/native_singletons.h"
+
+namespace vorn::test {
+
+// Stands in for the desktop's notification daemon (org.freedesktop.Notifications): keeps what
+// it was asked to show and can play the user's click.
+class NotificationService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+ public:
+  struct Shown {
+    uint id;
+    QString app, summary, body;
+    QStringList actions;
+    QVariantMap hints;
+  };
+  std::vector<Shown> shown;
+  std::vector<uint> closed;
+
+ public slots:
+  uint Notify(const QString& app_name, uint, const QString&, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
+    shown.push_back({next_id_, app_name, summary, body, actions, hints});
+    return next_id_++;
+  }
+  void CloseNotification(uint id) { closed.push_back(id); }
+  QStringList GetCapabilities() { return {"actions", "body"}; }
+
+ signals:
+  void ActionInvoked(uint id, const QString& action_key);
+  void NotificationClosed(uint id, uint reason);
+
+ private:
+  uint next_id_ = 7;
+};
+
+namespace {
+
+// A private session bus for one test: its own dbus-daemon, gone with the object.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    if (daemon.isEmpty()) return;
+    process_.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    if (!process_.waitForStarted(5000)) return;
+    if (!QTest::qWaitFor([&] { return process_.canReadLine(); }, 5000)) return;
+    address_ = QString::fromUtf8(process_.readLine().trimmed());
+  }
+  ~PrivateBus() {
+    for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool ok() const { return !address_.isEmpty(); }
+  QDBusConnection connect(const QString& name) {
+    names_ << name;
+    return QDBusConnection::connectToBus(address_, name);
+  }
+
+ private:
+  QProcess process_;
+  QString address_;
+  QStringList names_;
+};
+
+class DesktopPushTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon on this machine";
+    QDBusConnection service_bus = bus.connect("notification-service");
+    ASSERT_TRUE(service_bus.isConnected());
+    ASSERT_TRUE(service_bus.registerService(DesktopPush::SERVICE));
+    ASSERT_TRUE(service_bus.registerObject(
+        DesktopPush::PATH, &service,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    plugin = std::make_unique<DesktopPush>(bus.connect("vorn-plugin"));
+    NativeSingletons::add(VornPush::SINGLETON_NAME, plugin.get());
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    plugin.reset();
+  }
+  // The window goes out of sight, as when minimised: no window of the app is active.
+  void deactivate() {
+    app->hide();
+    ASSERT_TRUE(wait([] { return !DesktopPush::window_active(); }));
+  }
+  void activate() {
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(wait([] { return DesktopPush::window_active(); }));
+  }
+
+  PrivateBus bus;
+  NotificationService service;
+  std::unique_ptr<DesktopPush> plugin;
+};
+
+TEST_F(DesktopPushTest, AWhisperWhileTheWindowIsInactiveReachesTheNotificationService) {
+  start_server();
+  start_app();
+  ASSERT_EQ(Push::plugin(), plugin.get());
+  enter();
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }, 20.0));
+
+  activate();
+  server.send("Aria", "Whisper", {Value("Borin"), Value("привет")});
+  ASSERT_TRUE(wait([&] { return app->chats && app->chats->unread_of("Borin") > 0; }));
+  loop->advance(0.3);
+  EXPECT_TRUE(service.shown.empty()) << "an active window shows its own toast only";
+
+  deactivate();
+  server.send("Aria", "Whisper", {Value("Borin"), Value("ты тут?")});
+  ASSERT_TRUE(wait([&] { return !service.shown.empty(); }));
+  const NotificationService::Shown& shown = service.shown.back();
+  EXPECT_EQ(shown.app, "Vorn");
+  EXPECT_EQ(shown.summary, "Borin");
+  EXPECT_EQ(shown.body, "ты тут?");
+  EXPECT_TRUE(shown.actions.contains("default"));
+  EXPECT_EQ(shown.hints.value("x-vorn-channel").toString(), "message_ui_button_1");
+  EXPECT_TRUE(shown.hints.value("suppress-sound").toBool()) << "the app plays its own sound";
+
+  QSignalSpy opened(plugin.get(), &DesktopPush::opened);
+  ASSERT_TRUE(wait([&] { return plugin->shown() == 1; }));
+  emit service.ActionInvoked(shown.id, "default");
+  ASSERT_TRUE(wait([&] { return opened.count() == 1; }));
+  // The tap opens the conversation it is about.
+  ASSERT_TRUE(wait([&] { return app->screen == "chat" && app->chat_with == "Borin"; }));
+  EXPECT_EQ(plugin->takeOpened(), "") << "taken by the app";
+
+  // What the app showed can be cleared.
+  server.send("Aria", "Whisper", {Value("Cinder"), Value("ау")});
+  ASSERT_TRUE(wait([&] { return plugin->shown() == 1; }));
+  plugin->clear();
+  ASSERT_TRUE(wait([&] { return !service.closed.empty(); }));
+  EXPECT_EQ(service.closed.back(), service.shown.back().id);
+}
+
+TEST_F(DesktopPushTest, AClickOnAnotherAppsNotificationOpensNothing) {
+  QSignalSpy opened(plugin.get(), &DesktopPush::opened);
+  plugin->setChannels("[]");
+  emit service.ActionInvoked(99, "default");
+  loop->advance(0.2);
+  QTest::qWait(50);
+  EXPECT_EQ(opened.count(), 0);
+  EXPECT_EQ(plugin->takeOpened(), "");
+}
+
+TEST_F(DesktopPushTest, TheTokenIsMadeOnceAndKeptInTheSecretStore) {
+  QSignalSpy tokens(plugin.get(), &VornPush::token);
+  plugin->requestToken();
+  ASSERT_TRUE(wait([&] { return tokens.count() == 1; }));
+  const QString first = tokens[0][0].toString();
+  EXPECT_GE(first.size(), 32);
+  plugin->requestToken();
+  ASSERT_TRUE(wait([&] { return tokens.count() == 2; }));
+  EXPECT_EQ(tokens[1][0].toString(), first);
+  // Without a keyring the settings file keeps it, in the secret store's own section.
+  if (SecretStore::instance().using_settings_file()) {
+    EXPECT_EQ(ConfigFile::read().get_string(SecretStore::SETTINGS_SECTION, DesktopPush::TOKEN_NAME),
+              first);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+#include "desktop_push_test.moc"

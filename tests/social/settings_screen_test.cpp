@@ -1,0 +1,131 @@
+// The settings screen against the development server: the skin and language switches rebuild
+// the tree once their click is over, the emoji switch and the picture cache, the account
+// actions without a character, and the footer.
+#include "social/settings_screen.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "chat/chat_screen.h"
+#include "chat/emoji_ticker.h"
+#include "kit/image_cache.h"
+#include "shell/app_fixture.h"
+#include "social/settings_controls.h"
+
+namespace vorn::test {
+namespace {
+
+class SettingsScreenTest : public AppTest {
+ protected:
+  template <typename T = QPushButton>
+  T* named(const QString& name) const {
+    return app->findChild<T*>(name);
+  }
+  void open_settings() {
+    click_widget(named(app->_entered() ? "home_settings" : "chars_settings"));
+    ASSERT_TRUE(wait_screen("settings"));
+  }
+  QString toast() const { return ui<QLabel>("toast")->text(); }
+};
+
+TEST_F(SettingsScreenTest, FreedSizeText) {
+  const std::pair<qint64, const char*> cases[] = {
+      {0, "меньше 0,1 МБ"},  {104857, "меньше 0,1 МБ"}, {104858, "0,1 МБ"},
+      {12900000, "12,3 МБ"}, {1048576, "1,0 МБ"},
+  };
+  for (const auto& [bytes, text] : cases)
+    EXPECT_EQ(SettingsScreen::freed_size_text(bytes), QString::fromUtf8(text)) << bytes;
+  L::set_language("en");
+  EXPECT_EQ(SettingsScreen::freed_size_text(12900000), "12.3 MB");
+  EXPECT_EQ(SettingsScreen::freed_size_text(10), "less than 0.1 MB");
+}
+
+TEST_F(SettingsScreenTest, ClearingThePictureCacheSaysWhatItFreed) {
+  start_server();
+  start_app();
+  enter();
+  open_settings();
+  QDir().mkpath(ImageCache::directory());
+  QFile picture(QDir(ImageCache::directory()).filePath("item_501.png"));
+  ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+  picture.write(QByteArray(104858, 'x'));
+  picture.close();
+  click_widget(named("settings_clear_images"));
+  EXPECT_EQ(toast(), "Кэш очищен: 0,1 МБ");
+  EXPECT_FALSE(picture.exists());
+  click_widget(named("settings_clear_images"));
+  EXPECT_EQ(toast(), "Кэш очищен: меньше 0,1 МБ");
+}
+
+TEST_F(SettingsScreenTest, ASkinSwatchRebuildsTheTreeOnceItsClickIsOver) {
+  start_server();
+  start_app();
+  enter();
+  open_settings();
+  for (int round = 0; round < 2; ++round) {  // the skin in use rebuilds too
+    QPointer<SettingsScreen> before = app->_settings;
+    QPointer<QPushButton> swatch = named("skin_pink");
+    click_widget(swatch);
+    EXPECT_TRUE(swatch) << "the swatch outlives its own click";
+    EXPECT_EQ(app->_settings.data(), before.data()) << "the rebuild waits for the frame's end";
+    ASSERT_TRUE(wait([&] { return before.isNull() && app->_settings; }));
+    EXPECT_EQ(app->skin->name, "pink");
+    EXPECT_EQ(app->screen, "settings");
+    EXPECT_TRUE(app->_settings->isVisible());
+    EXPECT_EQ(ConfigFile::read().get_string("ui", "skin"), "pink");
+  }
+}
+
+TEST_F(SettingsScreenTest, TheActiveLanguageSendsNothingButStillRebuilds) {
+  start_server();
+  start_app();
+  enter();
+  open_settings();
+  // Every connection announces its language first; the switch sends one more.
+  const int announced = server.received_count("SetLanguage");
+  QPointer<SettingsScreen> before = app->_settings;
+  click_widget(named("language_en"));
+  ASSERT_TRUE(wait([&] { return before.isNull() && app->_settings; }));
+  ASSERT_TRUE(server.wait_received("SetLanguage", announced + 1));
+  EXPECT_EQ(named<QLabel>("settings_footer")->text(), "Vorn 0.1.0 · server 127.0.0.1");
+  EXPECT_EQ(named("language_en")->property("variation").toString(), "AccentButton");
+  EXPECT_EQ(named("language_ru")->property("variation").toString(), "");
+
+  before = app->_settings;
+  click_widget(named("language_en"));
+  ASSERT_TRUE(wait([&] { return before.isNull() && app->_settings; }));
+  loop->advance(0.3);
+  EXPECT_EQ(server.received_count("SetLanguage"), announced + 1);
+  EXPECT_EQ(ConfigFile::read().get_string("ui", "language"), "en");
+}
+
+TEST_F(SettingsScreenTest, TheEmojiSwitchIsStoredAndShownAfterARestart) {
+  start_server();
+  start_app();
+  sign_in();
+  open_settings();
+  auto* animate = named<SettingsSwitch>("settings_emoji_anim");
+  ASSERT_NE(animate, nullptr);
+  EXPECT_TRUE(animate->isChecked());
+  EXPECT_FALSE(ConfigFile::read().has("ui", "emoji_anim")) << "building writes nothing";
+  click_widget(animate);
+  EXPECT_FALSE(app->_chat->links->emoji()->playing()) << "the animations stop at once";
+  EXPECT_FALSE(ConfigFile::read().get_bool("ui", "emoji_anim", true));
+  restart_app();
+  EXPECT_FALSE(named<SettingsSwitch>("settings_emoji_anim")->isChecked());
+}
+
+TEST_F(SettingsScreenTest, WithoutACharacterTheChangeButtonIsHiddenAndBackLeadsToTheList) {
+  start_server();
+  start_app();
+  sign_in();
+  open_settings();
+  EXPECT_FALSE(app->_settings->change_button->isVisible());
+  EXPECT_TRUE(named("settings_sign_out")->isVisible());
+  EXPECT_EQ(named<QLabel>("settings_footer")->text(), "Vorn 0.1.0 · сервер 127.0.0.1");
+  click_widget(named("settings_back"));
+  EXPECT_EQ(app->screen, "chars");
+}
+
+}  // namespace
+}  // namespace vorn::test
