@@ -235,12 +235,16 @@ void AuctionView::_fill_row(QWidget* widget, int index) {
       if (!used) continue;
       const AuctionRow::Button& b = data.buttons[size_t(k)];
       button->setText(b.text);
+      // Restyling is the costly part of a refill: only when the look changes.
       const bool icon = Widgets::visible_length(b.text) <= Widgets::ICON_TEXT_MAX;
-      button->setStyleSheet(icon ? QString("font-size: %1px;").arg(Widgets::ICON_FONT_SIZE)
-                                 : QString());
-      set_variation(button, b.variation);
-      button->style()->unpolish(button);
-      button->style()->polish(button);
+      const QString sheet =
+          icon ? QString("font-size: %1px;").arg(Widgets::ICON_FONT_SIZE) : QString();
+      if (button->styleSheet() != sheet) button->setStyleSheet(sheet);
+      if (button->property("variation").toString() != b.variation) {
+        set_variation(button, b.variation);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+      }
     }
     return;
   }
