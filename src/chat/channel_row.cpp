@@ -1,7 +1,8 @@
 #include "chat/channel_row.h"
 
-#include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
 
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
@@ -22,8 +23,27 @@ QWidget* sender_name(App& app, const QString& sender) {
   return name;
 }
 
+// The bubble paints its own rounded fill: a style sheet box costs a path per paint and a
+// style pass per row.
+class Bubble : public QWidget {
+ public:
+  explicit Bubble(const QColor& fill) : _fill(fill) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_fill);
+    painter.drawRoundedRect(rect(), ChannelRow::BUBBLE_RADIUS, ChannelRow::BUBBLE_RADIUS);
+  }
+
+ private:
+  QColor _fill;
+};
+
 QWidget* bubble(App& app, const QString& sender, const QString& text, qint64 time, bool mine) {
-  auto* frame = new QFrame;
+  auto* frame = new Bubble(app.skin->color(mine ? "mine" : "theirs"));
   frame->setObjectName(mine ? "bubble_mine" : "bubble_theirs");
   VBox* column = app.w->vbox(ChannelRow::BUBBLE_SPACING);
   if (!mine) column->add(sender_name(app, sender));
@@ -31,7 +51,8 @@ QWidget* bubble(App& app, const QString& sender, const QString& text, qint64 tim
   column->add(links ? links->message(text, mine) : app.w->label(text));
   column->add(ChatLinks::stamp_label(time));
   auto* box = new QVBoxLayout(frame);
-  box->setContentsMargins(0, 0, 0, 0);
+  const int margin = ChannelRow::BUBBLE_MARGIN;
+  box->setContentsMargins(margin, margin, margin, margin);
   box->addWidget(column);
   return frame;
 }
@@ -59,12 +80,6 @@ QWidget* ChannelRow::rare_drop(App& app, const QString& sentence, qint64 time) {
   QLabel* label = app.w->label(text, "Muted");
   label->setObjectName("rare_drop");
   return label;
-}
-
-QString ChannelRow::list_style(const Skins& skin) {
-  return QString("QFrame#bubble_mine { %1 } QFrame#bubble_theirs { %2 }")
-      .arg(skin.box("mine", BUBBLE_RADIUS, BUBBLE_MARGIN).css(),
-           skin.box("theirs", BUBBLE_RADIUS, BUBBLE_MARGIN).css());
 }
 
 }  // namespace vorn

@@ -3,8 +3,7 @@
 // One row of a channel list (world, trade, party, guild): another's message is the sender's
 // avatar, a bubble with the sender's name, the message and its time, and room on the right;
 // an own message is room on the left and a bubble without the name; a rare drop is one muted
-// line. The bubbles take their look from the list's style sheet (list_style), so building a
-// row parses no style sheet of its own.
+// line. The bubbles paint themselves in the skin's "mine" and "theirs" colours.
 //
 // Runs on the interface thread.
 
@@ -16,7 +15,6 @@ class QWidget;
 namespace vorn {
 
 class App;
-class Skins;
 
 class ChannelRow {
  public:
@@ -29,8 +27,6 @@ class ChannelRow {
   static QWidget* message(App& app, const QString& sender, const QString& text, qint64 time,
                           bool mine);
   static QWidget* rare_drop(App& app, const QString& sentence, qint64 time);
-  // The style sheet for the list that holds the rows.
-  static QString list_style(const Skins& skin);
 };
 
 }  // namespace vorn

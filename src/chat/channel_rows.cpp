@@ -17,6 +17,8 @@ namespace {
 // The view is set on this many frames after a change, since the scroll range may catch up
 // with the layout one frame late.
 constexpr int SCROLL_FRAMES = 2;
+// The most frames the view follows a growing range to the bottom.
+constexpr int STICK_MAX_FRAMES = 12;
 
 void drop_widget(QWidget* widget) {
   widget->hide();
@@ -71,7 +73,7 @@ void ChannelRows::reset(QWidget* above, bool stick, int position) {
   }
   PullScroll::pass_touch(_list);
   if (stick) {
-    _stick_frames = SCROLL_FRAMES;
+    _stick();
   } else {
     _position = position;
     _position_frames = SCROLL_FRAMES;
@@ -97,11 +99,23 @@ bool ChannelRows::append(bool trimmed, bool to_bottom) {
   _list->box()->addWidget(row);
   _rows.push_back(row);
   PullScroll::pass_touch(row);
-  if (was_at_bottom || to_bottom)
-    _stick_frames = SCROLL_FRAMES;
-  else
+  if (was_at_bottom || to_bottom) {
+    _stick();
+    if (shown() > KEEP_AT_BOTTOM) {
+      drop_widget(_rows.front());
+      _rows.pop_front();
+      _first += 1;
+    }
+  } else {
     StickScroll::keep_after_drop(_area, dropped);
+  }
   return true;
+}
+
+void ChannelRows::_stick() {
+  _stick_frames = SCROLL_FRAMES;
+  _stick_left = STICK_MAX_FRAMES;
+  _stick_range = -1;
 }
 
 void ChannelRows::prepended(int count) {
@@ -112,6 +126,10 @@ void ChannelRows::prepended(int count) {
 void ChannelRows::_on_scroll(int value) {
   if (value > OLDER_AT || _first <= 0 || _loading || !isVisible()) return;
   load_older();
+}
+
+void ChannelRows::_fill_up() {
+  _on_scroll(_area->verticalScrollBar()->value());
 }
 
 void ChannelRows::load_older() {
@@ -135,14 +153,23 @@ void ChannelRows::load_older() {
 void ChannelRows::_on_frame() {
   QScrollBar* bar = _area->verticalScrollBar();
   if (_stick_frames > 0) {
-    _stick_frames -= 1;
+    // Rows laid out late still grow the range: the view stays down until it holds still.
+    _stick_frames = bar->maximum() != _stick_range ? SCROLL_FRAMES : _stick_frames - 1;
+    _stick_range = bar->maximum();
     bar->setValue(bar->maximum());
-    if (_stick_frames == 0) _loading = false;
+    if (--_stick_left <= 0) _stick_frames = 0;
+    if (_stick_frames == 0) {
+      _loading = false;
+      _fill_up();
+    }
   }
   if (_position_frames > 0) {
     _position_frames -= 1;
     bar->setValue(std::min(_position, bar->maximum()));
-    if (_position_frames == 0) _loading = false;
+    if (_position_frames == 0) {
+      _loading = false;
+      _fill_up();
+    }
   }
   if (_settle_frames > 0) {
     _settle_frames -= 1;
@@ -150,6 +177,7 @@ void ChannelRows::_on_frame() {
     _settle_frames = 0;
     if (_anchor) bar->setValue(_anchor->y() - _anchor_offset);
     _loading = false;
+    _fill_up();
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The message list of a channel screen: a scroll area whose rows are built only for the
-// newest PAGE lines at first and PAGE more whenever the view comes near the top; a new line
-// adds one row, a line dropped by the channel's limit removes at most one, and rows added or
+// The message list of a channel screen: a scroll area whose rows are built only for about a
+// screenful (PAGE) of the newest lines at first and a screenful more whenever the view comes
+// near the top; a new line adds one row, a line dropped by the channel's limit removes at
+// most one, rows far above a view that follows the bottom are let go, and rows added or
 // removed above keep what is on screen where it was. An optional widget sits above the rows
 // (a hint or the earlier-messages button).
 //
@@ -26,7 +27,10 @@ class Widgets;
 class ChannelRows : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int PAGE = 40;
+  // About one screen of rows: building them is what opening a channel costs.
+  static constexpr int PAGE = 12;
+  // A view that follows the bottom keeps at most this many rows.
+  static constexpr int KEEP_AT_BOTTOM = 3 * PAGE;
   static constexpr double OLDER_AT = 300.0;
   static constexpr int ROW_SPACING = 10;
   // Frames the older rows wait for the layout at most before the view is put back.
@@ -61,7 +65,11 @@ class ChannelRows : public QWidget {
 
  private:
   void _on_scroll(int value);
+  // Near the top with older lines unbuilt: build the next screenful.
+  void _fill_up();
   void _on_frame();
+  // Puts the view at the bottom over the coming frames.
+  void _stick();
   int _lead() const;
   void _clear();
 
@@ -76,6 +84,8 @@ class ChannelRows : public QWidget {
 
   // Work for the coming frames: where to put the view once the layout has caught up.
   int _stick_frames = 0;
+  int _stick_left = 0;
+  int _stick_range = -1;
   int _position_frames = 0;
   int _position = 0;
   int _settle_frames = 0;

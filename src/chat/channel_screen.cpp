@@ -37,7 +37,6 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   column->addWidget(header);
   rows = new ChannelRows(
       *_app.w, [this](int i) { return _row(i); }, [this] { return int(_channel.lines().size()); });
-  rows->list()->setStyleSheet(ChannelRow::list_style(*_app.skin));
   rows->list()->setObjectName(this->kind() + "_list");
   column->addWidget(rows, 1);
   HBox* bottom = _app.w->hbox(12);

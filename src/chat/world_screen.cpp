@@ -55,7 +55,6 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   rows = new ChannelRows(
       *_app.w, [this](int i) { return _row(i); },
       [this] { return int(_channels().channel(_channels().current).lines.size()); });
-  rows->list()->setStyleSheet(ChannelRow::list_style(*_app.skin));
   rows->list()->setObjectName("world_list");
   column->addWidget(rows, 1);
 

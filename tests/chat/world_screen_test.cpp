@@ -1,0 +1,304 @@
+// The world screen against the development server: counts per tab, own lines, mentions,
+// missed messages after a restart, rare drops, the line limit, older pages and the mention
+// bar.
+#include "channel_fixture.h"
+#include "chat/mention_bar.h"
+#include "platform/config_file.h"
+
+namespace vorn::test {
+namespace {
+
+using WorldScreenTest = ChannelTest;
+
+QPushButton* find_button(QWidget* root, const QString& name) {
+  return root->findChild<QPushButton*>(name);
+}
+
+TEST_F(WorldScreenTest, ALiveLineWhileTradeShowsCountsOnTheWorldTabAndTheCard) {
+  enter_as();
+  world().open();
+  click_widget(find_button(&world(), "world_tab_market"));
+  EXPECT_EQ(channels().current, "market");
+  const size_t before = lines("world");
+  dev().say("world", "Alice", "привет всем");
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 1; }));
+  EXPECT_EQ(channels().unread("world"), 1);
+  EXPECT_EQ(find_button(&world(), "world_tab_world")->text(), "Мир (1)");
+  EXPECT_EQ(find_button(&world(), "world_tab_market")->text(), "Торговля");
+
+  click_widget(find_button(&world(), "world_back"));
+  app->_select_page("online");
+  frames();
+  auto* card = app->findChild<QFrame*>("world_card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(texts(card).contains(" 1 ")) << texts(card).join("|").toStdString();
+
+  click_widget(app->findChild<QPushButton*>("world_open"));
+  EXPECT_EQ(app->screen, "world");
+  EXPECT_EQ(channels().unread("market"), 0);
+  click_widget(find_button(&world(), "world_tab_world"));
+  EXPECT_EQ(channels().unread("world"), 0);
+  EXPECT_EQ(find_button(&world(), "world_tab_world")->text(), "Мир");
+}
+
+TEST_F(WorldScreenTest, OwnLinesNeverCountOrNotifyAndBringTheViewDown) {
+  enter_as();
+  world().open();
+  frames();
+  QSignalSpy announced(app->notify, &Notify::announced);
+  bar(world().rows)->setValue(400);
+  frames();
+  ASSERT_LT(bar(world().rows)->value(), bar(world().rows)->maximum());
+  const size_t before = lines("world");
+  dev().say("world", "Aria", "@Aria это я сам");
+  dev().say("market", "Aria", "S> лук");
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 1 && lines("market") > 0; }));
+  frames();
+  EXPECT_TRUE(channel("world").lines.back().mine);
+  EXPECT_EQ(channels().total_unread(), 0);
+  EXPECT_EQ(announced.count(), 0);
+  EXPECT_EQ(bar(world().rows)->value(), bar(world().rows)->maximum());
+}
+
+TEST_F(WorldScreenTest, AMentionSoundsWhileShownAndToastsOnlyWhenNot) {
+  enter_as();
+  QSignalSpy announced(app->notify, &Notify::announced);
+  world().open();
+  const size_t before = lines("world");
+  dev().say("world", "Alice", "@aria, идёшь?");
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 1; }));
+  ASSERT_EQ(announced.count(), 1);
+  EXPECT_EQ(announced[0][0].toString(), "world_mention");
+  EXPECT_NE(toast_text(), "Мир · Alice: @aria, идёшь?");
+
+  world().close();
+  dev().say("market", "Mirek", "@Aria продам <item=501,0,0,0,0,0,1>Красное зелье</item>");
+  dev().say("world", "Sova", "@Arian, это не тебе");
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 2; }));
+  EXPECT_EQ(announced.count(), 2);
+  EXPECT_EQ(toast_text(), "Торговля · Mirek: @Aria продам [Красное зелье]");
+}
+
+TEST_F(WorldScreenTest, TheFirstHistoryCountsNothingAndARestartCountsWhatWasMissed) {
+  enter_as();
+  EXPECT_EQ(channels().total_unread(), 0);
+  const qint64 newest = channel("world").lines.back().id;
+  EXPECT_EQ(ConfigFile::read().get_int("world_seen", "1001_world"), newest);
+
+  restart_app();
+  for (const char* who : {"Alice", "Mirek", "Sova"}) dev().say("world", who, "пока тебя не было");
+  dev().say("world", "Aria", "моё с другого устройства");
+  dev().rare_drop("Alice", "Карта Поринга", "Поринга", 1);
+  ASSERT_TRUE(wait([&] {
+    return app->_entered() && !channel("world").lines.empty() &&
+           channel("world").lines.back().id > newest;
+  }));
+  EXPECT_EQ(channels().unread("world"), 3);
+  EXPECT_EQ(channels().unread("market"), 0);
+}
+
+TEST_F(WorldScreenTest, AfterALiveLineWithoutAnIdHistoriesCountNothing) {
+  enter_as();
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  dev().say("world", "Alice", "раз");
+  dev().say("world", "Mirek", "два");
+  reenter();
+  EXPECT_EQ(channels().unread("world"), 2) << "missed while on the character list";
+
+  server.send("Aria", "WorldChat", {"world", "Bob", "без номера"});
+  ASSERT_TRUE(wait([&] { return !channels().live_ids; }));
+  EXPECT_EQ(channels().unread("world"), 3) << "a live line counts as it comes";
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  dev().say("world", "Sova", "три");
+  reenter();
+  EXPECT_EQ(channels().unread("world"), 3);
+}
+
+TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
+  enter_as();
+  world().open();
+  QSignalSpy announced(app->notify, &Notify::announced);
+  const size_t before = lines("world");
+  dev().rare_drop("Aria", "Карта Поринга", "Поринга", 1);
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 1; }));
+  world().close();
+  dev().rare_drop("Alice", "Составной лук", "Орка-лучника", 25);
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 2; }));
+  const WorldLine& rare = channel("world").lines.back();
+  EXPECT_TRUE(rare.rare);
+  EXPECT_TRUE(rare.sender.isEmpty());
+  EXPECT_EQ(rare.text, "Alice получает Составной лук с Орка-лучника (шанс 0,25 %)");
+  EXPECT_EQ(channels().total_unread(), 0);
+  EXPECT_EQ(announced.count(), 0) << "a drop by the own character tags nobody";
+
+  world().open();
+  frames();
+  auto* label = qobject_cast<QLabel*>(world().rows->rows().back());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->objectName(), "rare_drop");
+  EXPECT_TRUE(label->text().endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
+      << label->text().toStdString();
+  auto* earlier = qobject_cast<QLabel*>(world().rows->rows()[world().rows->shown() - 2]);
+  ASSERT_NE(earlier, nullptr);
+  EXPECT_TRUE(earlier->text().contains("(шанс 0,01 %)"));
+}
+
+TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
+  enter_as();
+  Value::Array entries;
+  for (int id = 1; id <= 600; ++id)
+    entries.push_back(
+        Value::map({{"id", id}, {"name", "Alice"}, {"text", "строка " + std::to_string(id)}}));
+  server.send("Aria", "WorldChatHistory", {"world", Value(entries), false});
+  ASSERT_TRUE(
+      wait([&] { return lines("world") == 600 && channel("world").lines.front().id == 1; }));
+  world().open();
+  frames();
+  ChannelRows* rows = world().rows;
+  for (int pages = 0; rows->first() > 0 && pages < 100; ++pages) {
+    rows->load_older();
+    frames();
+  }
+  ASSERT_EQ(rows->first(), 0);
+  ASSERT_EQ(rows->shown(), 600);
+  QWidget* probe = rows->rows()[300];
+  bar(rows)->setValue(probe->y() - 200);
+  frames();
+  const int before = on_screen(rows, probe);
+
+  dev().say("world", "Mirek", "шестьсот первая");
+  ASSERT_TRUE(wait([&] { return channel("world").lines.back().sender == "Mirek"; }));
+  frames();
+  EXPECT_EQ(lines("world"), 600u);
+  EXPECT_EQ(channel("world").lines.front().id, 2);
+  EXPECT_EQ(rows->shown(), 600);
+  EXPECT_EQ(rows->first(), 0);
+  EXPECT_NEAR(on_screen(rows, probe), before, 1);
+}
+
+TEST_F(WorldScreenTest, OlderPagesComeInAboveWithoutMovingTheViewUntilNoneAreLeft) {
+  enter_as();
+  world().open();
+  frames();
+  ChannelRows* rows = world().rows;
+  for (int pages = 0; pages < 10; ++pages) {
+    bar(rows)->setValue(0);
+    frames();
+    if (rows->first() == 0 && bar(rows)->value() == 0) break;
+  }
+  ASSERT_EQ(rows->first(), 0);
+  int asked = 0;
+  while (QPushButton* older = find_button(rows, "world_older")) {
+    ASSERT_LT(asked, 5);
+    bar(rows)->setValue(0);
+    frames();
+    QWidget* anchor = rows->rows().front();
+    const int before = on_screen(rows, anchor);
+    const int shown = rows->shown();
+    const size_t held = lines("world");
+    const qint64 oldest = channels().oldest_id("world");
+    click_widget(older);
+    ++asked;
+    ASSERT_TRUE(wait([&] { return lines("world") > held || !channel("world").more; }));
+    frames();
+    EXPECT_EQ(server.last_received("WorldChatHistory")->payloads,
+              (Value::Array{"world", Value(oldest)}));
+    EXPECT_NEAR(on_screen(rows, anchor), before, 1) << "page " << asked;
+    EXPECT_EQ(rows->shown(), std::min<int>(shown + ChannelRows::PAGE, int(lines("world"))));
+  }
+  EXPECT_GE(asked, 2);
+  EXPECT_FALSE(channel("world").more);
+  const std::deque<WorldLine>& all = channel("world").lines;
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                             [](const WorldLine& a, const WorldLine& b) { return a.id < b.id; }));
+  EXPECT_EQ(all.front().id, dev().lines("world").front().id) << "every page, none twice";
+}
+
+TEST_F(WorldScreenTest, AnEmptyOlderPageOnlyClearsMoreAndAnEmptyHistoryEmptiesTheChannel) {
+  enter_as();
+  world().open();
+  frames();
+  const size_t held = lines("world");
+  server.set_silence(true);
+  click_widget(find_button(world().rows, "world_older"));
+  ASSERT_TRUE(server.wait_received("WorldChatHistory"));
+  server.send("Aria", "WorldChatHistory", {"world", Value::Array{}, false});
+  ASSERT_TRUE(wait([&] { return !channel("world").more; }));
+  server.set_silence(false);
+  frames();
+  EXPECT_EQ(lines("world"), held);
+  EXPECT_EQ(find_button(world().rows, "world_older"), nullptr);
+
+  server.send("Aria", "WorldChatHistory", {"world", Value::Array{}, false});
+  ASSERT_TRUE(wait([&] { return lines("world") == 0; }));
+  frames();
+  auto* empty = world().rows->findChild<QLabel*>("world_empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text(), "За последние 7 дней здесь никто не писал.");
+  EXPECT_EQ(world().rows->shown(), 0);
+}
+
+TEST_F(WorldScreenTest, TheMentionBarSuggestsGamePlayersFirstAndPickCompletesTheTag) {
+  enter_as();
+  const Value::Array players{Value::map({{"name", "anna10"}, {"app", false}}),
+                             Value::map({{"name", "ANNE"}, {"app", true}}),
+                             Value::map({{"name", "Anna2"}, {"app", false}}),
+                             Value::map({{"name", "???"}, {"app", false}}),
+                             Value::map({{"name", "Bob"}, {"app", false}})};
+  world().open();
+  server.send("Aria", "OnlineList", {Value::map({{"players", Value(players)}})});
+  ASSERT_TRUE(wait([&] { return Value(app->online)["players"].as_array().size() == 5; }));
+  QLineEdit* edit = world().edit;
+  MentionBar* bar = world().mentions;
+  edit->setText("привет @an");
+  EXPECT_EQ(bar->names(), (QStringList{"Anna2", "anna10", "ANNE"}));
+  EXPECT_FALSE(bar->isHidden());
+  edit->setText("привет a@an");
+  EXPECT_TRUE(bar->names().isEmpty());
+  EXPECT_TRUE(bar->isHidden());
+  edit->setText("@anne");
+  EXPECT_TRUE(bar->names().isEmpty()) << "the one name typed out in full";
+
+  edit->setText("hi @an   rest");
+  edit->setCursorPosition(6);
+  bar->refresh();
+  click_widget(bar->findChild<QPushButton*>("mention_anna10"));
+  EXPECT_EQ(edit->text(), "hi @anna10 rest");
+  EXPECT_EQ(edit->cursorPosition(), 11);
+
+  const QString almost = QString(196, 'x') + " @a";
+  edit->setText(almost);
+  bar->pick("anna10");
+  EXPECT_EQ(edit->text(), almost);
+  EXPECT_EQ(toast_text(), "Сообщение слишком длинное");
+}
+
+TEST_F(WorldScreenTest, SendingGoesToTheCurrentChannelAndOfflineKeepsTheText) {
+  enter_as();
+  world().open();
+  click_widget(find_button(&world(), "world_tab_market"));
+  world().edit->setText("  S> лук  ");
+  click_widget(find_button(&world(), "world_send"));
+  ASSERT_TRUE(server.wait_received("WorldChat"));
+  EXPECT_EQ(server.last_received("WorldChat")->payloads, (Value::Array{"market", "S> лук"}));
+  EXPECT_TRUE(world().edit->text().isEmpty());
+  ASSERT_TRUE(wait([&] { return lines("market") > 0 && channel("market").lines.back().mine; }));
+
+  // Too soon for the market: the server says so.
+  world().edit->setText("S> ещё лук");
+  click_widget(find_button(&world(), "world_send"));
+  ASSERT_TRUE(wait([&] { return toast_text().startsWith("Не так часто"); }));
+
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  world().edit->clear();
+  world().edit->setText("пока нет связи");
+  click_widget(find_button(&world(), "world_send"));
+  EXPECT_EQ(world().edit->text(), "пока нет связи");
+  EXPECT_EQ(toast_text(), "Нет связи — сообщение осталось в поле");
+}
+
+}  // namespace
+}  // namespace vorn::test
