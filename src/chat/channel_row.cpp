@@ -15,14 +15,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int NAME_FONT_SIZE = 22;
-
-QWidget* sender_name(App& app, const QString& sender) {
-  QLabel* name = app.w->label(sender, {}, NAME_FONT_SIZE, "accent");
-  name->setObjectName("channel_sender");
-  return name;
-}
-
 // The bubble paints its own rounded fill: a style sheet box costs a path per paint and a
 // style pass per row.
 class Bubble : public QWidget {
@@ -46,8 +38,8 @@ QWidget* bubble(App& app, const QString& sender, const QString& text, qint64 tim
   auto* frame = new Bubble(app.skin->color(mine ? "mine" : "theirs"));
   frame->setObjectName(mine ? "bubble_mine" : "bubble_theirs");
   VBox* column = app.w->vbox(ChannelRow::BUBBLE_SPACING);
-  if (!mine) column->add(sender_name(app, sender));
   ChatLinks* links = app._chat ? app._chat->links.get() : nullptr;
+  if (!mine && links) column->add(links->nick_button(sender), 0, Qt::AlignLeft);
   column->add(links ? links->message(text, mine) : app.w->label(text));
   column->add(ChatLinks::stamp_label(time));
   auto* box = new QVBoxLayout(frame);

@@ -11,6 +11,7 @@
 #include "chat/channel_row.h"
 #include "chat/channel_rows.h"
 #include "chat/chat_links.h"
+#include "chat/chat_screen.h"
 #include "chat/group_channel.h"
 #include "kit/stick_scroll.h"
 #include "kit/widgets.h"
@@ -45,6 +46,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   edit->setMaxLength(GroupChannel::TEXT_MAX);
   connect(edit, &QLineEdit::returnPressed, this, &ChannelScreen::send);
   bottom->add(edit, 1);
+  if (_app._chat) bottom->add(_app._chat->links->emoji_button(edit));
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName(this->kind() + "_send");

@@ -31,8 +31,9 @@ class MentionBar : public QWidget {
   // Follows every text change of the field.
   MentionBar(App& app, QLineEdit* field, QWidget* parent = nullptr);
 
-  // Reads the field again and shows the suggestions for the tag at the caret.
-  void refresh();
+  // Reads the field again and shows the suggestions for the tag at the caret. The name tags
+  // call it by name after inserting one.
+  Q_INVOKABLE void refresh();
   // Completes the tag at the caret with the name and one space. Refused with a toast when
   // the field could not hold the result.
   void pick(const QString& name);

@@ -10,6 +10,7 @@
 #include "chat/channel_row.h"
 #include "chat/channel_rows.h"
 #include "chat/chat_links.h"
+#include "chat/chat_screen.h"
 #include "chat/mention_bar.h"
 #include "chat/world_channels.h"
 #include "kit/widgets.h"
@@ -67,6 +68,7 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   mentions->setObjectName("world_mentions");
   column->addWidget(mentions);
   bottom->add(edit, 1);
+  if (_app._chat) bottom->add(_app._chat->links->emoji_button(edit));
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName("world_send");
