@@ -32,8 +32,9 @@ DesktopPush* DesktopPush::install(const QString& opened, QObject* parent) {
 }
 
 bool DesktopPush::available() {
-  // Without a session bus there is no notification service to show anything.
-  return _bus.isConnected();
+  // Taps, the token and the background work everywhere; only the system notifications need
+  // the session bus, and without one they are skipped.
+  return true;
 }
 
 void DesktopPush::_listen() {
@@ -108,7 +109,12 @@ void DesktopPush::moveToBack() {
 
 void DesktopPush::showLocal(const QString& channel, const QString& summary, const QString& body,
                             const QString& opened) {
-  if (window_active() || !available()) return;
+  if (window_active()) return;
+  if (!_bus.isConnected()) {
+    if (!_no_bus_said) emit failed("no session bus: events are not shown as system notifications");
+    _no_bus_said = true;
+    return;
+  }
   _listen();
   const QString title = summary.isEmpty() ? _channels.value(channel, APP_NAME) : summary;
   // The app plays its own sound for the event; the service must not add another.

@@ -74,6 +74,7 @@ class DesktopPush : public VornPush {
 
   QDBusConnection _bus;
   bool _listening = false;
+  bool _no_bus_said = false;
   QString _opened;
   // Channel id -> display name.
   QHash<QString, QString> _channels;

@@ -108,6 +108,13 @@ class DesktopPushTest : public AppTest {
     ASSERT_TRUE(wait([] { return DesktopPush::window_active(); }));
   }
 
+  // Signs in and enters Aria from the character list.
+  void enter_from_list() {
+    sign_in();
+    click_widget(app->findChild<QWidget*>("char_1001"));
+    ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  }
+
   PrivateBus bus;
   NotificationService service;
   std::unique_ptr<DesktopPush> plugin;
@@ -151,6 +158,24 @@ TEST_F(DesktopPushTest, AWhisperWhileTheWindowIsInactiveReachesTheNotificationSe
   plugin->clear();
   ASSERT_TRUE(wait([&] { return !service.closed.empty(); }));
   EXPECT_EQ(service.closed.back(), service.shown.back().id);
+}
+
+TEST_F(DesktopPushTest, StartedFromATapTheAppOpensTheConversationOnceEntered) {
+  plugin->set_opened("message\tBorin");  // what --opened "message<TAB>Borin" does
+  start_server();
+  start_app();
+  enter_from_list();
+  ASSERT_TRUE(wait([&] { return app->screen == "chat" && app->chat_with == "Borin"; }));
+}
+
+TEST_F(DesktopPushTest, WithoutASessionBusTheEventsAreOnlyLogged) {
+  DesktopPush alone{QDBusConnection(QString())};
+  EXPECT_TRUE(alone.available());
+  QSignalSpy failed(&alone, &VornPush::failed);
+  alone.showLocal("message_ui_button_1", "Borin", "привет", "message\tBorin");
+  alone.showLocal("message_ui_button_1", "Borin", "ещё", "message\tBorin");
+  EXPECT_EQ(failed.count(), 1) << "said once";
+  EXPECT_EQ(alone.shown(), 0);
 }
 
 TEST_F(DesktopPushTest, AClickOnAnotherAppsNotificationOpensNothing) {

@@ -121,6 +121,15 @@ TEST_F(PushTest, EnteringRegistersAndEveryChangeRegistersAgain) {
   EXPECT_EQ((*last_registration())[1]["events"]["message"]["channel"], Value("message_none_1"));
   EXPECT_EQ(dev->registrations().size(), 1u) << "the same install updates its registration";
   EXPECT_EQ(dev->registrations()[0].updates, 2);
+
+  // The forms for the background and the foreground mark the install's registration.
+  app->conn->send("AppPush", {Value(""), Value(), Value(false)});
+  ASSERT_TRUE(server.wait_until([&] { return !dev->registrations()[0].foreground; }));
+  app->conn->send("AppPush", {Value(""), Value(), Value(true)});
+  ASSERT_TRUE(server.wait_until([&] { return dev->registrations()[0].foreground; }));
+  app->conn->send("AppPush", {Value(7), Value("bad"), Value()});
+  loop->advance(0.2);
+  EXPECT_EQ(dev->registrations().size(), 1u) << "a payload of the wrong shape changes nothing";
 }
 
 TEST_F(PushTest, WithoutACharacterAChangeUpdatesTheChannelsOnly) {
