@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chat/chat_emoji.h"
+#include "kit/rich_label.h"
 #include "platform/config_file.h"
 #include "platform/frame_loop.h"
 
@@ -46,11 +47,15 @@ int EmojiTicker::tick(double frame_sec) {
   left_ -= frame_sec;
   if (left_ > 0.0) return 0;
   left_ = ChatEmoji::FRAME_SEC;
-  // Each widget repaints on its own, so every watched label on screen gets its request.
+  // Each widget repaints on its own, so every watched label on screen gets its request, for
+  // the rectangles of its moving pictures only.
   int repainted = 0;
   for (const QPointer<QWidget>& label : labels_) {
     if (!label || !label->isVisible() || label->visibleRegion().isEmpty()) continue;
-    label->update();
+    if (auto* rich = qobject_cast<RichLabel*>(label.data()))
+      rich->update_pictures();
+    else
+      label->update();
     ++repainted;
   }
   return repainted;

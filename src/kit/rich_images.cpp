@@ -76,6 +76,11 @@ bool RichImages::has(const QString& name) {
   return _entries().contains(name);
 }
 
+bool RichImages::animated(const QString& name) {
+  const auto it = _entries().constFind(name);
+  return it != _entries().constEnd() && it->animation != nullptr;
+}
+
 QPixmap RichImages::pixmap(const QString& name) {
   auto it = _entries().constFind(name);
   if (it == _entries().constEnd()) {

@@ -51,6 +51,7 @@ class RichImages {
   static void add_still(const QString& name, const QPixmap& pixmap);
   static void add_animation(const QString& name, std::shared_ptr<RichAnimation> animation);
   static bool has(const QString& name);
+  static bool animated(const QString& name);
   // The picture to paint now for name: the still, the animation's current frame or the packaged
   // resource; a null pixmap for anything else.
   static QPixmap pixmap(const QString& name);

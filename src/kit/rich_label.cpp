@@ -76,6 +76,7 @@ void RichLabel::_apply_font() {
 void RichLabel::_invalidate() {
   for (Fit& fit : fits_) fit = Fit{};
   natural_ = -1;
+  pictures_width_ = -1;
   updateGeometry();
   update();
 }
@@ -158,29 +159,62 @@ QString RichLabel::anchor_at(const QPoint& point) const {
   return doc_->documentLayout()->anchorAt(QPointF(point - area.topLeft()));
 }
 
-QRect RichLabel::anchor_rect(const QString& target) const {
+void RichLabel::_for_fragments(const FragmentVisit& visit) const {
   const QRect area = _text_rect();
-  if (doc_->textWidth() != std::max(1, area.width())) doc_->setTextWidth(std::max(1, area.width()));
+  const int width = std::max(1, area.width());
+  if (doc_->textWidth() != width) doc_->setTextWidth(width);
   for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != target)
-        continue;
-      QTextLayout* layout = block.layout();
       const int at = fragment.position() - block.position();
       const QTextLine line = layout->lineForTextPosition(at);
       if (!line.isValid()) continue;
-      const QPointF origin = layout->position();
+      // The part of the fragment on its first line.
       const qreal x = line.cursorToX(at);
       const qreal end =
           line.cursorToX(std::min(at + fragment.length(), line.textStart() + line.textLength()));
-      return QRectF(origin.x() + x, origin.y() + line.y(), std::max<qreal>(1, end - x),
-                    line.height())
-          .toAlignedRect()
-          .translated(area.topLeft());
+      const QPointF origin = layout->position();
+      const QRect rect =
+          QRectF(origin.x() + x, origin.y() + line.y(), std::max<qreal>(1, end - x), line.height())
+              .toAlignedRect()
+              .translated(area.topLeft());
+      if (!visit(fragment, rect)) return;
     }
   }
-  return QRect();
+}
+
+QRect RichLabel::anchor_rect(const QString& target) const {
+  QRect found;
+  _for_fragments([&](const QTextFragment& fragment, const QRect& rect) {
+    if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != target)
+      return true;
+    found = rect;
+    return false;
+  });
+  return found;
+}
+
+const std::vector<QRect>& RichLabel::_picture_rects() const {
+  const int width = std::max(1, _text_rect().width());
+  if (pictures_width_ == width) return picture_rects_;
+  picture_rects_.clear();
+  pictures_width_ = width;
+  _for_fragments([this](const QTextFragment& fragment, const QRect& rect) {
+    const QTextImageFormat image = fragment.charFormat().toImageFormat();
+    if (image.isValid() && RichImages::animated(BBCode::image_name(QUrl(image.name()))))
+      picture_rects_.push_back(rect);
+    return true;
+  });
+  return picture_rects_;
+}
+
+int RichLabel::animated_pictures() const {
+  return int(_picture_rects().size());
+}
+
+void RichLabel::update_pictures() {
+  for (const QRect& rect : _picture_rects()) update(rect);
 }
 
 void RichLabel::mousePressEvent(QMouseEvent* event) {

@@ -10,6 +10,10 @@
 #include <QColor>
 #include <QLabel>
 #include <QString>
+#include <functional>
+#include <vector>
+
+class QTextFragment;
 
 namespace vorn {
 
@@ -39,6 +43,10 @@ class RichLabel : public QLabel {
   // Where the first link to target is drawn, in widget coordinates; empty when none.
   QRect anchor_rect(const QString& target) const;
 
+  // Asks for a repaint of the animated pictures only (the ticker's step), not the whole text.
+  void update_pictures();
+  int animated_pictures() const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -63,6 +71,12 @@ class RichLabel : public QLabel {
   // Lays the document out at a content width (cached for a few widths); returns its height.
   int _height_at(int content_width) const;
   int _natural_width() const;
+  // Calls visit with each fragment of the laid-out text and where its first line part is
+  // drawn, in widget coordinates, until it returns false.
+  using FragmentVisit = std::function<bool(const QTextFragment&, const QRect&)>;
+  void _for_fragments(const FragmentVisit& visit) const;
+  // Where the animated pictures are drawn at the current width (cached per width).
+  const std::vector<QRect>& _picture_rects() const;
 
   RichDocument* doc_ = nullptr;
   QString markup_;
@@ -79,6 +93,8 @@ class RichLabel : public QLabel {
   mutable Fit fits_[CACHE_SLOTS];
   mutable int next_fit_ = 0;
   mutable int natural_ = -1;
+  mutable std::vector<QRect> picture_rects_;
+  mutable int pictures_width_ = -1;
 };
 
 }  // namespace vorn

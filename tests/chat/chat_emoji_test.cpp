@@ -168,6 +168,7 @@ TEST_F(ChatEmojiTest, TickerRepaintsOnlyWatchedLabelsOnScreenAndTheChoiceIsKept)
   window.show();
   hidden->hide();
 
+  EXPECT_EQ(shown->animated_pictures(), 1) << "the step repaints that picture, not the text";
   EmojiTicker ticker;
   EXPECT_TRUE(ticker.playing());
   EXPECT_EQ(ticker.tick(0.016), 0) << "nothing watched";

@@ -218,6 +218,12 @@ TEST_F(ChatLinksTest, NameButtonsTagOnATapAndOpenTheConversationOnALongPress) {
   EXPECT_EQ(edit->text(), "hey @Bo&rin ");
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(edit->text(), "hey @Bo&rin @Bo&rin ") << "after a space, no extra space";
+  const QString nearly_full = QString("a").repeated(ChatScreen::MAX_LENGTH - 8);
+  edit->setText(nearly_full);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(edit->text(), nearly_full) << "a tag that does not fit is not cut in half";
+  EXPECT_EQ(toast(), "Сообщение слишком длинное");
+  edit->setText("hey @Bo&rin @Bo&rin ");
 
   // A press that moves is a scroll: nothing happens, nothing vibrates.
   AppLogCapture log;
