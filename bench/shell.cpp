@@ -4,8 +4,8 @@
 //
 // Prints MS cold_start_snapshot <ms> (from creating App with resume.bin on disk to the first
 // drawing of the home screen, median of several starts) and MB rss_full_world <MB> (resident
-// memory after entering with 2000 players online, full channels, a 60 x 200 whisper store and
-// a conversation open); details go to standard error.
+// memory after entering with 2000 players online, two full 600-line channels, a 60 x 200 whisper
+// store and a conversation open); details go to standard error.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "chat/chat_store.h"
+#include "chat/world_channels.h"
 #include "platform/config_file.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -151,15 +152,17 @@ Value::Array whisper_history() {
   return {Value(whisper_rows()), Value(false), Value(std::move(looks))};
 }
 
-Value::Array channel_lines(const std::string& kind) {
-  Value::Array lines;
+// A full history of a server-wide channel: [channel, entries, more].
+Value::Array channel_history(const std::string& channel) {
+  Value::Array entries;
   for (int i = 0; i < CHANNEL_LINES; ++i)
-    lines.push_back(Value::map({{"name", "Игрок_" + std::to_string(i % 150)},
-                                {"text", "Строка " + std::to_string(i) +
-                                             " канала: кто идёт в "
-                                             "подземелье? Нужен хил"},
-                                {"time", int64_t(1767000000) + i}}));
-  return {Value::map({{"kind", Value(kind)}, {"lines", Value(std::move(lines))}})};
+    entries.push_back(Value::map(
+        {{"id", int64_t(i + 1)},
+         {"name", "Игрок_" + std::to_string(i % 150)},
+         {"t", int64_t(1767000000) + i},
+         {"text", "Строка " + std::to_string(i) + " канала: кто идёт в подземелье? Нужен хил"},
+         {"look", look(i)}}));
+  return {Value(channel), Value(std::move(entries)), Value(true)};
 }
 
 double resident_mb() {
@@ -168,6 +171,10 @@ double resident_mb() {
   for (const QByteArray& line : status.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024.0;
   return -1;
+}
+
+int channel_lines(const App& app, const char* key) {
+  return int(app.world_channels->channel(key).lines.size());
 }
 
 template <typename T = QWidget>
@@ -202,14 +209,18 @@ bool full_world(ServerProcess& server) {
   if (!server.send("OnlineList", {online_list()}) ||
       !server.send("WhisperHistory", whisper_history()))
     return false;
-  for (const char* kind : {"party", "guild"})
-    if (!server.send("ChannelHistory", channel_lines(kind))) return false;
+  for (const char* channel : {WorldChannels::WORLD, WorldChannels::MARKET})
+    if (!server.send("WorldChatHistory", channel_history(channel))) return false;
   if (!pump_until([&] {
         return whispers() == WHISPER_PEERS * WHISPERS_PER_PEER &&
-               Value(app.online)["players"].as_array().size() == size_t(ONLINE_PLAYERS);
+               Value(app.online)["players"].as_array().size() == size_t(ONLINE_PLAYERS) &&
+               channel_lines(app, WorldChannels::WORLD) == CHANNEL_LINES &&
+               channel_lines(app, WorldChannels::MARKET) == CHANNEL_LINES;
       })) {
-    std::fprintf(stderr, "bench_shell: %d whispers, %zu players online\n", whispers(),
-                 Value(app.online)["players"].as_array().size());
+    std::fprintf(stderr, "bench_shell: %d whispers, %zu players online, %d + %d channel lines\n",
+                 whispers(), Value(app.online)["players"].as_array().size(),
+                 channel_lines(app, WorldChannels::WORLD),
+                 channel_lines(app, WorldChannels::MARKET));
     return false;
   }
   app._open_chat(QString::fromStdString(peer_name(7)), false);
