@@ -50,7 +50,9 @@ UpdateCheck::UpdateCheck(const QString& current, QObject* parent)
       _net(new QNetworkAccessManager(this)) {}
 
 UpdateCheck::~UpdateCheck() {
-  if (_reply) _reply->abort();
+  if (!_reply) return;
+  disconnect(_reply, nullptr, this, nullptr);
+  _reply->abort();
 }
 
 void UpdateCheck::set_clock(Clock clock) {
@@ -85,7 +87,11 @@ void UpdateCheck::check(const QString& site) {
   if (site.isEmpty() || now - _last_check < CHECK_SEC) return;
   _last_check = now;
   _site = site.endsWith('/') ? site.chopped(1) : site;
-  if (_reply) _reply->abort();
+  // The cancelled request's answer must not count as this check's failure.
+  if (QNetworkReply* old = _reply) {
+    _reply = nullptr;
+    old->abort();
+  }
   QNetworkRequest request(QUrl(_site + QString::fromLatin1(PATH)));
   // The time-out counts frame time where a frame loop runs, so tests can step through it.
   const bool frame_timed = FrameLoop::current() != nullptr;

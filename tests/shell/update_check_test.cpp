@@ -167,6 +167,16 @@ TEST_F(UpdateCheckTest, UnansweredRequestTimesOutAndIsRetried) {
   loop->step(1.0);
   ASSERT_TRUE(wait([&] { return !check.running(); }));
   EXPECT_EQ(check.last_check(), -UpdateCheck::CHECK_SEC);
+
+  // A request still running when the next check is due gives way to it without counting as
+  // that check's failure.
+  start_server();
+  server.set_app_version("99.0");
+  check.check(QString("http://127.0.0.1:%1").arg(silent.port()));
+  now += UpdateCheck::CHECK_SEC;
+  check_once(check, server.site_url());
+  EXPECT_EQ(check.last_check(), now);
+  EXPECT_EQ(check.version, "99.0");
 }
 
 }  // namespace
