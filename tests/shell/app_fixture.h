@@ -92,6 +92,9 @@ class AppTest : public ::testing::Test {
   bool wait(const std::function<bool()>& pred, double timeout_sec = 10.0) {
     return loop->run_until(pred, timeout_sec);
   }
+  // Like wait(), in frames so short that the app's timers stay where they are (a loaded
+  // machine may need many frames before a socket delivers).
+  bool wait_still(const std::function<bool()>& pred) { return loop->run_until(pred, 10.0, 1e-5); }
   bool wait_screen(const QString& key, double timeout_sec = 10.0) {
     return wait([&] { return app->screen == key; }, timeout_sec);
   }

@@ -45,7 +45,7 @@ TEST_F(CatchUpTest, ReplayAfterEnteringIsSilentAndALaterWhisperSounds) {
   AppLogCapture log;
 
   click_widget(app->findChild<QWidget*>("char_1001"));
-  ASSERT_TRUE(wait([&] { return app->_entered() && !app->_catch_up->awaiting_answer(); }));
+  ASSERT_TRUE(wait_still([&] { return app->_entered() && !app->_catch_up->awaiting_answer(); }));
   EXPECT_EQ(whispers_before_answer, 3);
   EXPECT_EQ(replay->queued(1001), 0u);
   EXPECT_TRUE(app->notify->held);
@@ -101,23 +101,23 @@ TEST_F(CatchUpPeerTest, OnlyTheAnswerToTheCatchUpPingEndsTheHold) {
   // A keep-alive ping leaves before the entry is answered.
   app->conn->send(Connection::PING);
   peer.send_packets({Packet("CompanionEnter", {ARIA})});
-  ASSERT_TRUE(wait([&] { return peer.count("CompanionPing") == 2; }));
+  ASSERT_TRUE(wait_still([&] { return peer.count("CompanionPing") == 2; }));
   EXPECT_TRUE(app->_entered());
   EXPECT_TRUE(app->_catch_up->awaiting_answer());
 
   QSignalSpy announced(app->notify, &Notify::announced);
   // The keep-alive's answer comes first: the replay is still on.
   peer.send_packets({Packet("CompanionPing")});
-  ASSERT_TRUE(wait([&] { return app->conn->unanswered_pings() == 1; }));
+  ASSERT_TRUE(wait_still([&] { return app->conn->unanswered_pings() == 1; }));
   EXPECT_TRUE(app->_catch_up->awaiting_answer());
   loop->advance(CatchUp::GRACE_SEC + 0.5, 0.1);
   EXPECT_TRUE(app->notify->held);
   whisper("из истории");
-  ASSERT_TRUE(wait([&] { return app->chats->messages("Borin").size() == 1; }));
+  ASSERT_TRUE(wait_still([&] { return app->chats->messages("Borin").size() == 1; }));
   EXPECT_EQ(announced.count(), 0);
 
   peer.send_packets({Packet("CompanionPing")});
-  ASSERT_TRUE(wait([&] { return !app->_catch_up->awaiting_answer(); }));
+  ASSERT_TRUE(wait_still([&] { return !app->_catch_up->awaiting_answer(); }));
   loop->advance(CatchUp::GRACE_SEC + 0.05, 0.1);
   EXPECT_FALSE(app->notify->held);
   whisper("уже вживую");
@@ -128,7 +128,8 @@ TEST_F(CatchUpPeerTest, UnansweredCatchUpPingHoldsForFifteenSeconds) {
   start_app();
   ASSERT_TRUE(wait([&] { return peer.count("CompanionEnter") == 1; }));
   peer.send_packets({Packet("CompanionEnter", {ARIA})});
-  ASSERT_TRUE(wait([&] { return peer.count("CompanionPing") == 1; }));
+  // The hold began with the entry.
+  ASSERT_TRUE(wait_still([&] { return app->_entered(); }));
   loop->advance(CatchUp::HOLD_MAX_SEC - 0.2, 0.1);
   EXPECT_TRUE(app->notify->held);
   loop->advance(0.3, 0.1);
@@ -155,7 +156,7 @@ TEST_F(CatchUpTest, BackgroundHoldsAndAReturnWithoutASessionReleasesAtOnce) {
   app->_on_app_state(Qt::ApplicationActive);
   EXPECT_TRUE(app->notify->held);
   ASSERT_TRUE(wait([&] { return server.received_count("CompanionEnter") > entries; }));
-  ASSERT_TRUE(wait([&] { return !app->_catch_up->awaiting_answer() && app->_entered(); }));
+  ASSERT_TRUE(wait_still([&] { return !app->_catch_up->awaiting_answer() && app->_entered(); }));
   EXPECT_TRUE(app->notify->held);
   loop->advance(CatchUp::GRACE_SEC + 0.05, 0.1);
   EXPECT_FALSE(app->notify->held);

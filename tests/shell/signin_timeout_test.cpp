@@ -66,13 +66,13 @@ TEST_F(SignInTimeoutTest, UnansweredSignInGivesUpAfterTheSilenceLimit) {
       type("code_edit", "123456");
       click("login_button");
     }
-    ASSERT_TRUE(wait([&] { return peer.count(c.unanswered) == 1; }));
+    ASSERT_TRUE(wait_still([&] { return peer.count(c.unanswered) == 1; }));
 
     // Frame time runs on, and each keep-alive ping is answered before it runs further.
     auto pass = [&](double seconds) {
       for (double t = 0; t < seconds; t += 0.5) {
         loop->step(0.5);
-        ASSERT_TRUE(wait([&] { return app->conn->unanswered_pings() == 0; }));
+        ASSERT_TRUE(wait_still([&] { return app->conn->unanswered_pings() == 0; }));
       }
     };
     pass(Connection::DEAD_SEC - 1.0);

@@ -25,7 +25,7 @@ class UpdateCheckTest : public AppTest {
   void check_once(UpdateCheck& check, const QString& site) {
     check.check(site);
     ASSERT_TRUE(check.running());
-    ASSERT_TRUE(wait([&] { return !check.running(); }));
+    ASSERT_TRUE(wait_still([&] { return !check.running(); }));
   }
   QPushButton* bar() const { return ui<QPushButton>("update_bar"); }
 
@@ -161,7 +161,7 @@ TEST_F(UpdateCheckTest, UnansweredRequestTimesOutAndIsRetried) {
   UpdateCheck check("1.0");
   check.check(QString("http://127.0.0.1:%1").arg(silent.port()));
   ASSERT_TRUE(check.running());
-  ASSERT_TRUE(wait([&] { return silent.accepted(); }));
+  ASSERT_TRUE(wait_still([&] { return silent.accepted(); }));
   loop->step(UpdateCheck::TIMEOUT_SEC - 0.5);
   EXPECT_TRUE(check.running());
   loop->step(1.0);
