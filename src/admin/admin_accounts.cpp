@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
@@ -19,6 +20,24 @@ namespace {
 constexpr int REASON_MAX_DEFAULT = 200;
 constexpr int LOGINS_FONT_SIZE = 28;
 constexpr char SEARCH_KEY[] = "accounts_search";
+
+// A drop-down that shows it drops down: the field look of the theme leaves no arrow.
+class DropDown : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(rect().adjusted(0, 0, -ARROW_INSET, 0), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("▾"));
+  }
+
+ private:
+  static constexpr int ARROW_INSET = 24;
+};
 
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
@@ -65,10 +84,9 @@ void pager(AdminScreen& screen, const Value& accounts) {
   const qint64 pages = accounts["pages"].as_int(1);
   HBox* row = screen.row();
   // The pager pages through the last search, whatever the field holds now.
-  const QString query = screen.state().query;
   if (page > 0)
     row->add(screen.button("accounts_prev", L::t("‹ Назад"), "FlatButton",
-                           [&screen, query, page] { search(screen, query, page - 1); }));
+                           [&screen, page] { search(screen, screen.state().query, page - 1); }));
   QLabel* where = screen.app().w->label(
       App::fill(L::t("Найдено %d · стр. %d из %d"),
                 {num(accounts["total"].as_int(0)), num(page + 1), num(pages)}),
@@ -78,7 +96,7 @@ void pager(AdminScreen& screen, const Value& accounts) {
   row->add(where, 1);
   if (page + 1 < pages)
     row->add(screen.button("accounts_next", L::t("Дальше ›"), "FlatButton",
-                           [&screen, query, page] { search(screen, query, page + 1); }));
+                           [&screen, page] { search(screen, screen.state().query, page + 1); }));
   screen.add(row);
 }
 
@@ -113,9 +131,19 @@ void logins_card(AdminScreen& screen, const Value& logins) {
 }
 
 QComboBox* durations_box(AdminScreen& screen, const QString& key, const Value& durations) {
-  auto* box = new QComboBox();
+  auto* box = new DropDown();
   box->setObjectName(key);
   box->setMinimumHeight(Widgets::ROW_HEIGHT);
+  // The theme styles text fields and buttons; the drop-down and its list look like a field.
+  const Skins& skin = screen.app().w->skin;
+  const QString text = Skins::css_color(skin.color("text"));
+  box->setStyleSheet(
+      QStringLiteral(
+          "QComboBox { %1 color: %2; } QComboBox::drop-down { border: none; width: 48px; }"
+          " QComboBox QAbstractItemView { background: %3; color: %2;"
+          " selection-background-color: %4; }")
+          .arg(skin.box("field", 16, 18, "line").css(), text, Skins::css_color(skin.color("card")),
+               Skins::css_color(Skins::with_alpha(skin.color("accent"), 0.35))));
   for (const Value& d : durations.as_array())
     box->addItem(AdminFormat::duration_title(str(d)), str(d));
   const QString preset = durations.as_array().size() >= 2 ? str(durations[1]) : str(durations[0]);

@@ -34,8 +34,10 @@ AdminConfirm::AdminConfirm(const Widgets& w, QWidget* parent) : QWidget(parent) 
       },
       "FlatButton");
   _no->setObjectName("admin_confirm_no");
+  // Made with a caption of its own length: the factory sizes one- and two-letter texts as
+  // icons.
   _yes = w.button(
-      QString(),
+      L::t("Подтвердить"),
       [this] {
         auto answer = std::move(_on_yes);
         dismiss();

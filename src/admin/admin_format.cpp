@@ -1,7 +1,6 @@
 #include "admin/admin_format.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include "platform/l.h"
 #include "shell/app.h"
@@ -50,17 +49,6 @@ QString AdminFormat::where_title(const QString& where) {
   return QString();
 }
 
-std::optional<qint64> AdminFormat::number(const QString& text) {
-  QString digits = text.trimmed();
-  digits.remove(QChar(' ')).remove(QChar(0x00A0));
-  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-  if (!integer.match(digits).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qint64 value = digits.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return value;
-}
-
 QString AdminFormat::date(qint64 unix_sec) {
   if (unix_sec <= 0) return QStringLiteral("—");
   const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
@@ -77,18 +65,6 @@ QString AdminFormat::span(qint64 seconds) {
     return App::fill(L::t("%d ч %d мин"), {n(seconds / 3600), n(seconds % 3600 / 60)});
   if (seconds >= 60) return App::fill(L::t("%d мин"), {n(seconds / 60)});
   return App::fill(L::t("%d с"), {n(std::max<qint64>(seconds, 0))});
-}
-
-QString AdminFormat::zeny(qint64 amount) {
-  // Unsigned, so the most negative amount has a magnitude too.
-  const quint64 magnitude = amount < 0 ? 0 - quint64(amount) : quint64(amount);
-  const QString digits = QString::number(magnitude);
-  QString out;
-  for (qsizetype i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += QChar(' ');
-    out += digits[i];
-  }
-  return amount < 0 ? "-" + out : out;
 }
 
 QString AdminFormat::buyers(const Value& sales) {

@@ -1,13 +1,13 @@
 #pragma once
 
 // The administration screen's texts and rules that need no widgets: the tab and caption
-// tables, how typed numbers are read, how dates, spans of time and money are written.
+// tables, how dates and spans of time are written, the buyers of a request. Money and typed
+// numbers follow the auction's rules (AuctionTrade::zeny, parse_number).
 //
 // Interface thread (the captions pass through L::t).
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 #include "wire/value.h"
 
@@ -25,15 +25,10 @@ class AdminFormat {
   // Where a character is: "game", "app", "" (offline); anything else gives "".
   static QString where_title(const QString& where);
 
-  // A typed integer: spaces (also no-break spaces) are ignored, an optional sign and digits
-  // are read; anything else, an empty field or a number past 64 bits gives nothing.
-  static std::optional<qint64> number(const QString& text);
   // "05.03 14:07" in the device's local time; 0 or less gives "—".
   static QString date(qint64 unix_sec);
   // "1 д 1 ч", "1 ч 2 мин", "10 мин", "59 с"; a negative span counts as 0.
   static QString span(qint64 seconds);
-  // Digits in groups of three with one space between, "-" before a negative amount.
-  static QString zeny(qint64 amount);
   // "\nкупили: Ann ×2, — ×1" from a request's sales; empty without sales.
   static QString buyers(const Value& sales);
   // A field the server always sends, shown as text whatever its kind (a number or a string).

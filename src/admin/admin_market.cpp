@@ -8,6 +8,7 @@
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "kit/widgets.h"
+#include "market/auction_trade.h"
 #include "platform/l.h"
 #include "shell/app.h"
 
@@ -30,8 +31,9 @@ QString item_line(const Value& request, const char* qty_key) {
 // A count of zeny or pieces the user typed: a whole number above zero, or a refusal in the
 // error line (an empty or mistyped field must not go out as 0).
 std::optional<qint64> positive(AdminScreen& screen, const QLineEdit* field, const char* refusal) {
-  const std::optional<qint64> value = field ? AdminFormat::number(field->text()) : std::nullopt;
-  if (value && *value > 0) return value;
+  const std::optional<qint64> value =
+      field ? AuctionTrade::positive_number(field->text()) : std::nullopt;
+  if (value) return value;
   screen.refuse(L::t(refusal));
   return std::nullopt;
 }
@@ -87,8 +89,9 @@ void listed_card(AdminScreen& screen, const Value& request) {
   const QString tag = num(id);
   AdminScreen::Card card = screen.card(
       item_line(request, "qty_approved"),
-      App::fill(L::t("осталось %d · %s z за шт."), {num(request["qty_left"].as_int(0)),
-                                                    AdminFormat::zeny(request["price"].as_int(0))}),
+      App::fill(
+          L::t("осталось %d · %s z за шт."),
+          {num(request["qty_left"].as_int(0)), AuctionTrade::zeny(request["price"].as_int(0))}),
       App::fill(L::t("%s · до %s%s"),
                 {str(request["actor"]), AdminFormat::date(request["listed_until"].as_int(0)),
                  AdminFormat::buyers(request["sales"])}));
@@ -116,7 +119,7 @@ void decided_card(AdminScreen& screen, const Value& request) {
   screen.add(
       screen
           .card(item_line(request, "qty"),
-                price > 0 ? App::fill(L::t("%s z за шт."), {AdminFormat::zeny(price)}) : QString(),
+                price > 0 ? App::fill(L::t("%s z за шт."), {AuctionTrade::zeny(price)}) : QString(),
                 muted)
           .frame);
 }

@@ -355,6 +355,11 @@ QPlainTextEdit* AdminScreen::text_area(const QString& key, const QString& fallba
   area->setObjectName(key);
   area->setProperty(DRAFT_KEY, key);
   area->setMinimumHeight(min_height);
+  // The theme styles single-line fields only; this one looks the same.
+  const Skins& skin = _app.w->skin;
+  area->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { %1 color: %2; }")
+          .arg(skin.box("field", 16, 18, "line").css(), Skins::css_color(skin.color("text"))));
   area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   area->setPlainText(_state.draft(key, fallback));
   QPointer<QPlainTextEdit> watched = area;
@@ -369,6 +374,12 @@ QPushButton* AdminScreen::button(const QString& name, const QString& text, const
   QPushButton* b = _app.w->button(text, std::move(action), variation);
   b->setObjectName(name);
   return b;
+}
+
+QString AdminScreen::field_sheet(const QString& selector) const {
+  const Skins& skin = _app.w->skin;
+  return QStringLiteral("%1 { %2 color: %3; }")
+      .arg(selector, skin.box("field", 16, 18, "line").css(), Skins::css_color(skin.color("text")));
 }
 
 HBox* AdminScreen::row() const {

@@ -82,6 +82,9 @@ class AdminScreen : public QWidget {
   QPushButton* button(const QString& name, const QString& text, const QString& variation,
                       std::function<void()> action) const;
   HBox* row() const;
+  // A style sheet that gives other kinds of field (multi-line, drop-down) the look the theme
+  // gives single-line ones.
+  QString field_sheet(const QString& selector) const;
   // Adds to the list being drawn.
   void add(QWidget* widget);
 

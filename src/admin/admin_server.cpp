@@ -9,6 +9,7 @@
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "kit/widgets.h"
+#include "market/auction_trade.h"
 #include "platform/l.h"
 #include "shell/app.h"
 
@@ -109,8 +110,8 @@ void announce_form(AdminScreen& screen, VBox* box, const Value& data) {
   box->add(screen.button(
       "server_maint_announce", L::t("Объявить обновление"), "AccentButton",
       [&screen, minutes, message, minutes_key, message_key] {
-        const auto count = minutes ? AdminFormat::number(minutes->text()) : std::nullopt;
-        if (!count || *count <= 0) {
+        const auto count = minutes ? AuctionTrade::positive_number(minutes->text()) : std::nullopt;
+        if (!count) {
           screen.refuse(L::t("Минуты — целое число больше нуля."));
           return;
         }

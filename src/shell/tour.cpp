@@ -237,6 +237,10 @@ void Tour::_build_steps() {
   _steps.push_back({"shot white list", on("chars"), [this] { _shot("white_chars"); }});
   _steps.push_back({"sign out", on("chars"), [this] { _app._sign_out(); }});
   _steps.push_back({"shot white login", on("login"), [this] { _shot("white_login"); }});
+  _add_admin_sign_in();
+  _add_admin("white");
+  _steps.push_back({"dark admin", on("admin"), [this] { _app._set_skin("dark"); }});
+  _add_admin("dark");
 }
 
 void Tour::_frame(double frame_sec) {

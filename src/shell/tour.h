@@ -61,6 +61,9 @@ class Tour : public QObject {
   void _add_settings_screens(const QString& skin);
   // Scrolls a screen's scroll area to a fraction of its length.
   void _scroll(const QString& screen, double fraction);
+  // Signs in as the staff account and shows each administration tab (tour_admin.cpp).
+  void _add_admin_sign_in();
+  void _add_admin(const QString& skin);
 
   App& _app;
   QString _out;

@@ -13,6 +13,7 @@
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "kit/pull_scroll.h"
+#include "market/auction_trade.h"
 #include "shell/app_fixture.h"
 
 namespace vorn::test {

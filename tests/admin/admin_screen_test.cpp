@@ -40,7 +40,7 @@ TEST_F(AdminTest, MarketApprovalSendsTheTypedPriceAndCountsDown) {
   EXPECT_TRUE(shows("Карта Поринга ×3"));
   EXPECT_TRUE(shows("просит Alice · наценка ×1.5"));
   EXPECT_TRUE(shows("Красное зелье ×40"));
-  EXPECT_TRUE(shows("осталось 28 · 1 500 z за шт."));
+  EXPECT_TRUE(shows("осталось 28 · " + AuctionTrade::zeny(1500) + " z за шт."));
   EXPECT_EQ(find<QLineEdit>("market_pieces_1")->text(), "3");
 
   type_into("market_price_1", "1 500");

@@ -1,0 +1,186 @@
+// How the administration views are drawn from what the server sends (views sent through the
+// development server as the staff character's connection would get them), and the date and
+// span rules they use.
+#include <QDateTime>
+
+#include "admin_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+TEST(AdminFormat, SpansDatesAndCaptions) {
+  struct Span {
+    qint64 seconds;
+    const char* text;
+  };
+  for (const Span& c : {Span{90061, "1 д 1 ч"}, Span{3725, "1 ч 2 мин"}, Span{600, "10 мин"},
+                        Span{59, "59 с"}, Span{-5, "0 с"}})
+    EXPECT_EQ(AdminFormat::span(c.seconds), c.text) << c.seconds;
+  EXPECT_EQ(AdminFormat::date(0), "—");
+  EXPECT_EQ(AdminFormat::date(-1), "—");
+  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
+  // 05.03.2024 14:07 UTC, seen in the device's own offset.
+  EXPECT_EQ(AdminFormat::date(1709647620 - offset), "05.03 14:07");
+  EXPECT_EQ(AdminFormat::status_title("sold"), "раскуплено");
+  EXPECT_EQ(AdminFormat::status_title("frozen"), "frozen");
+  EXPECT_EQ(AdminFormat::duration_title("30d"), "30 дней");
+  EXPECT_EQ(AdminFormat::duration_title("2w"), "2w");
+  EXPECT_EQ(AdminFormat::where_title(""), "не в сети");
+  EXPECT_EQ(AdminFormat::where_title("moon"), "");
+  EXPECT_EQ(AdminFormat::buyers(Value::array({Value::map({{"buyer", "Ann"}, {"qty", 2}}),
+                                              Value::map({{"buyer", ""}, {"qty", 1}})})),
+            "\nкупили: Ann ×2, — ×1");
+  EXPECT_EQ(AdminFormat::buyers(Value()), "");
+}
+
+class AdminViewTest : public AdminTest {
+ protected:
+  // The server sends the staff character this answer; returns once the screen has it.
+  void answer(Value::Map map) {
+    const int before = answers;
+    ASSERT_EQ(server.send("Warden", "AppAdmin", {Value(std::move(map))}), 1);
+    ASSERT_TRUE(wait_answer(before));
+  }
+};
+
+TEST_F(AdminViewTest, MarketCardsAndAnAnswerWithOnlyAnError) {
+  enter_staff();
+  open_admin();
+  const Value::Map market{
+      {"view", "market"},
+      {"pending", Value::array({Value::map({{"id", 12},
+                                            {"item", "Желе"},
+                                            {"qty", 5},
+                                            {"coef", "1.25"},
+                                            {"actor", "<b>Ann</b>"},
+                                            {"created_at", 0}})})},
+      {"listed", Value::array({Value::map(
+                     {{"id", 13},
+                      {"item", "Зелье"},
+                      {"qty_approved", 4},
+                      {"qty_left", 1},
+                      {"price", 1234567},
+                      {"actor", "Bo"},
+                      {"listed_until", 0},
+                      {"sales", Value::array({Value::map({{"buyer", "Ann"}, {"qty", 2}}),
+                                              Value::map({{"buyer", ""}, {"qty", 1}})})}})})},
+      {"done", Value::array({Value::map({{"id", 14},
+                                         {"item", "Камень"},
+                                         {"qty", 2},
+                                         {"price", 0},
+                                         {"actor", "Cy"},
+                                         {"status", "frozen"},
+                                         {"reason", ""}})})}};
+  answer(market);
+  EXPECT_TRUE(shows("#12 · —"));
+  EXPECT_TRUE(shows("просит <b>Ann</b> · наценка ×1.25"));
+  for (QLabel* label : find<QWidget>("admin_list")->findChildren<QLabel*>())
+    if (label->text().contains("<b>")) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+  EXPECT_TRUE(shows("осталось 1 · " + AuctionTrade::zeny(1234567) + " z за шт."));
+  EXPECT_TRUE(shows("Bo · до —\nкупили: Ann ×2, — ×1"));
+  // A decided request without a price has no main line; without a reason no reason part.
+  EXPECT_TRUE(shows("Камень ×2"));
+  EXPECT_TRUE(shows("Cy · frozen"));
+  EXPECT_FALSE(texts().filter(" z за шт.").size() > 1);
+  EXPECT_EQ(app->findChild<QPushButton*>("admin_button")->text(), "⚒ 1");
+
+  answer(Value::Map{{"error", "Занято"}});
+  EXPECT_EQ(error_text(), "Занято");
+  EXPECT_TRUE(shows("#12 · —"));
+}
+
+TEST_F(AdminViewTest, ServerViewDefaultsAndTheAnnouncedCountdown) {
+  enter_staff();
+  open_admin();
+  show_tab("server");
+  answer(Value::Map{
+      {"view", "server"},
+      {"version", "1.2"},
+      {"mail", Value::map({{"waiting", 3}, {"error", "SMTP молчит"}})},
+      {"maintenance", Value::map({{"author", "Warden"}, {"left", 600}, {"message", "Скоро"}})}});
+  EXPECT_TRUE(shows("Версия 1.2 · статуса нет"));
+  EXPECT_TRUE(
+      shows("клиенты от  · приложение от — · письма: ждут 3 · не ушли 0 · за сутки 0"
+            "\nSMTP молчит"));
+  EXPECT_TRUE(shows("Объявлено (Warden): все выйдут через 10 мин. Скоро"));
+  EXPECT_EQ(find<QLineEdit>("server_maint_minutes"), nullptr);
+  // An answer for another view is kept, and this tab waits for its own.
+  answer(Value::Map{{"view", "market"}});
+  EXPECT_TRUE(shows("Загрузка…"));
+}
+
+TEST_F(AdminViewTest, AccountListPagerAndTheAccountsBanCard) {
+  enter_staff();
+  open_admin();
+  show_tab("accounts");
+  auto rows = Value::array({Value::map({{"id", 7},
+                                        {"username", "eve"},
+                                        {"role", "player"},
+                                        {"email", "e@x"},
+                                        {"ban", Value::map({{"until", 0}})}})});
+  answer(
+      Value::Map{{"view", "accounts"}, {"rows", rows}, {"page", 0}, {"pages", 3}, {"total", 41}});
+  EXPECT_TRUE(shows("забанен · персонажей нет"));
+  EXPECT_TRUE(shows("Найдено 41 · стр. 1 из 3"));
+  EXPECT_EQ(find<QPushButton>("accounts_prev"), nullptr);
+  ASSERT_NE(find<QPushButton>("accounts_next"), nullptr);
+  answer(
+      Value::Map{{"view", "accounts"}, {"rows", rows}, {"page", 2}, {"pages", 3}, {"total", 41}});
+  EXPECT_NE(find<QPushButton>("accounts_prev"), nullptr);
+  EXPECT_EQ(find<QPushButton>("accounts_next"), nullptr);
+  // The pager pages through the last search, not what the field holds now.
+  admin().state().query = "ev";
+  type_into("accounts_search", "something else");
+  press("accounts_prev");
+  EXPECT_EQ(last_request(), Value::array({"accounts", "ev", 1}).as_array());
+
+  const Value::Map account{{"id", 7},
+                           {"username", "eve"},
+                           {"role", "player"},
+                           {"email", "e@x"},
+                           {"created_at", 0},
+                           {"ban", Value::map({{"until", 0}, {"reason", "Читы"}})},
+                           {"chars", Value::array({Value::map({{"name", "Eva"},
+                                                               {"job_class", 0},
+                                                               {"level", 9},
+                                                               {"job_level", 3},
+                                                               {"where", "moon"},
+                                                               {"location", "x_1"}})})},
+                           {"manage", true}};
+  answer(
+      Value::Map{{"view", "account"}, {"account", account}, {"durations", Value::array({"7d"})}});
+  EXPECT_TRUE(shows("e@x (не подтверждена)"));
+  EXPECT_TRUE(shows("#7 · с — · забанен навсегда: Читы"));
+  EXPECT_TRUE(shows("Novice · 9 / 3"));
+  EXPECT_TRUE(shows(" · x_1"));
+  EXPECT_EQ(find<QComboBox>("ban_duration_7")->currentText(), "7 дней");
+  EXPECT_NE(find<QPushButton>("account_unban"), nullptr);
+
+  Value::Map unmanaged = account;
+  unmanaged.set("manage", false);
+  answer(Value::Map{{"view", "account"}, {"account", Value(unmanaged)}});
+  EXPECT_EQ(find<QPushButton>("account_ban"), nullptr);
+  EXPECT_EQ(find<QPushButton>("account_unban"), nullptr);
+  answer(Value::Map{{"view", "account"}, {"account", Value(Value::Map{})}});
+  EXPECT_TRUE(shows("Аккаунт не найден."));
+}
+
+TEST_F(AdminViewTest, ANonStaffCharacterHidesTheButtonAndForgetsTheViews) {
+  enter_staff();
+  open_admin();
+  ASSERT_FALSE(admin().state().data.empty());
+  server.send("Warden", "CompanionEnter", {Value::map({{"id", 1201}, {"staff", ""}})});
+  ASSERT_TRUE(wait([&] { return app->screen == "home"; }));
+  EXPECT_FALSE(app->findChild<QPushButton*>("admin_button")->isVisible());
+  EXPECT_TRUE(admin().state().data.empty());
+  server.send("Warden", "CompanionEnter",
+              {Value::map({{"id", 1201}, {"staff", "gm"}, {"market_pending", 3}})});
+  ASSERT_TRUE(wait([&] { return app->findChild<QPushButton*>("admin_button")->isVisible(); }));
+  EXPECT_EQ(app->findChild<QPushButton*>("admin_button")->text(), "⚒ 3");
+  EXPECT_EQ(find<QPushButton>("admin_tab_market")->text(), "Рынок (3)");
+}
+
+}  // namespace
+}  // namespace vorn::test
