@@ -22,8 +22,8 @@ void BubblePanel::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(rect()), box_.radius, box_.radius);
 }
 
-ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry)
-    : HBox(HBox::SPACING), record_(std::move(record)) {
+ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry, QWidget* parent)
+    : HBox(HBox::SPACING, parent), record_(std::move(record)) {
   setObjectName("chat_row");
   const bool mine = record_->mine;
   if (mine) {
@@ -55,13 +55,16 @@ QWidget* ChatRow::_bubble(App& app, ChatLinks& links) {
     stamp->setObjectName("chat_stamp");
     column->addWidget(stamp);
   } else {
-    column->addWidget(_status_line(app));
+    column->addLayout(_status_line(app));
   }
   return panel;
 }
 
-QWidget* ChatRow::_status_line(App& app) {
-  auto* line = new HBox(STATUS_SPACING);
+QLayout* ChatRow::_status_line(App& app) {
+  // A layout, not a widget: one widget less to style in every own row.
+  auto* line = new QHBoxLayout;
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(STATUS_SPACING);
   QStringList parts;
   for (const QString& part :
        {ChatScreen::status_text(record_->state), ChatLinks::stamp(record_->at)})
@@ -71,15 +74,15 @@ QWidget* ChatRow::_status_line(App& app) {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setObjectName("chat_status");
-    line->add(label, 1);
+    line->addWidget(label, 1);
   } else {
-    line->add_stretch();
+    line->addStretch(1);
   }
   if (record_->state != QLatin1String("failed")) {
     const QString kind = record_->state == QLatin1String("sending") ? "clock" : "check";
     auto* mark = new StatusMark(kind, app.skin->color("muted"));
     mark->setObjectName("chat_mark");
-    line->add(mark, 0, Qt::AlignVCenter);
+    line->addWidget(mark, 0, Qt::AlignVCenter);
   }
   return line;
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QLayout;
+
 #include "chat/chat_store.h"
 #include "kit/boxes.h"
 #include "kit/skins.h"
@@ -40,14 +42,15 @@ class ChatRow : public HBox {
   static constexpr int STATUS_FONT_SIZE = 22;
 
   using Retry = std::function<void(const ChatRecord& record)>;
-  ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry);
+  ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry,
+          QWidget* parent = nullptr);
 
   // The record this row shows; rows are matched to the store by it.
   const ChatRecord& record() const { return record_; }
 
  private:
   QWidget* _bubble(App& app, ChatLinks& links);
-  QWidget* _status_line(App& app);
+  QLayout* _status_line(App& app);
 
   ChatRecord record_;
 };

@@ -132,7 +132,9 @@ int ChatScreen::_index_of(const ChatRecord& record) const {
 }
 
 ChatRow* ChatScreen::_make_row(const ChatRecord& record) {
-  auto* row = new ChatRow(_app, *links, record, [this](const ChatRecord& r) { retry(r); });
+  // Made inside the list, so the theme styles each widget once rather than again on a move.
+  auto* row = new ChatRow(
+      _app, *links, record, [this](const ChatRecord& r) { retry(r); }, _list);
   PullScroll::pass_touch(row);
   return row;
 }

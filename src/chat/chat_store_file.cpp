@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "chat/chat_store.h"
 #include "platform/data_dir.h"
@@ -38,15 +40,66 @@ ChatRecord record_of_json(const QJsonObject& o, qint64 load_time) {
   return record;
 }
 
-QJsonObject json_of(const ChatMessage& m) {
-  QJsonObject o;
-  o.insert(QLatin1String("from"), m.from);
-  o.insert(QLatin1String("text"), m.text);
-  o.insert(QLatin1String("mine"), m.mine);
-  o.insert(QLatin1String("at"), m.at);
-  o.insert(QLatin1String("state"), m.state);
-  if (m.id) o.insert(QLatin1String("id"), *m.id);
-  return o;
+// The file is written by hand: a generic JSON tree costs several times more for a full store.
+void put_string(QByteArray& out, const QString& text) {
+  static const char HEX[] = "0123456789abcdef";
+  const QByteArray utf8 = text.toUtf8();
+  out += '"';
+  qsizetype plain_from = 0;  // runs without anything to escape are copied whole
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(utf8.constData() + plain_from, i - plain_from);
+    plain_from = i + 1;
+    if (byte < 0x20) {
+      const char escaped[] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 15]};
+      out.append(escaped, sizeof(escaped));
+    } else {
+      const char escaped[] = {'\\', char(byte)};
+      out.append(escaped, sizeof(escaped));
+    }
+  }
+  out.append(utf8.constData() + plain_from, utf8.size() - plain_from);
+  out += '"';
+}
+
+// Senders and states repeat from record to record: each is converted once per write.
+class Quoted {
+ public:
+  const QByteArray& of(const QString& text) {
+    for (const auto& [key, value] : _seen)
+      if (key == text) return value;
+    if (_seen.size() >= SLOTS) _seen.erase(_seen.begin());
+    QByteArray value;
+    put_string(value, text);
+    return _seen.emplace_back(text, std::move(value)).second;
+  }
+
+ private:
+  static constexpr size_t SLOTS = 8;
+  std::vector<std::pair<QString, QByteArray>> _seen;
+};
+
+void put_number(QByteArray& out, qint64 n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
+  out.append(digits, end - digits);
+}
+
+void put_record(QByteArray& out, const ChatMessage& m, Quoted& quoted) {
+  out += "{\"from\":";
+  out += quoted.of(m.from);
+  out += ",\"text\":";
+  put_string(out, m.text);
+  out += m.mine ? ",\"mine\":true,\"at\":" : ",\"mine\":false,\"at\":";
+  put_number(out, m.at);
+  out += ",\"state\":";
+  out += quoted.of(m.state);
+  if (m.id) {
+    out += ",\"id\":";
+    put_number(out, *m.id);
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -117,19 +170,32 @@ void ChatStore::_keep_aside(const char* why) {
 }
 
 bool ChatStore::_write() {
-  QJsonObject history;
+  QByteArray text;
+  text.reserve(1 << 20);
+  Quoted quoted;
+  text += "{\"history\":{";
   for (auto it = _history.cbegin(); it != _history.cend(); ++it) {
-    QJsonArray list;
-    for (const ChatRecord& record : it.value()) list.append(json_of(*record));
-    history.insert(it.key(), list);
+    if (it != _history.cbegin()) text += ',';
+    put_string(text, it.key());
+    text += ":[";
+    bool first = true;
+    for (const ChatRecord& record : it.value()) {
+      if (!first) text += ',';
+      first = false;
+      put_record(text, *record, quoted);
+    }
+    text += ']';
   }
-  QJsonObject unread;
-  for (auto it = _unread.cbegin(); it != _unread.cend(); ++it) unread.insert(it.key(), it.value());
-  QJsonObject root;
-  root.insert(QLatin1String("history"), history);
-  root.insert(QLatin1String("unread"), unread);
-  root.insert(QLatin1String("last_id"), _last_id);
-  const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+  text += "},\"unread\":{";
+  for (auto it = _unread.cbegin(); it != _unread.cend(); ++it) {
+    if (it != _unread.cbegin()) text += ',';
+    put_string(text, it.key());
+    text += ':';
+    put_number(text, it.value());
+  }
+  text += "},\"last_id\":";
+  put_number(text, _last_id);
+  text += '}';
 
   // Written under a temporary name and moved into place: a crash mid-write keeps the last file.
   QSaveFile file(_path);

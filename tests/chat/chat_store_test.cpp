@@ -296,14 +296,16 @@ TEST_F(ChatStoreTest, AStoreWithoutOwnerNeverTouchesAFile) {
 TEST_F(ChatStoreTest, ARecordRoundTripsThroughTheFile) {
   {
     ChatStore store(OWNER);
-    store.append(peer_rows("Alice", {row(false, "hi\n\"there\"", 100, 9007199254740993)}), "Aria");
+    store.append(
+        peer_rows("Alice", {row(false, "hi\n\"there\" \\ \t \x01 ü 😀", 100, 9007199254740993)}),
+        "Aria");
     store.add("Alice", "Aria", "on its way", true, "sending");
     store.add("Ömer", "Ömer", "merhaba", false);
   }  // dropping the store writes what was scheduled
   ChatStore again(OWNER);
   const ChatList& list = again.messages("Alice");
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0]->text, "hi\n\"there\"");
+  EXPECT_EQ(list[0]->text, "hi\n\"there\" \\ \t \x01 ü 😀");
   EXPECT_EQ(list[0]->from, "Alice");
   EXPECT_EQ(list[0]->at, 100);
   EXPECT_EQ(list[0]->id, 9007199254740993);

@@ -1,0 +1,172 @@
+// The whisper store and the conversation screen at full size: 60 peers of 200 messages.
+//
+// Prints, each the median of several runs:
+//   US chat_merge_full   a full history (60 x 200 rows) merged into a full store
+//   US chat_append_50    a delta of 50 rows appended to a full store
+//   US chat_order_500    500 friends sorted for the friends page
+//   MS chat_flush_full   the full store written to disk
+//   MS chat_open_200     a conversation of 200 messages opened: 40 rows built and laid out
+//   MS chat_older_page   the next 40 rows while scrolled up, built and laid out
+// on the offscreen platform.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "chat/chat_screen.h"
+#include "chat/chat_store.h"
+#include "platform/data_dir.h"
+#include "platform/frame_loop.h"
+#include "shell/app.h"
+
+namespace {
+
+using namespace vorn;
+
+constexpr int PEERS = 60;
+constexpr int PER_PEER = ChatStore::MAX_MESSAGES;
+constexpr int RUNS = 15;
+constexpr qint64 OWNER = 1001;
+
+QString peer_name(int p) {
+  return QString("Peer%1").arg(p);
+}
+QString line(int i) {
+  return QString("Сообщение номер %1: собираемся у ворот в девять, не опаздывай").arg(i);
+}
+
+Value::Map full_history(int base_id) {
+  Value::Map peers;
+  for (int p = 0; p < PEERS; ++p) {
+    Value::Array rows;
+    for (int i = 0; i < PER_PEER; ++i) {
+      const int id = base_id + p * PER_PEER + i;
+      rows.push_back(Value::array({i % 2 == 0, line(i).toStdString(), 1700000000 + i, id}));
+    }
+    peers.set(peer_name(p).toStdString(), Value(std::move(rows)));
+  }
+  return peers;
+}
+
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+// Median time of run() in microseconds; prepare() runs untimed before each.
+double time_us(const std::function<void()>& prepare, const std::function<void()>& run) {
+  std::vector<double> samples;
+  for (int i = 0; i < RUNS; ++i) {
+    if (prepare) prepare();
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    samples.push_back(double(timer.nsecsElapsed()) / 1000.0);
+  }
+  return median(samples);
+}
+
+void bench_store() {
+  ChatStore store;
+  store.merge(full_history(1), "Aria");
+  const Value::Map history = full_history(1);
+  std::printf("US chat_merge_full %.1f\n", time_us({}, [&] { store.merge(history, "Aria"); }));
+
+  int next_id = PEERS * PER_PEER + 10;
+  Value::Map delta;
+  const double append = time_us(
+      [&] {
+        delta = Value::Map();
+        for (int p = 0; p < 5; ++p) {
+          Value::Array rows;
+          for (int i = 0; i < 10; ++i)
+            rows.push_back(
+                Value::array({false, line(next_id).toStdString(), 1800000000, next_id++}));
+          delta.set(peer_name(p).toStdString(), Value(std::move(rows)));
+        }
+      },
+      [&] { store.append(delta, "Aria"); });
+  std::printf("US chat_append_50 %.1f\n", append);
+
+  Value::Array friends;
+  for (int f = 0; f < 500; ++f) {
+    const QString name = f < PEERS ? peer_name(f) : QString("Friend%1").arg(f);
+    if (f % 3 == 0 && f < PEERS) store.add(name, name, "unread", false);
+    friends.push_back(
+        Value::map({{"name", name.toStdString()}, {"online", f % 4 == 0}, {"app", f % 5 == 0}}));
+  }
+  std::printf("US chat_order_500 %.1f\n", time_us({}, [&] { (void)store.order(friends); }));
+}
+
+void bench_flush() {
+  ChatStore store(OWNER);
+  store.merge(full_history(1), "Aria");
+  store.flush();
+  int n = 0;
+  const double flush =
+      time_us([&] { store.add("Peer0", "Peer0", line(n++), false); }, [&] { store.flush(); });
+  std::printf("MS chat_flush_full %.2f\n", flush / 1000.0);
+}
+
+void settle_layout() {
+  for (int level = 0; level < 4; ++level) QCoreApplication::sendPostedEvents();
+}
+
+void bench_screen() {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  App app;
+  app.resize(App::WINDOW_WIDTH, App::WINDOW_HEIGHT);
+  app.show();
+  app.chats = std::make_unique<ChatStore>();
+  app.chats->merge(full_history(1), "Aria");
+  loop.step(0.016);
+  settle_layout();
+
+  const double open = time_us(
+      [&] {
+        app._close_chat();
+        loop.step(0.016);
+        settle_layout();
+      },
+      [&] {
+        app._open_chat("Peer7", false);
+        settle_layout();
+      });
+  std::printf("MS chat_open_200 %.2f\n", open / 1000.0);
+
+  ChatScreen& chat = *app._chat;
+  QScrollBar* bar = chat.scroll_area()->verticalScrollBar();
+  const double older = time_us(
+      [&] {
+        app._open_chat("Peer7", false);
+        settle_layout();
+        for (int i = 0; i < 3; ++i) loop.step(0.016);
+        bar->setValue(bar->maximum());
+      },
+      [&] {
+        bar->setValue(0);  // the first page above comes in
+        settle_layout();
+      });
+  std::printf("MS chat_older_page %.2f\n", older / 1000.0);
+  if (chat.rows().size() != size_t(2 * ChatScreen::PAGE))
+    std::fprintf(stderr, "chat bench: %zu rows after an older page\n", chat.rows().size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  QTemporaryDir data;
+  DataDir::set_override(data.path());
+  bench_store();
+  bench_flush();
+  bench_screen();
+  return 0;
+}
