@@ -410,6 +410,16 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
   EXPECT_EQ(black[0].muted, "заказал Nox");
   EXPECT_EQ(black[1].title, "Ваш коэффициент: ×1,25");
   EXPECT_EQ(black.back().title, AuctionView::BLACK_HINT);
+
+  // A notice without an event name is a sale; outside the search the section is asked again.
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }));
+  QSignalSpy announced(app->notify, &Notify::announced);
+  server.clear_log();
+  server.send("Aria", "AuctionNotice", {Value("Продано: Нож ×1")});
+  ASSERT_TRUE(wait([&] { return announced.count() > 0; }));
+  EXPECT_EQ(announced[0][0].toString(), "auction_sale");
+  EXPECT_TRUE(server.wait_received("BlackMarketList"));
+  EXPECT_TRUE(wait([&] { return toast_text() == "Продано: Нож ×1"; }));
 }
 
 TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
