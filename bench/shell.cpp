@@ -1,6 +1,8 @@
 // The application root at full size: a cold start from a saved snapshot, and the memory of an
 // app that shows a busy world. The development server runs as its own process (so its memory
-// is not counted) and the world reaches the app as packets sent through its /dev/send.
+// is not counted) with a crowd of players (--players), and the world reaches the app as its
+// own answers and as packets sent through /dev/send (an online list of exactly 2000, full
+// channel histories, the whisper history).
 //
 // Prints MS cold_start_snapshot <ms> (from creating App with resume.bin on disk to the first
 // drawing of the home screen, median of several starts) and MB rss_full_world <MB> (resident
@@ -73,8 +75,9 @@ class ServerProcess {
     ws_port = free_port();
     http_port = free_port();
     const QString program = QCoreApplication::applicationDirPath() + "/../server/vorn-devserver";
-    process_.start(program, {"--port", QString::number(ws_port), "--http-port",
-                             QString::number(http_port), "--no-life"});
+    process_.start(program,
+                   {"--port", QString::number(ws_port), "--http-port", QString::number(http_port),
+                    "--no-life", "--players", QString::number(ONLINE_PLAYERS)});
     if (!process_.waitForStarted(5000)) return false;
     // Ready once the site answers.
     return pump_until([this] { return post("/dev/log/clear", Value::map({})) == 200; }, 10000);
