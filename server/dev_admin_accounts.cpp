@@ -14,16 +14,9 @@ QString role_of(const DevAccount& a) {
   return a.staff.isEmpty() ? QStringLiteral("player") : a.staff;
 }
 
+// Where a character is, as the account view names it: offline is an empty text.
 const char* where_of(Presence p) {
-  switch (p) {
-    case Presence::Game:
-      return "game";
-    case Presence::App:
-      return "app";
-    case Presence::Offline:
-      break;
-  }
-  return "";
+  return p == Presence::Offline ? "" : presence_name(p);
 }
 
 }  // namespace

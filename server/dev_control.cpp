@@ -23,18 +23,6 @@ DevControlReply failure(int status, const QString& why) {
   return answer(Value::map({{"error", dev_value(why)}}), status);
 }
 
-const char* presence_name(Presence p) {
-  switch (p) {
-    case Presence::Game:
-      return "game";
-    case Presence::App:
-      return "app";
-    case Presence::Offline:
-      break;
-  }
-  return "offline";
-}
-
 // A missing "character" means any; one that names nobody is an error.
 bool read_target(const DevServer& server, const Value& body, DevTarget& target, QString& why) {
   const Value& who = body["character"];

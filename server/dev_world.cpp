@@ -83,6 +83,18 @@ Value id_list(const std::set<int64_t>& ids) {
 
 }  // namespace
 
+const char* presence_name(Presence p) {
+  switch (p) {
+    case Presence::Game:
+      return "game";
+    case Presence::App:
+      return "app";
+    case Presence::Offline:
+      break;
+  }
+  return "offline";
+}
+
 QByteArray sha256_of(const QString& text) {
   return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }

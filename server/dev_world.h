@@ -58,6 +58,9 @@ struct DevFriendRequest {
 
 enum class Presence { Offline, Game, App };
 
+// "game", "app" or "offline".
+const char* presence_name(Presence p);
+
 class DevWorld {
  public:
   DevWorld();

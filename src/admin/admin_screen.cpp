@@ -218,6 +218,9 @@ void AdminScreen::_on_entered(const Value& record) {
     _highlight_tab();
     _render();
     if (_app.screen == "admin") _app._show("home");
+  } else if (_app.screen == "admin") {
+    // Entered again (a reconnect, a resume) with the screen shown: its view may be stale.
+    refresh();
   }
   _set_pending(int(record["market_pending"].as_int(0)));
 }

@@ -12,7 +12,7 @@ void AdminState::set_draft(const QString& key, const QString& text) {
 }
 
 void AdminState::mark_sent(const QStringList& keys) {
-  _sent = keys;
+  _sent += keys;
 }
 
 void AdminState::settle(bool refused) {

@@ -171,6 +171,10 @@ TEST_F(AdminViewTest, ANonStaffCharacterHidesTheButtonAndForgetsTheViews) {
   enter_staff();
   open_admin();
   ASSERT_FALSE(admin().state().data.empty());
+  // Entered again with the screen shown: it asks for its view anew.
+  const int asked = server.received_count("AppAdmin");
+  server.send("Warden", "CompanionEnter", {Value::map({{"id", 1201}, {"staff", "gm"}})});
+  ASSERT_TRUE(wait([&] { return server.received_count("AppAdmin") == asked + 1; }));
   server.send("Warden", "CompanionEnter", {Value::map({{"id", 1201}, {"staff", ""}})});
   ASSERT_TRUE(wait([&] { return app->screen == "home"; }));
   EXPECT_FALSE(app->findChild<QPushButton*>("admin_button")->isVisible());
