@@ -178,6 +178,14 @@ TEST_F(DesktopPushTest, WithoutASessionBusTheEventsAreOnlyLogged) {
   EXPECT_EQ(alone.shown(), 0);
 }
 
+TEST_F(DesktopPushTest, MovingToTheBackMinimisesTheWindow) {
+  start_server();
+  start_app();
+  ASSERT_FALSE(app->isMinimized());
+  plugin->moveToBack();
+  ASSERT_TRUE(wait([&] { return app->isMinimized(); }));
+}
+
 TEST_F(DesktopPushTest, AClickOnAnotherAppsNotificationOpensNothing) {
   QSignalSpy opened(plugin.get(), &DesktopPush::opened);
   plugin->setChannels("[]");
