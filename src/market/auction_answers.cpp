@@ -76,7 +76,8 @@ void AuctionView::_on_list(const Value::Map& data) {
     // Only the page "Ещё" asked for, following the shown ones: a repeated or stray page of
     // another search is not appended.
     const qint64 shown = AuctionTrade::int_of(_s.list_data.get(std::string_view("page")));
-    if (_s.list_data.empty() || page != shown + 1 || page != _s.asked_page) return;
+    const bool same_kind = field(_s.list_data, "orders").as_bool() == in_order_search();
+    if (_s.list_data.empty() || !same_kind || page != shown + 1 || page != _s.asked_page) return;
   }
   _s.list_data = data;
   _s.asked_page = -1;
