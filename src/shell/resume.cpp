@@ -17,6 +17,7 @@
 namespace vorn {
 
 const char* const Resume::FILE_NAME = "resume.bin";
+const char* const Resume::DAMAGED_SUFFIX = ".damaged";
 const QStringList Resume::SCREENS{"home", "chat"};
 const QStringList Resume::STAY{"home",  "chat",     "party",  "guild",
                                "world", "settings", "notify", "admin"};
@@ -74,7 +75,11 @@ bool Resume::restore(qint64 actor) {
   const QByteArray raw = file.readAll();
   const Value snap =
       msgpack::decode(ByteView(reinterpret_cast<const uint8_t*>(raw.constData()), raw.size()));
-  if (!snap.is_map() || snap["actor"].as_int(-1) != actor || !snap["me"].is_map()) return false;
+  if (!snap.is_map() || !snap["me"].is_map()) {
+    _keep_aside();
+    return false;
+  }
+  if (snap["actor"].as_int(-1) != actor) return false;
   _app.me = snap["me"].as_map();
   _app.friends = snap["friends"].as_array();
   _app.friend_requests = snap["requests"].as_array();
@@ -86,6 +91,16 @@ bool Resume::restore(qint64 actor) {
   _app.chat_with = str(snap["chat"]);
   _app.screen = (str(snap["screen"]) == "chat" && !_app.chat_with.isEmpty()) ? "chat" : "home";
   return true;
+}
+
+void Resume::_keep_aside() {
+  // The next suspend writes a new snapshot; the damaged one stays for a look.
+  const QString aside = path() + DAMAGED_SUFFIX;
+  QFile::remove(aside);
+  if (QFile::rename(path(), aside))
+    log_warningf("Resume: %s could not be read; kept as %s", qPrintable(path()), qPrintable(aside));
+  else
+    log_warningf("Resume: %s could not be read", qPrintable(path()));
 }
 
 void Resume::show_entered() {

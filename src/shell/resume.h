@@ -18,6 +18,8 @@ class ChatStore;
 class Resume {
  public:
   static const char* const FILE_NAME;
+  // A snapshot that cannot be read is moved next to it under this suffix.
+  static const char* const DAMAGED_SUFFIX;
   static const QStringList SCREENS;
   static const QStringList STAY;
 
@@ -40,6 +42,8 @@ class Resume {
   static void set_background_action(std::function<void()> action);
 
  private:
+  void _keep_aside();
+
   App& _app;
 };
 

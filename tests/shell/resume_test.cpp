@@ -158,6 +158,11 @@ TEST_F(ResumeTest, ColdStartFromASnapshotShowsItAtOnceWithTheSpinner) {
     config_set("account", "actor", Value(int64_t(1001)));
     restart_app();
     EXPECT_EQ(app->screen, "splash") << damaged.toHex().toStdString();
+    // Kept aside for a look, never overwritten by the next snapshot.
+    QFile aside(Resume::path() + Resume::DAMAGED_SUFFIX);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_FALSE(QFile::exists(Resume::path()));
   }
 }
 
