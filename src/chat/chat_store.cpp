@@ -101,6 +101,12 @@ void ChatStore::merge(const Value::Map& server, const QString& own_name) {
   for (const auto& [key, rows] : server) {
     const QString peer = qstr(key);
     if (peer.isEmpty()) continue;
+    // Rows that are no list say nothing about the peer: its history stays.
+    if (!rows.is_array()) {
+      log_warningf("ChatStore: the history for %s is not a list; kept what was stored",
+                   qPrintable(peer));
+      continue;
+    }
     ChatList kept;
     QHash<QString, int> queued_texts;
     for (const ChatRecord& record : messages(peer)) {

@@ -105,6 +105,8 @@ TEST_F(ChatStoreTest, MergeKeepsWaitingRecordsAfterTheServerRowsAndMarksQueuedTe
   EXPECT_EQ(store.last_id(), 9);
   EXPECT_EQ(shape(store, "Sova"), (std::vector<std::string>{"untouched/"}));
   EXPECT_EQ(store.unread_of("Sova"), unread_before);
+  store.merge(Value::Map{{Value("Sova"), Value("not rows")}}, "Aria");
+  EXPECT_EQ(shape(store, "Sova"), (std::vector<std::string>{"untouched/"}));
 
   // An empty row list leaves only what is still on its way; last_id never falls.
   store.merge(peer_rows("Alice", {}), "Aria");
