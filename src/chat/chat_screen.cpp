@@ -250,7 +250,10 @@ void ChatScreen::_load_older() {
   const int offset = anchor->y() - bar->value();
   const int old_range = bar->maximum();
   const ChatList& list = _records();
+  // One repaint for the whole page, not one per row.
+  _list->setUpdatesEnabled(false);
   for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(list[size_t(i)]));
+  _list->setUpdatesEnabled(true);
   _first = from;
   _keep_anchor(anchor, offset, old_range, OLDER_WAIT_FRAMES, _generation);
 }
