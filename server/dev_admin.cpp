@@ -45,7 +45,9 @@ DevAdmin::DevAdmin(DevServer& server)
       countdown_(std::make_unique<QTimer>()) {
   server_.add_route("AppAdmin", DevNeed::Character,
                     [this](DevSession& session, const Value::Array& p) { _on_admin(session, p); });
-  QObject::connect(countdown_.get(), &QTimer::timeout, [this] { _check_countdown(); });
+  // The timer is this feature's own: it and the connection go with it.
+  QObject::connect(countdown_.get(), &QTimer::timeout, countdown_.get(),
+                   [this] { _check_countdown(); });
   _install_controls();
 }
 

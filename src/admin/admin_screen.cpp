@@ -203,6 +203,7 @@ void AdminScreen::_on_packet(const std::string& action, const Value::Array& payl
   if (action == "CompanionEnter") {
     _on_entered(first);
   } else if (action == "AppAdmin") {
+    if (!first.is_map()) log_warningf("AdminScreen: an answer without a map is read as empty");
     _on_answer(first.is_map() ? first : Value(Value::Map{}));
   }
 }
