@@ -1,6 +1,7 @@
-// Building list rows from the widget factory: 200 rows, each a card holding an avatar, two
-// labels, a badge and two flat buttons, placed in a pull list of a themed, shown window and
-// laid out. Prints "ROW_US kit_list_row <microseconds per row>" at the end.
+// Building list rows of the online and friends pages: 200 rows, each a card holding an
+// avatar with its dot, the name over a muted line, a badge and two flat buttons (the rows
+// those pages build), placed in a pull list of a themed, shown window and laid out. Prints
+// "ROW_US kit_list_row <microseconds per row>" at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
 #include "platform/data_dir.h"
+#include "social/person_row.h"
 
 namespace {
 
@@ -23,19 +25,13 @@ double total_ns = 0.0;
 int64_t total_rows = 0;
 
 QWidget* friend_row(const vorn::Widgets& w, int i) {
-  vorn::HBox* row = w.hbox();
+  auto* row = new vorn::PersonRow(
+      w, vorn::Widgets::AVATAR_ROW,
+      {{QStringLiteral("✉"), "FlatButton", {}, {}}, {QStringLiteral("✕"), "FlatButton", {}, {}}});
   const QString name = QStringLiteral("Игрок%1").arg(i);
-  row->add(w.avatar(name, vorn::Widgets::AVATAR_ROW, i % 2 ? "game" : "app"));
-  vorn::VBox* names = w.vbox(0);
-  names->add(w.label(name));
-  names->add(w.label(QStringLiteral("Пронтера · в игре"), "Muted"));
-  row->add(names, 1);
-  row->add(w.badge(i % 9 + 1));
-  row->add(w.button(
-      QStringLiteral("✉"), [] {}, "FlatButton"));
-  row->add(w.button(
-      QStringLiteral("✕"), [] {}, "FlatButton"));
-  return w.card(row);
+  row->show_person(vorn::Value(), name, name, QStringLiteral("Пронтера · в игре"),
+                   w.skin.color(i % 2 ? "game" : "app"), i % 9 + 1);
+  return row;
 }
 
 void BM_KitListRows(benchmark::State& state) {

@@ -1,15 +1,32 @@
+// Social: the notification rules, and the online and friends pages at the scale of a busy
+// server.
+//
 // The notification rules run once per packet: fire for a whisper or a mention, notice for a
 // friend coming or going. Both read only memory. Prints US notify_fire and US notify_notice
 // (microseconds per call).
+//
+// The pages are drawn by the real App on the offscreen platform with the manual frame loop:
+// 2000 players online, 300 friends. A drawing counts what the user waits for: the list rebuilt
+// from the new record at the end of the frame, the events that lays out, and the page painted.
+// Prints MS online_render_2000 (median over several new records), MS online_scroll_2000 (the
+// longest frame while scrolling that list from top to bottom, a third of a screen per frame)
+// and MS friends_render_300 (median); details go to standard error.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "kit/row_list.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
+#include "shell/app.h"
 #include "social/notify.h"
 
 namespace {
@@ -55,8 +72,123 @@ BENCHMARK(BM_NotifyNotice)->MinTime(1.0);
 
 }  // namespace
 
+namespace {
+
+using namespace vorn;
+
+constexpr int PLAYERS = 2000;
+constexpr int FRIENDS = 300;
+constexpr int DRAWS = 15;
+constexpr double FRAME_SEC = 1.0 / 60.0;
+
+QString name_of(int i) {
+  return QStringLiteral("Игрок%1").arg(i, 4, 10, QChar('0'));
+}
+
+Value::Map online_record(int variant) {
+  Value::Array players;
+  for (int i = 0; i < PLAYERS; ++i)
+    players.push_back(Value::map({{"name", name_of(i).toStdString()},
+                                  {"app", (i + variant) % 3 == 0},
+                                  {"job_class", i % 20},
+                                  {"level", 1 + (i + variant) % 99},
+                                  {"incognito", i % 17 == 0}}));
+  return Value::map({{"online", PLAYERS - PLAYERS / 3 + variant},
+                     {"app", PLAYERS / 3},
+                     {"players", Value(std::move(players))}})
+      .as_map();
+}
+
+Value::Array friend_records(int variant) {
+  Value::Array friends;
+  for (int i = 0; i < FRIENDS; ++i)
+    friends.push_back(Value::map({{"id", 10000 + i},
+                                  {"name", name_of(i * 5).toStdString()},
+                                  {"online", (i + variant) % 4 == 0},
+                                  {"app", (i + variant) % 4 == 1},
+                                  {"map", i % 2 ? "vorn_town" : ""},
+                                  {"job_class", i % 20},
+                                  {"level", 1 + i % 99}}));
+  return friends;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One frame of the app, with the layout it causes and a paint of the page.
+double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
+                const std::function<void()>& before = {}) {
+  QElapsedTimer timer;
+  timer.start();
+  if (before) before();
+  loop.step(FRAME_SEC);
+  QApplication::sendPostedEvents();
+  QPainter painter(&canvas);
+  page.render(&painter);
+  painter.end();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The pages' figures, printed at the end.
+void page_figures() {
+  using namespace vorn;
+  FrameLoop& loop = *FrameLoop::current();
+
+  App app;
+  app.show();
+  app.me = Value::map({{"id", 1}, {"name", "Me"}, {"job_class", 4}, {"level", 50}}).as_map();
+  app.friends = friend_records(0);
+  app.online = online_record(0);
+  app._show("home");
+  app._select_page("online");
+  loop.step(FRAME_SEC);
+  QApplication::sendPostedEvents();
+
+  QWidget& online_page = *app._ui.value("page_online");
+  QImage canvas(online_page.size(), QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> renders;
+  for (int k = 1; k <= DRAWS; ++k)
+    renders.push_back(frame_ms(loop, online_page, canvas, [&] {
+      app.online = online_record(k);
+      app._render_online();
+    }));
+
+  auto* list = qobject_cast<RowList*>(app._ui.value("online_list").data());
+  QScrollBar* bar = list->area()->verticalScrollBar();
+  const int step = std::max(1, list->area()->viewport()->height() / 3);
+  double longest = 0.0;
+  int frames = 0;
+  bar->setValue(0);
+  while (bar->value() < bar->maximum()) {
+    longest = std::max(
+        longest, frame_ms(loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); }));
+    ++frames;
+  }
+
+  app._select_page("friends");
+  loop.step(FRAME_SEC);
+  QWidget& friends_page = *app._ui.value("page_friends");
+  std::vector<double> friends;
+  for (int k = 1; k <= DRAWS; ++k)
+    friends.push_back(frame_ms(loop, friends_page, canvas, [&] {
+      app.friends = friend_records(k);
+      app._render_friends();
+    }));
+
+  std::fprintf(stderr, "online: first draw %.2f ms, rows made %d, %d scroll frames\n",
+               renders.front(), list->rows_made(), frames);
+  std::printf("MS online_render_2000 %.2f\n", median(renders));
+  std::printf("MS online_scroll_2000 %.2f\n", longest);
+  std::printf("MS friends_render_300 %.2f\n", median(friends));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // the app's secret store falls back at once
   QApplication app(argc, argv);
   QTemporaryDir data;
   vorn::DataDir::set_override(data.path());
@@ -69,5 +201,6 @@ int main(int argc, char** argv) {
   for (const auto& [name, figure] :
        {std::pair{"notify_fire", fire_figure}, std::pair{"notify_notice", notice_figure}})
     if (figure.count > 0) std::printf("US %s %.3f\n", name, figure.ns / 1000.0 / figure.count);
+  page_figures();
   return 0;
 }

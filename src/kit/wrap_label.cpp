@@ -9,6 +9,9 @@ namespace vorn {
 
 namespace {
 
+// Wider than any screen: a line this wide never wraps.
+constexpr qreal UNBOUNDED_WIDTH = 1e6;
+
 QString layout_text(const QString& text) {
   QString out = text;
   return out.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -47,7 +50,24 @@ QSize WrapLabel::_chrome() const {
   return QSize(m.left() + m.right() + frame, m.top() + m.bottom() + frame);
 }
 
+const WrapLabel::Natural& WrapLabel::_natural() const {
+  if (natural_.valid && natural_.text == text() && natural_.font == font()) return natural_;
+  QTextLayout layout;
+  const qreal height = _lay_out(layout, UNBOUNDED_WIDTH);
+  natural_.text = text();
+  natural_.font = font();
+  natural_.valid = true;
+  natural_.one_line = layout.lineCount() <= 1;
+  natural_.width =
+      layout.lineCount() == 1 ? int(std::ceil(layout.lineAt(0).naturalTextWidth())) : 0;
+  natural_.height = int(std::ceil(height));
+  return natural_;
+}
+
 WrapLabel::Measure WrapLabel::_measure(int content_width) const {
+  const Natural& natural = _natural();
+  if (natural.one_line && content_width >= natural.width)
+    return Measure{text(), font(), content_width, natural.height, natural.width};
   for (const Measure& m : measured_) {
     if (m.width == content_width && m.text == text() && m.font == font()) return m;
   }

@@ -42,8 +42,20 @@ class WrapLabel : public QLabel {
   };
   static constexpr int CACHE_SLOTS = 3;
   Measure _measure(int content_width) const;
+  // The text laid out on one line, once per text and font: any width at least that wide
+  // gives the same single line, so most questions about short texts need no layout.
+  struct Natural {
+    QString text;
+    QFont font;
+    bool valid = false;
+    bool one_line = false;
+    int width = 0;
+    int height = 0;
+  };
+  const Natural& _natural() const;
 
   mutable Measure measured_[CACHE_SLOTS];
+  mutable Natural natural_;
   mutable int next_slot_ = 0;
 };
 
