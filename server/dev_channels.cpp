@@ -87,18 +87,6 @@ Value entry_of(const DevChannels::Line& line) {
   return Value(std::move(entry));
 }
 
-const char* where_of(Presence presence) {
-  switch (presence) {
-    case Presence::Game:
-      return "game";
-    case Presence::App:
-      return "app";
-    case Presence::Offline:
-      break;
-  }
-  return "offline";
-}
-
 }  // namespace
 
 DevChannels::DevChannels(DevServer& server) : DevFeature(server) {
@@ -282,7 +270,7 @@ Value DevChannels::record(const QString& kind, int64_t character) const {
     const DevCharacter* c = world.character(id);
     if (!c) continue;
     members.push_back(Value::map({{"name", dev_value(c->name)},
-                                  {"where", where_of(world.presence(id))},
+                                  {"where", presence_name(world.presence(id))},
                                   {"look", c->look()}}));
   }
   Value::Array messages;

@@ -30,7 +30,7 @@ class ChannelRows : public QWidget {
   // About one screen of rows: building them is what opening a channel costs.
   static constexpr int PAGE = 12;
   // A view that follows the bottom keeps at most this many rows.
-  static constexpr int KEEP_AT_BOTTOM = 3 * PAGE;
+  static constexpr int KEEP_AT_BOTTOM = 2 * PAGE;
   static constexpr double OLDER_AT = 300.0;
   static constexpr int ROW_SPACING = 10;
   // Frames the older rows wait for the layout at most before the view is put back.

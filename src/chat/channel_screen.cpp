@@ -52,6 +52,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   send_button->setObjectName(this->kind() + "_send");
   bottom->add(send_button);
   column->addWidget(bottom);
+  connect(_app.conn, &Connection::opened, this, [this] { _channel.forget_requests(); });
   render();
 }
 
@@ -106,8 +107,9 @@ void ChannelScreen::_on_chat(const Value::Array& payloads) {
 void ChannelScreen::_announce(const QString& sender, const QString& text) {
   const GroupChannel::Kind& k = _channel.kind();
   const bool named = _channel.names_user(text, str(Value(_app.me)["name"]));
-  if (!_app.notify->fire(named ? k.mention_event : k.event)) return;
-  _app.toast(App::fill("%s · %s: %s", {L::t(k.title), sender, ChatLinks::plain(text)}));
+  const QString plain = ChatLinks::plain(text);
+  if (!_app.notify->fire(named ? k.mention_event : k.event, sender, plain)) return;
+  _app.toast(App::fill("%s · %s: %s", {L::t(k.title), sender, plain}));
 }
 
 QWidget* ChannelScreen::_row(int index) const {

@@ -72,6 +72,8 @@ class GroupChannel {
   // given to the kind asked first.
   void asked();
   void answered();
+  // A new connection answers nothing the old one was asked.
+  void forget_requests() { _asked.clear(); }
   bool awaiting() const { return !_asked.empty(); }
   // The sequence number of the oldest request under way; 0 when none.
   quint64 oldest_ask() const { return _asked.empty() ? 0 : _asked.front(); }

@@ -139,9 +139,11 @@ void WorldScreen::_add_line(const QString& key, WorldLine line) {
   const bool trimmed = channels.append(key, std::move(line));
   const bool watched = _watched(key);
   if (counted && !watched) channels.channel(key).unread += 1;
-  if (tags_me && _app.notify->fire("world_mention") && !watched)
-    _app.toast(App::fill("%s · %s: %s",
-                         {L::t(WorldChannels::caption(key)), sender, ChatLinks::plain(text)}));
+  if (tags_me) {
+    const QString plain = ChatLinks::plain(text);
+    if (_app.notify->fire("world_mention", sender, plain) && !watched)
+      _app.toast(App::fill("%s · %s: %s", {L::t(WorldChannels::caption(key)), sender, plain}));
+  }
   if (watched && !rows->append(trimmed, mine)) render();
   if (_app.screen == "world" && !watched) _render_tabs();
   _app._render_online();

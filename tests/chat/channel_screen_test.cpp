@@ -128,11 +128,18 @@ TEST_F(ChannelScreenTest, TheOwnEchoBringsTheViewDownAnothersLineKeepsIt) {
   EXPECT_EQ(bar(rows)->value(), bar(rows)->maximum());
   EXPECT_TRUE(app->_party->edit->text().isEmpty());
 
-  bar(rows)->setValue(0);
+  // Scrolled up, with every older row built: another's line leaves the view where it is.
+  for (int pages = 0; pages < 10 && (rows->first() > 0 || bar(rows)->value() > 0); ++pages) {
+    bar(rows)->setValue(0);
+    frames();
+  }
+  ASSERT_EQ(rows->first(), 0);
+  const int position = bar(rows)->value();
   dev().group_say("party", "Sova", "я тоже");
   ASSERT_TRUE(wait([&] { return app->party_channel->lines().size() == held + 2; }));
   frames();
-  EXPECT_EQ(bar(rows)->value(), 0);
+  EXPECT_EQ(bar(rows)->value(), position);
+  EXPECT_LT(bar(rows)->value(), bar(rows)->maximum());
   EXPECT_EQ(rows->shown(), int(held + 2));
 }
 
