@@ -336,18 +336,6 @@ std::vector<DevFriendRequest> DevWorld::requests_from(int64_t id) const {
   return out;
 }
 
-const char* presence_name(Presence presence) {
-  switch (presence) {
-    case Presence::Game:
-      return "game";
-    case Presence::App:
-      return "app";
-    case Presence::Offline:
-      break;
-  }
-  return "offline";
-}
-
 Presence DevWorld::presence(int64_t id) const {
   if (in_game_.count(id)) return Presence::Game;
   auto it = app_sessions_.find(id);

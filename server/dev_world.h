@@ -57,9 +57,6 @@ struct DevFriendRequest {
 };
 
 enum class Presence { Offline, Game, App };
-// "game", "app" or "offline", as the wire and the control answers name it.
-const char* presence_name(Presence presence);
-
 // "game", "app" or "offline".
 const char* presence_name(Presence p);
 
