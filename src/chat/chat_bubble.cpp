@@ -12,18 +12,10 @@
 
 namespace vorn {
 
-BubblePanel::BubblePanel(const StyleBox& box, QWidget* parent) : QWidget(parent), box_(box) {}
-
-void BubblePanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(box_.fill);
-  painter.drawRoundedRect(QRectF(rect()), box_.radius, box_.radius);
-}
-
 ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry, QWidget* parent)
-    : HBox(HBox::SPACING, parent), record_(std::move(record)) {
+    : HBox(HBox::SPACING, parent),
+      record_(std::move(record)),
+      box_(app.skin->box(record_->mine ? "mine" : "theirs", RADIUS, MARGIN)) {
   setObjectName("chat_row");
   const bool mine = record_->mine;
   if (mine) {
@@ -36,15 +28,26 @@ ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& ret
       add(again, 0, Qt::AlignVCenter);
     }
   }
-  add(_bubble(app, links), 1);
+  bubble_ = _bubble(app, links);
+  box()->addLayout(bubble_, 1);
   if (!mine) box()->addSpacing(SIDE_SPACE);
 }
 
-QWidget* ChatRow::_bubble(App& app, ChatLinks& links) {
+QRect ChatRow::bubble_rect() const {
+  return bubble_->geometry();
+}
+
+void ChatRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(box_.fill);
+  painter.drawRoundedRect(QRectF(bubble_rect()), box_.radius, box_.radius);
+}
+
+QLayout* ChatRow::_bubble(App& app, ChatLinks& links) {
   const bool mine = record_->mine;
-  auto* panel = new BubblePanel(app.skin->box(mine ? "mine" : "theirs", RADIUS, MARGIN));
-  panel->setObjectName(mine ? "bubble_mine" : "bubble_theirs");
-  auto* column = new QVBoxLayout(panel);
+  auto* column = new QVBoxLayout;
   column->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
   column->setSpacing(0);
   QWidget* content = links.message(record_->text, mine);
@@ -57,7 +60,7 @@ QWidget* ChatRow::_bubble(App& app, ChatLinks& links) {
   } else {
     column->addLayout(_status_line(app));
   }
-  return panel;
+  return column;
 }
 
 QLayout* ChatRow::_status_line(App& app) {

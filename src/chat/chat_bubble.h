@@ -2,7 +2,8 @@
 
 // One row of the whisper conversation: the bubble of a message record (its text, and under
 // it the stamp, or for own messages the delivery status with its mark) with room left on the
-// side away from the sender, and the "↻" button beside a failed own message.
+// side away from the sender, and the "↻" button beside a failed own message. The row paints
+// the bubble's rounded panel itself: a widget less to style per row.
 //
 // Runs on the interface thread.
 
@@ -19,19 +20,6 @@ namespace vorn {
 class App;
 class ChatLinks;
 
-// A rounded panel painted in one fill: cheaper than a style sheet per bubble.
-class BubblePanel : public QWidget {
-  Q_OBJECT
- public:
-  explicit BubblePanel(const StyleBox& box, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  StyleBox box_;
-};
-
 class ChatRow : public HBox {
   Q_OBJECT
  public:
@@ -47,12 +35,19 @@ class ChatRow : public HBox {
 
   // The record this row shows; rows are matched to the store by it.
   const ChatRecord& record() const { return record_; }
+  // Where the bubble is painted, in the row.
+  QRect bubble_rect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  QWidget* _bubble(App& app, ChatLinks& links);
+  QLayout* _bubble(App& app, ChatLinks& links);
   QLayout* _status_line(App& app);
 
   ChatRecord record_;
+  StyleBox box_;
+  QLayout* bubble_ = nullptr;
 };
 
 }  // namespace vorn

@@ -147,9 +147,11 @@ void ChatScreen::_insert_row(size_t position, ChatRow* row) {
 void ChatScreen::_drop_row(size_t position) {
   ChatRow* row = _rows[position];
   _rows.erase(_rows.begin() + std::ptrdiff_t(position));
-  // Deleted once the current event is over: it may be the click on the row's own button.
+  // Deleted once the current event is over: it may be the click on the row's own button. It
+  // stays a hidden child until then; moving it out of the tree would restyle it first.
+  _list->box()->removeWidget(row);
   row->hide();
-  row->setParent(nullptr);
+  row->setObjectName(QString());
   row->deleteLater();
 }
 
