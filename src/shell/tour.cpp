@@ -13,6 +13,7 @@
 #include "chat/chat_screen.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
+#include "kit/pull_scroll.h"
 #include "market/auction_view.h"
 #include "platform/frame_loop.h"
 #include "shell/app.h"
@@ -73,6 +74,25 @@ void Tour::_scroll(const QString& screen, double fraction) {
   if (!area) return;
   QScrollBar* bar = area->verticalScrollBar();
   bar->setValue(bar->minimum() + int((bar->maximum() - bar->minimum()) * fraction));
+}
+
+void Tour::_add_sheet(const QString& skin) {
+  auto scroll_sheet = [this](bool to_end) {
+    auto* pull = qobject_cast<PullScroll*>(_app._ui.value("pull_CompanionCharacter").data());
+    if (!pull) return;
+    QScrollBar* bar = pull->area()->verticalScrollBar();
+    bar->setValue(to_end ? bar->maximum() : bar->minimum());
+  };
+  _steps.push_back({"sheet", [this] { return _app.screen == "home"; },
+                    [this] { _app._select_page("character"); }});
+  _steps.push_back({"sheet arrived",
+                    [this] { return _app.screen == "home" && !_app.sheet.empty(); },
+                    [scroll_sheet] { scroll_sheet(true); }});
+  _steps.push_back({"shot sheet", [this] { return _app.screen == "home"; },
+                    [this, skin, scroll_sheet] {
+                      _shot(skin + "_character_inventory");
+                      scroll_sheet(false);
+                    }});
 }
 
 void Tour::_add_settings_screens(const QString& skin) {
@@ -218,6 +238,7 @@ void Tour::_build_steps() {
                     }});
   _add_update_bar("dark");
   _add_screens("dark");
+  _add_sheet("dark");
   _add_market("dark");
   _add_text("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});

@@ -44,6 +44,8 @@ class Tour : public QObject {
   void _click(const QString& ui_key);
   void _type(const QString& ui_key, const QString& text);
   void _add_screens(const QString& skin);
+  // The character sheet scrolled down to its equipment and inventory.
+  void _add_sheet(const QString& skin);
   // The auction: a search page, the amount dialog, own lots and the black market.
   void _add_market(const QString& skin);
   // The home screen once the update check has answered: with its bar when the site offers a
