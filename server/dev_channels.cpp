@@ -340,15 +340,16 @@ void DevChannels::_step() {
     const bool party = g.kind == QLatin1String("party");
     if (step % (party ? 3 : 4) != (party ? 2 : 3)) continue;
     const DevWorld& world = server_.world();
-    QString speaker;
+    QStringList speakers;
     QString addressee;
     for (int64_t id : g.members) {
       const DevCharacter* c = world.character(id);
       if (!c || world.presence(id) == Presence::Offline) continue;
-      if (c->simulated() && speaker.isEmpty()) speaker = c->name;
+      if (c->simulated()) speakers << c->name;
       if (!c->simulated() && addressee.isEmpty()) addressee = c->name;
     }
-    if (speaker.isEmpty()) continue;
+    if (speakers.isEmpty()) continue;
+    const QString speaker = speakers[qsizetype(step % size_t(speakers.size()))];
     const char* pattern = party ? pick(PARTY_TALK, step / 3) : pick(GUILD_TALK, step / 4);
     const QString text =
         QString::fromUtf8(pattern).replace("%1", addressee.isEmpty() ? speaker : addressee);

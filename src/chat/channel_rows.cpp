@@ -35,6 +35,13 @@ ChannelRows::ChannelRows(const Widgets& w, Builder build, Counter count, QWidget
   _list = w.vbox(ROW_SPACING);
   _list->add_stretch();  // a short channel sits at the bottom, next to the field
   _area = w.scroll(_list);
+  // An opaque list lets a scroll move the pixels already drawn and paint only the new strip.
+  QPalette palette = _list->palette();
+  palette.setColor(QPalette::Window, w.skin.color("bg"));
+  for (QWidget* layer : {static_cast<QWidget*>(_list), _area->viewport()}) {
+    layer->setPalette(palette);
+    layer->setAutoFillBackground(true);
+  }
   column->addWidget(_area);
   connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChannelRows::_on_scroll);
   FrameLoop::current()->add_frame_callback([this](double) { _on_frame(); }, this);
