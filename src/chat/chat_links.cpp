@@ -98,14 +98,23 @@ QWidget* ChatLinks::message(const QString& text, bool mine) {
 }
 
 QStringList ChatLinks::known_names() const {
-  const Value online(_app.online);
-  std::vector<const Value::Array*> lists = {&online["players"].as_array(), &_app.friends};
+  std::vector<const Value::Array*> lists = {
+      &_app.online.get(std::string_view("players")).as_array(), &_app.friends};
   for (const ChannelScreen* channel : {_app._party.data(), _app._guild.data()}) {
     if (!channel) continue;
     const Value* members = channel->record().find(std::string_view("members"));
     if (members && members->is_array()) lists.push_back(&members->as_array());
   }
-  return ChatNameTags::names_of(lists);
+  // A channel drawing hundreds of lines asks for the names once per line: they are gathered
+  // once per frame, again at once when any of the lists was replaced or resized.
+  KnownKey key;
+  key.frame = FrameLoop::current() ? FrameLoop::current()->frame_number() : 0;
+  for (const Value::Array* list : lists) key.lists.emplace_back(list->data(), list->size());
+  if (!_known_cache || key != _known_key) {
+    _known_key = std::move(key);
+    _known_cache = ChatNameTags::names_of(lists);
+  }
+  return *_known_cache;
 }
 
 QString ChatLinks::plain(const QString& text) {

@@ -21,6 +21,9 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "chat/bottom_sheet.h"
 #include "wire/value.h"
@@ -115,6 +118,13 @@ class ChatLinks : public QObject {
   QString _awaited;
   QString _web_address;
   QPointer<QLineEdit> _emoji_field;
+  struct KnownKey {
+    quint64 frame = 0;
+    std::vector<std::pair<const void*, size_t>> lists;
+    bool operator==(const KnownKey&) const = default;
+  };
+  mutable KnownKey _known_key;
+  mutable std::optional<QStringList> _known_cache;
 };
 
 }  // namespace vorn
