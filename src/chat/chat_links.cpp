@@ -129,8 +129,8 @@ QLabel* ChatLinks::stamp_label(qint64 at) {
   auto* label = new WrapLabel(stamp(at));
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  set_variation(label, "Muted");
-  Widgets::set_font_size(label, STAMP_FONT_SIZE, true);
+  // The theme's "Stamp" look: a sheet of its own per row would cost more than the row.
+  set_variation(label, "Stamp");
   return label;
 }
 
@@ -284,24 +284,17 @@ void ChatLinks::_fill_failed() {
 // ---- Names --------------------------------------------------------------------------------
 
 QWidget* ChatLinks::nick_button(const QString& name) {
-  const QString accent = _app.skin->color("accent").name();
+  // The theme's "Nick" looks (accent colour, NICK_FONT_SIZE): no sheet of its own per row.
   if (name.isEmpty() || name == INCOGNITO) {
-    QLabel* label = _app.w->label(name);
+    QLabel* label = _app.w->label(name, "Nick");
     label->setWordWrap(false);
-    label->setStyleSheet(QString("color: %1; font-size: %2px;").arg(accent).arg(NICK_FONT_SIZE));
     return label;
   }
   QString shown = name;
-  QPushButton* button = _app.w->button(shown.replace('&', "&&"), {}, "FlatButton");
+  QPushButton* button = _app.w->button(shown.replace('&', "&&"), {}, "NickButton");
   button->setMinimumSize(0, 0);
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setStyleSheet(QString("QPushButton, QPushButton:hover, QPushButton:pressed,"
-                                " QPushButton:disabled { color: %1; font-size: %2px;"
-                                " text-align: left; padding: 0; background: transparent;"
-                                " border: none; }")
-                            .arg(accent)
-                            .arg(NICK_FONT_SIZE));
   _presses->attach(button);
   connect(button, &QPushButton::clicked, this, [this, name] { nick(name); });
   return button;

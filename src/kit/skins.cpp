@@ -292,6 +292,17 @@ Theme Skins::make_theme() const {
   // Label variations.
   css += rule("QLabel[variation=\"Muted\"]", "color: " + css_color(muted) + "; font-size: 24px;");
   css += rule("QLabel[variation=\"Title\"]", "font-size: 40px;");
+  // Chat rows: the time stamp and the sender's name, one of each on every line.
+  css += rule("QLabel[variation=\"Stamp\"]", "color: " + css_color(muted) + "; font-size: 20px;");
+  css += rule("QLabel[variation=\"Nick\"]",
+              "color: " + css_color(color("accent")) + "; font-size: 22px;");
+  css += rule(
+      "QPushButton[variation=\"NickButton\"], QPushButton[variation=\"NickButton\"]:hover, "
+      "QPushButton[variation=\"NickButton\"]:pressed, "
+      "QPushButton[variation=\"NickButton\"]:disabled",
+      "color: " + css_color(color("accent")) +
+          "; font-size: 22px; text-align: left; padding: 0; background: transparent; border: "
+          "none;");
 
   // Colour roles and the badge, chosen by widget properties so that list rows need no style
   // sheet of their own (a widget's own sheet is costly to build). Role rules come after the
