@@ -292,6 +292,11 @@ Theme Skins::make_theme() const {
   // Label variations.
   css += rule("QLabel[variation=\"Muted\"]", "color: " + css_color(muted) + "; font-size: 24px;");
   css += rule("QLabel[variation=\"Title\"]", "font-size: 40px;");
+  // The character sheet: portrait frame, stat cells and the bars' fill by their colour key.
+  css += rule("QFrame[variation=\"Portrait\"]", box("card_alt", 20, 0).css());
+  css += rule("QFrame[variation=\"StatCell\"]", box("card_alt", 16, 12).css());
+  for (const char* key : {"hp", "sp", "exp"})
+    css += rule(QStringLiteral("QProgressBar[bar=\"%1\"]::chunk").arg(key), box(key, 10, 0).css());
   // Chat rows: the time stamp and the sender's name, one of each on every line.
   css += rule("QLabel[variation=\"Stamp\"]", "color: " + css_color(muted) + "; font-size: 20px;");
   css += rule("QLabel[variation=\"Nick\"]",

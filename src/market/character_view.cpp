@@ -146,8 +146,8 @@ QWidget* CharacterView::_header_card(const Value& record) {
 QWidget* CharacterView::_portrait(const Value& record) {
   auto* frame = new QFrame;
   frame->setObjectName("sheet_portrait");
-  frame->setStyleSheet("QFrame#sheet_portrait { " +
-                       _w->skin.box("card_alt", PORTRAIT_RADIUS, 0).css() + " }");
+  // The theme draws the frame ("Portrait", PORTRAIT_RADIUS): a sheet of its own costs a restyle.
+  set_variation(frame, "Portrait");
   frame->setFixedSize(PORTRAIT_WIDTH, PORTRAIT_HEIGHT);
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(0, PORTRAIT_INSET, 0, PORTRAIT_INSET);
@@ -184,8 +184,8 @@ QWidget* CharacterView::_bar(const QString& caption, const Bar& bar, const QStri
   progress->setFixedHeight(BAR_HEIGHT);
   progress->setRange(0, bar.maximum);
   progress->setValue(bar.value);
-  progress->setStyleSheet("QProgressBar::chunk { " + _w->skin.box(color_key, BAR_RADIUS, 0).css() +
-                          " }");
+  // The theme fills the chunk in the bar's colour (BAR_RADIUS corners).
+  progress->setProperty("bar", color_key);
   block->add(progress);
   return block;
 }
@@ -198,13 +198,11 @@ QWidget* CharacterView::_stats_card(const Value& record) {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(GRID_SPACING);
   const Value& stats = record["stats"];
-  const QString cell_css =
-      "QFrame#stat_cell { " + _w->skin.box("card_alt", CELL_RADIUS, CELL_MARGIN).css() + " }";
   for (size_t i = 0; i < STAT_NAMES.size(); ++i) {
     const auto& [key, caption] = STAT_NAMES[i];
     auto* cell = new QFrame;
     cell->setObjectName("stat_cell");
-    cell->setStyleSheet(cell_css);
+    set_variation(cell, "StatCell");  // CELL_RADIUS and CELL_MARGIN, drawn by the theme
     auto* texts = new QVBoxLayout(cell);
     texts->setSpacing(0);
     QLabel* name = _w->label(caption, "Muted");
