@@ -69,9 +69,9 @@ void BottomSheet::present(const QString& markup, const std::vector<SheetButton>&
     }
     delete item;
   }
-  for (const SheetButton& spec : buttons) {
-    QPushButton* button = w_.button(spec.caption, spec.action, spec.variation);
-    if (!spec.name.isEmpty()) button->setObjectName(spec.name);
+  for (const SheetButton& wanted : buttons) {
+    QPushButton* button = w_.button(wanted.caption, wanted.action, wanted.variation);
+    if (!wanted.name.isEmpty()) button->setObjectName(wanted.name);
     buttons_->add(button, 1);
   }
   icon_->hide();
