@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_env.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "platform/data_dir.h"
@@ -121,10 +122,7 @@ void print(const char* unit, const char* name, const Figure& figure, double scal
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  QTemporaryDir data;
-  vorn::DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

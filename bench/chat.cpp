@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_env.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
 #include "platform/data_dir.h"
@@ -161,10 +162,7 @@ void bench_screen() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  QTemporaryDir data;
-  DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   bench_store();
   bench_flush();
   bench_screen();

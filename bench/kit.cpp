@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "bench_env.h"
 #include "kit/avatar.h"
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
@@ -67,10 +68,7 @@ BENCHMARK(BM_KitListRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir data;
-  vorn::DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_env.h"
 #include "dev_market.h"
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
@@ -138,10 +139,7 @@ BENCHMARK(BM_CharacterRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  QTemporaryDir data;
-  vorn::DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Manual);
   {
     vorn::App app;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_env.h"
 #include "chat/chat_store.h"
 #include "chat/world_channels.h"
 #include "platform/config_file.h"
@@ -276,12 +277,9 @@ double cold_start_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   // The benchmark never touches the developer's keyring: the token goes to the settings file.
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  QApplication application(argc, argv);
-  QTemporaryDir data;
-  DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   FrameLoop loop(FrameLoop::Mode::Manual);
 
   ServerProcess server;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_env.h"
 #include "kit/row_list.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -187,11 +188,8 @@ void page_figures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // the app's secret store falls back at once
-  QApplication app(argc, argv);
-  QTemporaryDir data;
-  vorn::DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   // A frame loop that never advances: after the first sound of each event, the rest of the
   // calls fall inside its 2 s gap, as a burst of packets does.
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Manual);

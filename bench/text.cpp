@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_env.h"
 #include "chat/chat_emoji.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
@@ -127,10 +128,7 @@ BENCHMARK(BM_EmojiTick40)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  QTemporaryDir data;
-  vorn::DataDir::set_override(data.path());
+  const vorn::bench::BenchEnv env(argc, argv);
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Manual);
   auto root = std::make_unique<vorn::App>();
   app = root.get();
