@@ -152,36 +152,34 @@ void ChatLinks::on_link(const QString& target) {
 }
 
 void ChatLinks::open_web(const QString& target) {
-  const QString address = ChatMarkup::address_of(target);
-  const QString host = ChatMarkup::host_of(address);
-  if (ChatMarkup::trusted(host) && !ChatMarkup::has_user_info(address)) {
-    _open_address(address);
+  const ChatMarkup::WebTarget web = ChatMarkup::web_target(target);
+  if (web.trusted) {
+    _open_address(web.url);
     return;
   }
   const QString markup = App::fill(L::t("[font_size=26]Открыть ссылку в браузере?[/font_size]\n"
                                         "[font_size=40][b]%s[/b][/font_size]\n"),
-                                   {BBCode::escape(host)}) +
+                                   {BBCode::escape(web.host)}) +
                          QString("[font_size=24][color=#%1]%2[/color][/font_size]")
-                             .arg(_color("muted"), BBCode::escape(address));
+                             .arg(_color("muted"), BBCode::escape(web.address));
   _show_sheet(markup, {{L::t("Открыть"),
-                        [this, address] {
+                        [this, url = web.url] {
                           hide_sheet();
-                          _open_address(address);
+                          _open_address(url);
                         },
                         "AccentButton", "sheet_open"},
                        {L::t("Копировать"),
-                        [this, address] {
+                        [this, address = web.address] {
                           hide_sheet();
                           QApplication::clipboard()->setText(address);
                           _app.toast(L::t("Адрес скопирован"));
                         },
                         "FlatButton", "sheet_copy"},
                        {L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"}});
-  _web_address = address;
+  _web_address = web.address;
 }
 
-void ChatLinks::_open_address(const QString& address) {
-  const QUrl url(address);
+void ChatLinks::_open_address(const QUrl& url) {
   // Only web pages: an address that is no http(s) page never reaches the system.
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != "https" && url.scheme() != "http")) {

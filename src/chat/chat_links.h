@@ -104,7 +104,7 @@ class ChatLinks : public QObject {
   SheetButton _close_button();
   void _fill_failed();
   void _fill(const Value& record);
-  void _open_address(const QString& address);
+  void _open_address(const QUrl& url);
   QString _color(const char* role) const;
   QLineEdit* _message_field() const;
   // Inserts piece at the caret unless the field's length limit would be passed (then a toast).

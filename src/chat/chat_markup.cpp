@@ -76,6 +76,10 @@ QString authority_of(const QString& address) {
   return cut < 0 ? rest : rest.left(cut);
 }
 
+QString without_www(const QString& host) {
+  return host.startsWith("www.") ? host.mid(4) : host;
+}
+
 const QHash<QString, const char*>& types() {
   static const QHash<QString, const char*> captions = {{"equipment", "Экипировка"},
                                                        {"usable", "Расходуемое"},
@@ -197,13 +201,25 @@ QString ChatMarkup::host_of(const QString& address) {
   if (user >= 0) host = host.mid(user + 1);
   const int port = host.indexOf(':');
   if (port >= 0) host = host.left(port);
-  host = host.toLower();
-  if (host.startsWith("www.")) host = host.mid(4);
-  return host;
+  return without_www(host.toLower());
 }
 
-bool ChatMarkup::has_user_info(const QString& address) {
-  return authority_of(address).contains('@');
+ChatMarkup::WebTarget ChatMarkup::web_target(const QString& target) {
+  const QString text = address_of(target);
+  WebTarget web;
+  web.url = QUrl(text);
+  if (!web.url.isValid() || web.url.host().isEmpty()) {
+    web.url = QUrl();
+    web.address = text;
+    web.host = host_of(text);
+    return web;
+  }
+  web.address = web.url.toString(QUrl::FullyEncoded);
+  web.host = without_www(web.url.host(QUrl::FullyEncoded).toLower());
+  const bool web_page = web.url.scheme() == "https" || web.url.scheme() == "http";
+  web.trusted =
+      web_page && web.url.userInfo().isEmpty() && web.host == host_of(text) && trusted(web.host);
+  return web;
 }
 
 bool ChatMarkup::trusted(const QString& host) {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <array>
 #include <optional>
 #include <vector>
@@ -50,14 +51,23 @@ class ChatMarkup {
   static std::optional<std::vector<int64_t>> item_numbers(const QString& key);
 
   static QString short_form(const QString& address);
-  // Lower case, without scheme, user info, port and a leading "www.".
+  // The host as the address's text reads: lower case, without scheme, user info, port and a
+  // leading "www.".
   static QString host_of(const QString& address);
-  // True when the address names a user before its host ("user@host"): such an address can
-  // make a trusted name appear where the real host is another, so it always asks.
-  static bool has_user_info(const QString& address);
   static bool trusted(const QString& host);
   // The address a "web:" target opens.
   static QString address_of(const QString& target);
+  // A "web:" target as the browser will get it. Trust is decided from the host of that very
+  // address, and only when the text shows the same host without user info: a backslash, an
+  // "@" or a look-alike letter can make the text name a trusted site while the browser goes
+  // elsewhere, so any disagreement asks.
+  struct WebTarget {
+    QUrl url;         // what is opened; invalid when the text is no address
+    QString address;  // url in its encoded form, as the browser gets it (else the text)
+    QString host;     // the host that will be visited, in its ASCII form, without "www."
+    bool trusted = false;
+  };
+  static WebTarget web_target(const QString& target);
 
   // The sheet text for an item description record; muted is six hex digits.
   static QString item_text(const Value& record, const QString& muted);

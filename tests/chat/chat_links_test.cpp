@@ -159,13 +159,14 @@ TEST_F(ChatLinksTest, WebLinksOpenWhenTrustedAndAskOtherwise) {
 
   links().open_web("http://free-zeny.example/get?<b>");
   EXPECT_EQ(sheet_text(),
-            "Открыть ссылку в браузере?\nfree-zeny.example\nhttp://free-zeny.example/get?<b>");
+            "Открыть ссылку в браузере?\nfree-zeny.example\n"
+            "http://free-zeny.example/get?%3Cb%3E");
   EXPECT_EQ(sheet()->button(0)->text(), "Открыть");
   EXPECT_EQ(sheet()->button(1)->text(), "Копировать");
   EXPECT_EQ(sheet()->button(2)->text(), "Отмена");
   click_sheet("sheet_copy");
   EXPECT_FALSE(links().sheet_open());
-  EXPECT_EQ(QApplication::clipboard()->text(), "http://free-zeny.example/get?<b>");
+  EXPECT_EQ(QApplication::clipboard()->text(), "http://free-zeny.example/get?%3Cb%3E");
   EXPECT_EQ(toast(), "Адрес скопирован");
 
   links().open_web("http://free-zeny.example/get");

@@ -48,32 +48,51 @@ TEST_F(ChatMarkupTest, LinksLoseTheirTailAndShowAShortForm) {
   EXPECT_EQ(bb("www..."), "www...");  // nothing but punctuation after "www."
 }
 
-TEST_F(ChatMarkupTest, HostsAndTrustedSites) {
+// Trust is decided from the host the browser will visit; the text naming another host, user
+// info, a look-alike letter or a scheme that is no web page always asks.
+TEST_F(ChatMarkupTest, WebTargetsAreTrustedOnlyForTheHostTheyOpen) {
   struct Case {
-    const char* address;
+    const char* target;
     const char* host;
     bool trusted;
-    bool user_info;
   };
   const Case cases[] = {
-      {"https://vorn-online.ru/news", "vorn-online.ru", true, false},
-      {"https://www.vorn-online.ru", "vorn-online.ru", true, false},
-      {"https://wiki.vornwiki.ru/a?b", "wiki.vornwiki.ru", true, false},
-      {"https://evilvornwiki.ru/", "evilvornwiki.ru", false, false},
-      {"https://VORN-ONLINE.RU:8443/x", "vorn-online.ru", true, false},
-      {"https://vorn-online.ru:x@evil.example/", "evil.example", false, true},
-      {"https://vorn-online.ru@evil.example", "evil.example", false, true},
-      {"https://evil.example#.vorn-online.ru", "evil.example", false, false},
-      {"https://evil.example?.vorn-online.ru", "evil.example", false, false},
-      {"https://evil.example\\.vorn-online.ru", "evil.example", false, false},
-      {"https://evil.example/@vorn-online.ru", "evil.example", false, false},
+      {"https://vorn-online.ru/news", "vorn-online.ru", true},
+      {"https://www.vorn-online.ru", "vorn-online.ru", true},
+      {"www.vornwiki.ru/Poring", "vornwiki.ru", true},
+      {"https://wiki.vornwiki.ru/a?b", "wiki.vornwiki.ru", true},
+      {"https://VORN-ONLINE.RU:8443/x", "vorn-online.ru", true},
+      {"https://evilvornwiki.ru/", "evilvornwiki.ru", false},
+      {"https://vornwiki.ru./", "vornwiki.ru.", false},
+      {"https://vorn-online.ru:x@evil.example/", "evil.example", false},
+      {"https://vorn-online.ru@evil.example", "evil.example", false},
+      {"https://evil.example#.vorn-online.ru", "evil.example", false},
+      {"https://evil.example?.vorn-online.ru", "evil.example", false},
+      {"https://evil.example\\.vorn-online.ru", "evil.example", false},
+      {"https://evil.example/@vorn-online.ru", "evil.example", false},
+      {"https://vornwiki.ru\\@evil.com/login", "evil.com", false},
+      {"https://vornwiki.ru:443\\@evil.com/login", "evil.com", false},
+      {"www.vornwiki.ru\\@evil.com/login", "evil.com", false},
+      {"https://vornwiki.ru%2F@evil.com", "evil.com", false},
+      {"https://vornwiki.ru\t@evil.com", "evil.com", false},
+      {"https://vornwiki.ru／@evil.com", "evil.com", false},
+      {"https://vоrnwiki.ru/login", "xn--vrnwiki-9ig.ru", false},
+      {"https://wiki.vоrnwiki.ru", "wiki.xn--vrnwiki-9ig.ru", false},
+      {"javascript://vornwiki.ru/%0Aalert(1)", "vornwiki.ru", false},
+      {"ftp://vornwiki.ru/file", "vornwiki.ru", false},
   };
   for (const Case& c : cases) {
-    const QString address = QString::fromUtf8(c.address);
-    EXPECT_EQ(ChatMarkup::host_of(address), c.host) << c.address;
-    EXPECT_EQ(ChatMarkup::trusted(ChatMarkup::host_of(address)), c.trusted) << c.address;
-    EXPECT_EQ(ChatMarkup::has_user_info(address), c.user_info) << c.address;
+    const ChatMarkup::WebTarget web = ChatMarkup::web_target(QString::fromUtf8(c.target));
+    EXPECT_EQ(web.host, c.host) << c.target;
+    EXPECT_EQ(web.trusted, c.trusted) << c.target;
   }
+  // What opens, is shown and copied is the address the browser gets.
+  EXPECT_EQ(ChatMarkup::web_target("https://vornwiki.ru\\@evil.com/login").address,
+            "https://vornwiki.ru%5C@evil.com/login");
+  EXPECT_EQ(ChatMarkup::web_target("www.a.org/?q=<b>").address, "https://www.a.org/?q=%3Cb%3E");
+  EXPECT_EQ(ChatMarkup::web_target(QString::fromUtf8("https://vоrnwiki.ru/")).url.host(),
+            "xn--vrnwiki-9ig.ru");
+  EXPECT_EQ(ChatMarkup::host_of("https://VORN-ONLINE.RU:8443/x"), "vorn-online.ru");
   EXPECT_EQ(ChatMarkup::address_of("www.a.org"), "https://www.a.org");
   EXPECT_EQ(ChatMarkup::address_of("http://a.org"), "http://a.org");
 }

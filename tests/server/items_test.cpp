@@ -42,10 +42,7 @@ TEST(ChatterTest, LinesCarryEveryKindOfMessageText) {
     emoji |= line.contains(":ky_");
     for (const QString& word : line.split(' ')) {
       if (!word.contains("://") && !word.startsWith("www.")) continue;
-      const QString address = ChatMarkup::address_of(word);
-      const bool ok =
-          ChatMarkup::trusted(ChatMarkup::host_of(address)) && !ChatMarkup::has_user_info(address);
-      (ok ? trusted : untrusted) = true;
+      (ChatMarkup::web_target(word).trusted ? trusted : untrusted) = true;
     }
   }
   EXPECT_TRUE(trusted && untrusted && item && tag && emoji);
