@@ -40,7 +40,10 @@ QWidget* bubble(App& app, const QString& sender, const QString& text, qint64 tim
   VBox* column = app.w->vbox(ChannelRow::BUBBLE_SPACING);
   ChatLinks* links = app._chat ? app._chat->links.get() : nullptr;
   if (!mine && links) column->add(links->nick_button(sender), 0, Qt::AlignLeft);
-  column->add(links ? links->message(text, mine) : app.w->label(text));
+  QWidget* body = links ? links->message(text, mine) : app.w->label(text);
+  body->setObjectName("channel_text");
+  if (links) links->offer_copy(body, text);
+  column->add(body);
   column->add(ChatLinks::stamp_label(time));
   auto* box = new QVBoxLayout(frame);
   const int margin = ChannelRow::BUBBLE_MARGIN;

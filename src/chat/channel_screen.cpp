@@ -10,6 +10,7 @@
 
 #include "chat/channel_row.h"
 #include "chat/channel_rows.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/group_channel.h"
@@ -45,6 +46,9 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   edit->setObjectName(this->kind() + "_edit");
   edit->setMaxLength(GroupChannel::TEXT_MAX);
   connect(edit, &QLineEdit::returnPressed, this, &ChannelScreen::send);
+  connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    _app.drafts->set(ChatDrafts::channel_key(this->kind()), text);
+  });
   bottom->add(edit, 1);
   if (_app._chat) bottom->add(_app._chat->links->emoji_button(edit));
   QPushButton* send_button = _app.w->button(
@@ -53,7 +57,13 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   bottom->add(send_button);
   column->addWidget(bottom);
   connect(_app.conn, &Connection::opened, this, [this] { _channel.forget_requests(); });
+  load_draft();
   render();
+}
+
+void ChannelScreen::load_draft() {
+  const QString draft = _app.drafts->text(ChatDrafts::channel_key(kind()));
+  if (edit->text() != draft) edit->setText(draft);
 }
 
 QString ChannelScreen::kind() const {
@@ -153,6 +163,7 @@ int ChannelScreen::add_card(VBox* list) {
 }
 
 void ChannelScreen::open() {
+  load_draft();
   _channel.unread = 0;
   request();
   render();

@@ -39,6 +39,8 @@ class ChannelScreen : public QWidget {
   int add_card(VBox* list);
   void open();
   void close();
+  // The field shows the channel's draft.
+  void load_draft();
   void send();
   // Redraws; stay keeps the view where it was unless it was at the bottom.
   void render(bool stay = false);

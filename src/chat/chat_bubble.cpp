@@ -8,6 +8,7 @@
 #include "chat/chat_screen.h"
 #include "kit/status_mark.h"
 #include "kit/widgets.h"
+#include "platform/l.h"
 #include "shell/app.h"
 
 namespace vorn {
@@ -28,7 +29,7 @@ ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& ret
       add(again, 0, Qt::AlignVCenter);
     }
   }
-  bubble_ = _bubble(app, links);
+  bubble_ = _bubble(app, links, retry);
   box()->addLayout(bubble_, 1);
   if (!mine) box()->addSpacing(SIDE_SPACE);
 }
@@ -45,13 +46,21 @@ void ChatRow::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(QRectF(bubble_rect()), box_.radius, box_.radius);
 }
 
-QLayout* ChatRow::_bubble(App& app, ChatLinks& links) {
+QLayout* ChatRow::_bubble(App& app, ChatLinks& links, const Retry& retry) {
   const bool mine = record_->mine;
   auto* column = new QVBoxLayout;
   column->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
   column->setSpacing(0);
   QWidget* content = links.message(record_->text, mine);
   content->setObjectName("chat_text");
+  const ChatRecord target = record_;
+  links.offer_copy(content, record_->text, [target, retry] {
+    std::vector<SheetButton> extra;
+    if (target->mine && target->state == QLatin1String("failed"))
+      extra.push_back(
+          {L::t("Повторить"), [target, retry] { retry(target); }, "AccentButton", "sheet_retry"});
+    return extra;
+  });
   column->addWidget(content);
   if (!mine) {
     QLabel* stamp = ChatLinks::stamp_label(record_->at);

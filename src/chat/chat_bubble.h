@@ -42,7 +42,7 @@ class ChatRow : public HBox {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLayout* _bubble(App& app, ChatLinks& links);
+  QLayout* _bubble(App& app, ChatLinks& links, const Retry& retry);
   QLayout* _status_line(App& app);
 
   ChatRecord record_;

@@ -45,7 +45,9 @@ ChatLinks::ChatLinks(App& app, QObject* parent)
       _app(app),
       _emoji(new EmojiTicker(this)),
       _presses(new PressDetector(this)),
+      _text_presses(new PressDetector(this)),
       _describe_timer(new FrameTimer(this)) {
+  connect(_text_presses, &PressDetector::held, this, &ChatLinks::_on_body_held);
   _describe_timer->set_one_shot(true);
   connect(_describe_timer, &FrameTimer::timeout, this, &ChatLinks::_fill_failed);
 }
@@ -132,6 +134,46 @@ QLabel* ChatLinks::stamp_label(qint64 at) {
   // The theme's "Stamp" look: a sheet of its own per row would cost more than the row.
   set_variation(label, "Stamp");
   return label;
+}
+
+// ---- Copying a message --------------------------------------------------------------------
+
+void ChatLinks::offer_copy(QWidget* body, const QString& text, ExtraButtons extra) {
+  if (!body) return;
+  if (!_held.contains(body))
+    connect(body, &QObject::destroyed, this, [this](QObject* gone) { _held.remove(gone); });
+  _held.insert(body, {text, std::move(extra)});
+  _text_presses->attach(body);
+}
+
+void ChatLinks::_on_body_held(QObject* body, const QPoint& at) {
+  const auto it = _held.constFind(body);
+  if (it == _held.cend()) return;
+  // A link or a name in the text keeps its own long press.
+  if (auto* rich = qobject_cast<RichLabel*>(body); rich && !rich->anchor_at(at).isEmpty()) return;
+  open_message_sheet(it->text, it->extra ? it->extra() : std::vector<SheetButton>{});
+}
+
+void ChatLinks::open_message_sheet(const QString& text, std::vector<SheetButton> extra) {
+  const QString shown = plain(text);
+  QString preview = shown.left(SHEET_PREVIEW_MAX);
+  if (preview.size() < shown.size()) preview += "…";
+  for (SheetButton& button : extra)
+    button.action = [this, act = std::move(button.action)] {
+      hide_sheet();
+      if (act) act();
+    };
+  extra.push_back({L::t("Копировать"),
+                   [this, shown] {
+                     hide_sheet();
+                     QApplication::clipboard()->setText(shown);
+                     _app.toast(L::t("Текст скопирован"));
+                   },
+                   "FlatButton", "sheet_copy"});
+  extra.push_back({L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"});
+  _show_sheet(QString("[font_size=26][color=#%1]%2[/color][/font_size]")
+                  .arg(_color("muted"), BBCode::escape(preview)),
+              extra);
 }
 
 // ---- Links ------------------------------------------------------------------------------

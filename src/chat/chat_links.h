@@ -13,6 +13,7 @@
 //
 // Runs on the interface thread.
 
+#include <QHash>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -50,6 +51,8 @@ class ChatLinks : public QObject {
   static constexpr int EMOJI_CELL = 80;
   static constexpr int EMOJI_COLUMNS = 6;
   static constexpr const char* EMOJI_ICON = "☺";
+  // Characters of a message the copy sheet shows; the whole text is what is copied.
+  static constexpr int SHEET_PREVIEW_MAX = 300;
 
   explicit ChatLinks(App& app, QObject* parent = nullptr);
   ~ChatLinks() override;
@@ -70,6 +73,14 @@ class ChatLinks : public QObject {
   // The sender of a channel message: a tap tags the name in the message field, a long press
   // opens the whisper conversation.
   QWidget* nick_button(const QString& name);
+  // A long press on a message's body (not on a link or a name in it) opens the sheet with
+  // "Копировать" (the plain text) and "Отмена", after the buttons extra gives at that moment
+  // (the conversation's "Повторить" for a failed message).
+  using ExtraButtons = std::function<std::vector<SheetButton>()>;
+  void offer_copy(QWidget* body, const QString& text, ExtraButtons extra = {});
+  void open_message_sheet(const QString& text, std::vector<SheetButton> extra = {});
+  PressDetector* text_presses() const { return _text_presses; }
+
   // A tap or long press on a name has ended.
   void nick(const QString& name);
   void insert_tag(const QString& name);
@@ -109,10 +120,17 @@ class ChatLinks : public QObject {
   QLineEdit* _message_field() const;
   // Inserts piece at the caret unless the field's length limit would be passed (then a toast).
   bool _insert(QLineEdit* field, const QString& piece);
+  void _on_body_held(QObject* body, const QPoint& at);
 
   App& _app;
   EmojiTicker* _emoji = nullptr;
   PressDetector* _presses = nullptr;
+  PressDetector* _text_presses = nullptr;
+  struct Held {
+    QString text;
+    ExtraButtons extra;
+  };
+  QHash<const QObject*, Held> _held;
   FrameTimer* _describe_timer = nullptr;
   QPointer<BottomSheet> _sheet;
   QString _awaited;

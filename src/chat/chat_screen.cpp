@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "chat/chat_bubble.h"
+#include "chat/chat_drafts.h"
 #include "kit/avatar.h"
 #include "kit/pull_scroll.h"
 #include "kit/stick_scroll.h"
@@ -68,6 +69,9 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   edit->setObjectName("chat_edit");
   edit->setMaxLength(MAX_LENGTH);
   connect(edit, &QLineEdit::returnPressed, this, &ChatScreen::send);
+  connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!_app.chat_with.isEmpty()) _app.drafts->set(ChatDrafts::whisper_key(_app.chat_with), text);
+  });
   bottom->add(edit, 1);
   bottom->add(links->emoji_button(edit));
   QPushButton* send_button = _app.w->button(
@@ -105,6 +109,12 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
   // The keyboard or a turn of the phone resized the list: the newest messages stay in view.
   if (watched == _scroll && event->type() == QEvent::Resize) _scroll_to_bottom();
   return QWidget::eventFilter(watched, event);
+}
+
+void ChatScreen::load_draft() {
+  const QString draft = _app.drafts->text(ChatDrafts::whisper_key(_app.chat_with));
+  // Unchanged text keeps the caret where the user left it.
+  if (edit->text() != draft) edit->setText(draft);
 }
 
 void ChatScreen::show_peer(const QString& name) {
@@ -294,6 +304,7 @@ void ChatScreen::send() {
   _app.chats->add(_app.chat_with, own, text, true, "sending");
   _send_whisper(text);
   edit->clear();
+  _app.drafts->clear(ChatDrafts::whisper_key(_app.chat_with));
   add_last();
 }
 

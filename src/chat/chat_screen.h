@@ -43,6 +43,8 @@ class ChatScreen : public QWidget {
   explicit ChatScreen(App& app, QWidget* parent = nullptr);
   ~ChatScreen() override;
 
+  // The field shows the draft of the conversation App::chat_with.
+  void load_draft();
   // Title and avatar of the peer.
   void show_peer(const QString& name);
   // Rebuilds the rows from the store: its last PAGE records.

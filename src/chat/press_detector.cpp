@@ -33,7 +33,8 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) _press(mouse->globalPosition().toPoint());
+      if (mouse->button() == Qt::LeftButton)
+        _press(watched, mouse->globalPosition().toPoint(), mouse->position().toPoint());
       break;
     }
     case QEvent::MouseMove:
@@ -43,8 +44,12 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchUpdate: {
       auto* touch = static_cast<QTouchEvent*>(event);
       if (touch->points().isEmpty()) break;
-      const QPoint at = touch->points().first().globalPosition().toPoint();
-      event->type() == QEvent::TouchBegin ? _press(at) : _move(at);
+      const QEventPoint& point = touch->points().first();
+      const QPoint at = point.globalPosition().toPoint();
+      if (event->type() == QEvent::TouchBegin)
+        _press(watched, at, point.position().toPoint());
+      else
+        _move(at);
       break;
     }
     case QEvent::MouseButtonRelease:
@@ -58,10 +63,12 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void PressDetector::_press(const QPoint& at) {
+void PressDetector::_press(QObject* target, const QPoint& at, const QPoint& local) {
   long_ = false;
   moved_ = false;
   at_ = at;
+  target_ = target;
+  local_ = local;
   timer_->start(LONG_PRESS_SEC);
 }
 
@@ -76,7 +83,9 @@ void PressDetector::_move(const QPoint& at) {
 
 void PressDetector::_timed_out() {
   long_ = !moved_;
-  if (long_) _vibrate(VIBRATE_MS);
+  if (!long_) return;
+  _vibrate(VIBRATE_MS);
+  if (target_) emit held(target_, local_);
 }
 
 // The desktop has no vibration motor; the phone build's push plugin drives the real one.

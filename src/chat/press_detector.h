@@ -3,12 +3,14 @@
 // Tells a tap on a name from a long press and from a scroll: a press held for LONG_PRESS_SEC
 // without moving more than SLOP pixels is long (the phone vibrates at once, before the finger
 // lifts); a press that moved further is a scroll and does nothing. It listens on every widget
-// it is attached to; the owner asks take() when the name is activated.
+// it is attached to; the owner asks take() when the name is activated, or acts on held(),
+// which a long press emits as soon as it is recognised.
 //
 // Interface thread only.
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 namespace vorn {
 
@@ -32,11 +34,15 @@ class PressDetector : public QObject {
   Outcome take();
   bool timer_running() const;
 
+ signals:
+  // A press on target became long; at is where it began, in target's coordinates.
+  void held(QObject* target, const QPoint& at);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void _press(const QPoint& at);
+  void _press(QObject* target, const QPoint& at, const QPoint& local);
   void _move(const QPoint& at);
   void _timed_out();
   static void _vibrate(int ms);
@@ -45,6 +51,8 @@ class PressDetector : public QObject {
   bool long_ = false;
   bool moved_ = false;
   QPoint at_;
+  QPointer<QObject> target_;
+  QPoint local_;
 };
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 
 #include "chat/channel_row.h"
 #include "chat/channel_rows.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/mention_bar.h"
@@ -64,6 +65,9 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   edit->setObjectName("world_edit");
   edit->setMaxLength(TEXT_MAX);
   connect(edit, &QLineEdit::returnPressed, this, &WorldScreen::send);
+  connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    _app.drafts->set(ChatDrafts::channel_key(_channels().current), text);
+  });
   mentions = new MentionBar(_app, edit);
   mentions->setObjectName("world_mentions");
   column->addWidget(mentions);
@@ -78,7 +82,13 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   // A new connection will not answer what the old one was asked.
   connect(_app.conn, &Connection::opened, this, [this] { _channels().forget_older_requests(); });
   edit->setPlaceholderText(L::t(WorldChannels::hint(_channels().current)));
+  load_draft();
   render();
+}
+
+void WorldScreen::load_draft() {
+  const QString draft = _app.drafts->text(ChatDrafts::channel_key(_channels().current));
+  if (edit->text() != draft) edit->setText(draft);
 }
 
 WorldChannels& WorldScreen::_channels() const {
@@ -177,6 +187,7 @@ void WorldScreen::select(const QString& key) {
   channels.current = WorldChannels::known(key) ? key : QString(WorldChannels::WORLD);
   channels.channel(channels.current).unread = 0;
   edit->setPlaceholderText(L::t(WorldChannels::hint(channels.current)));
+  load_draft();
   render();
   _app._render_online();
 }

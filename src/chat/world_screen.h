@@ -43,6 +43,8 @@ class WorldScreen : public QWidget {
   void close();
   // Makes the channel current, clears its count and shows it.
   void select(const QString& key);
+  // The field shows the current channel's draft.
+  void load_draft();
   void send();
   // Asks the server for the lines before the oldest held one.
   void load_older();

@@ -11,6 +11,7 @@
 
 #include "admin/admin_screen.h"
 #include "chat/channel_screen.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
 #include "chat/group_channel.h"
@@ -117,6 +118,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   _online_view = new OnlineView(*this);
   _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
+  drafts = std::make_unique<ChatDrafts>();
   world_channels = std::make_unique<WorldChannels>();
   party_channel = std::make_unique<GroupChannel>("party");
   guild_channel = std::make_unique<GroupChannel>("guild");
@@ -149,6 +151,7 @@ void App::_on_app_state(Qt::ApplicationState state) {
     _paused = true;
     _resume->pause();
     _catch_up->on_pause();
+    drafts->flush();
     world_channels->save_seen();
     return;
   }
@@ -169,6 +172,7 @@ App::~App() {
   delete _root;
   _root = nullptr;
   if (chats) chats->flush();
+  if (drafts) drafts->flush();
   world_channels->save_seen();
   delete _resume;
   delete _online_view;
@@ -186,6 +190,9 @@ qint64 App::_me_id() const {
 void App::_use_chat_store(qint64 actor) {
   if (chats) chats->flush();
   chats = std::make_unique<ChatStore>(actor);
+  if (drafts) drafts->flush();  // the same character's new store reads what was just typed
+  // Another character's (or a signed-out app's) drafts never show in these fields.
+  drafts = std::make_unique<ChatDrafts>(actor);
 }
 
 // ---- Shared operations -----------------------------------------------------------------

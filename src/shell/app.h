@@ -34,6 +34,7 @@ class AuctionView;
 class CatchUp;
 class ChannelScreen;
 class CharacterView;
+class ChatDrafts;
 class ChatScreen;
 class ChatStore;
 class Connection;
@@ -83,6 +84,8 @@ class App : public QWidget {
   // Shared state that the screens read and write.
   Connection* conn = nullptr;
   std::unique_ptr<ChatStore> chats;
+  // What was typed and not sent, per conversation and channel of the entered character.
+  std::unique_ptr<ChatDrafts> drafts;
   std::unique_ptr<Skins> skin;
   std::unique_ptr<Widgets> w;
   Notify* notify = nullptr;
@@ -160,7 +163,7 @@ class App : public QWidget {
   static qint64 _saved_actor();
   bool _entered() const { return !me.empty(); }
   qint64 _me_id() const;
-  // Flushes the current whisper store and opens the one of that character.
+  // Flushes the current whisper store and drafts and opens those of that character (0: none).
   void _use_chat_store(qint64 actor);
 
   // Named widgets of the screens App builds itself, and every screen by key.

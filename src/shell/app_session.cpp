@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "chat/chat_drafts.h"
 #include "kit/net_spinner.h"
 #include "platform/config_file.h"
 #include "platform/frame_loop.h"
@@ -225,6 +226,8 @@ void App::_end_session(const QString& reason, bool is_error) {
   conn->close();
   me = Value::Map();
   sheet = Value::Map();
+  drafts->flush();
+  drafts = std::make_unique<ChatDrafts>();
   _friends_view->forget();
   _awaiting_code = false;
   _password.clear();

@@ -331,6 +331,7 @@ void App::_open_chat(const QString& name, bool focus) {
   }
   if (_chat->header && _chat->header->subtitle) _chat->header->subtitle->setText(status);
   chats->mark_read(name);
+  _chat->load_draft();
   _chat->render();
   _show("chat");
   if (focus && _chat->edit) _chat->edit->setFocus();

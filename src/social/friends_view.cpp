@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "chat/channel_screen.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_store.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
@@ -156,9 +157,11 @@ void FriendsView::_fill_friend(PersonRow* row, const Value& f) {
   const QString name = str(f["name"]);
   const bool in_game = f["online"].as_bool();
   const bool in_app = !in_game && f["app"].as_bool();
-  const QString line = App::fill(
-      "%s · Lv %d · %s",
-      {_app.job_name(f["job_class"].as_int()), QString::number(f["level"].as_int()), status(f)});
+  // A draft says more than the status: it is what the user was about to send.
+  QString line = _app.drafts->preview(ChatDrafts::whisper_key(name));
+  if (line.isEmpty())
+    line = App::fill("%s · Lv %d · %s", {_app.job_name(f["job_class"].as_int()),
+                                         QString::number(f["level"].as_int()), status(f)});
   const QString dot = in_game ? "game" : in_app ? "app" : "off";
   row->show_person(f, name, name, line, _app.w->skin.color(dot), _app.chats->unread_of(name));
 }

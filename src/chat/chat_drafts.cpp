@@ -1,0 +1,156 @@
+#include "chat/chat_drafts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "platform/data_dir.h"
+#include "platform/frame_loop.h"
+#include "platform/l.h"
+#include "wire/error_log.h"
+
+namespace vorn {
+
+ChatDrafts::ChatDrafts(qint64 owner) : _owner(owner) {
+  if (owner <= 0) return;
+  _path = DataDir::file(QString("drafts_%1.json").arg(owner));
+  _load();
+}
+
+ChatDrafts::~ChatDrafts() {
+  flush();
+}
+
+QString ChatDrafts::whisper_key(const QString& peer) {
+  return "whisper:" + peer;
+}
+
+QString ChatDrafts::channel_key(const QString& channel) {
+  return "channel:" + channel;
+}
+
+QString ChatDrafts::text(const QString& key) const {
+  const auto it = _drafts.constFind(key);
+  return it == _drafts.cend() ? QString() : it->text;
+}
+
+QString ChatDrafts::preview(const QString& key) const {
+  const QString draft = text(key).simplified();
+  if (draft.isEmpty()) return QString();
+  QString shown = draft.left(PREVIEW_MAX);
+  if (shown.size() < draft.size()) shown += "…";
+  return L::t("Черновик: %1").arg(shown);
+}
+
+void ChatDrafts::set(const QString& key, const QString& text) {
+  if (text.trimmed().isEmpty()) {
+    if (_drafts.remove(key) > 0) _schedule_write();
+    return;
+  }
+  Draft& draft = _drafts[key];
+  if (draft.text == text) return;
+  draft.text = text;
+  _last_at = std::max(_last_at + 1, QDateTime::currentMSecsSinceEpoch());
+  draft.at = _last_at;
+  if (_drafts.size() > MAX_DRAFTS) _drop_oldest();
+  _schedule_write();
+}
+
+void ChatDrafts::_drop_oldest() {
+  auto oldest = _drafts.begin();
+  for (auto it = _drafts.begin(); it != _drafts.end(); ++it)
+    if (it->at < oldest->at) oldest = it;
+  _drafts.erase(oldest);
+}
+
+void ChatDrafts::_load() {
+  QFile file(_path);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    _keep_aside(qPrintable(file.errorString()));
+    return;
+  }
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  file.close();
+  if (error.error != QJsonParseError::NoError) {
+    _keep_aside(qPrintable(error.errorString()));
+    return;
+  }
+  if (!doc.isObject()) {
+    _keep_aside("not an object");
+    return;
+  }
+  const QJsonObject drafts = doc.object().value(QLatin1String("drafts")).toObject();
+  int skipped = 0;
+  for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+    const QJsonObject entry = it.value().toObject();
+    const QString text = entry.value(QLatin1String("text")).toString();
+    if (text.trimmed().isEmpty()) {
+      ++skipped;
+      continue;
+    }
+    const qint64 at = qint64(entry.value(QLatin1String("at")).toDouble(0));
+    _drafts.insert(it.key(), {text, at});
+    _last_at = std::max(_last_at, at);
+  }
+  if (skipped > 0)
+    log_warningf("ChatDrafts: %d entries of %s hold no text and were skipped", skipped,
+                 qPrintable(_path));
+  while (_drafts.size() > MAX_DRAFTS) _drop_oldest();
+}
+
+void ChatDrafts::_keep_aside(const char* why) {
+  QString aside = _path + DAMAGED_SUFFIX;
+  for (int n = 2; QFile::exists(aside); ++n) aside = _path + DAMAGED_SUFFIX + QString::number(n);
+  if (QFile::rename(_path, aside)) {
+    log_warningf("ChatDrafts: %s could not be read (%s); kept as %s, starting empty",
+                 qPrintable(_path), why, qPrintable(aside));
+    return;
+  }
+  // What could not be moved away is never overwritten: the drafts stay in memory only.
+  log_warningf("ChatDrafts: %s could not be read (%s) nor moved aside; drafts are not saved",
+               qPrintable(_path), why);
+  _path.clear();
+}
+
+void ChatDrafts::_schedule_write() {
+  if (_path.isEmpty()) return;
+  _dirty = true;
+  if (_flush_asked) return;
+  _flush_asked = true;
+  if (FrameLoop* loop = FrameLoop::current()) loop->defer([this] { flush(); }, &_alive);
+}
+
+void ChatDrafts::flush() {
+  _flush_asked = false;
+  if (!_dirty || _path.isEmpty()) return;
+  if (_write()) {
+    _dirty = false;
+    _write_failing = false;
+  }
+}
+
+bool ChatDrafts::_write() {
+  QJsonObject drafts;
+  for (auto it = _drafts.cbegin(); it != _drafts.cend(); ++it)
+    drafts.insert(it.key(), QJsonObject{{"text", it->text}, {"at", double(it->at)}});
+  const QByteArray bytes =
+      QJsonDocument(QJsonObject{{"drafts", drafts}}).toJson(QJsonDocument::Compact);
+  // Written under a temporary name and moved into place; private text, so the owner's only.
+  QSaveFile file(_path);
+  if (file.open(QIODevice::WriteOnly) &&
+      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+      file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  if (!_write_failing)
+    log_warningf("ChatDrafts: could not write %s (%s); kept for the next attempt",
+                 qPrintable(_path), qPrintable(file.errorString()));
+  _write_failing = true;
+  return false;
+}
+
+}  // namespace vorn
