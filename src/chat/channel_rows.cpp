@@ -9,6 +9,7 @@
 #include "kit/stick_scroll.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
@@ -55,6 +56,20 @@ void ChannelRows::_clear() {
   for (QWidget* row : _rows) drop_widget(row);
   _rows.clear();
   remove_above();
+}
+
+bool ChannelRows::_fits() const {
+  return _first >= 0 && _first + shown() <= _count();
+}
+
+void ChannelRows::forget() {
+  _clear();
+  _first = 0;
+  _loading = false;
+  _stick_frames = 0;
+  _position_frames = 0;
+  _settle_frames = 0;
+  _anchor = nullptr;
 }
 
 void ChannelRows::remove_above() {
@@ -141,6 +156,10 @@ void ChannelRows::_fill_up() {
 
 void ChannelRows::load_older() {
   if (_first <= 0 || _loading) return;
+  if (!_fits()) {
+    log_warningf("ChannelRows: rows past the end of their lines were not extended");
+    return;
+  }
   _loading = true;
   QScrollBar* bar = _area->verticalScrollBar();
   _anchor = _rows.empty() ? nullptr : _rows.front();

@@ -62,6 +62,9 @@ class ChannelRows : public QWidget {
   // Builds up to PAGE rows above the shown ones and keeps the view still.
   void load_older();
   void remove_above();
+  // The lines were replaced while the list is hidden: every row and every pending scroll
+  // goes, so nothing refers to the old lines; the owner renders before showing it again.
+  void forget();
 
  private:
   void _on_scroll(int value);
@@ -72,6 +75,8 @@ class ChannelRows : public QWidget {
   void _stick();
   int _lead() const;
   void _clear();
+  // The rows still describe a stretch of the channel's lines.
+  bool _fits() const;
 
   Builder _build;
   Counter _count;

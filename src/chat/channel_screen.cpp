@@ -92,7 +92,10 @@ void ChannelScreen::on_packet(const std::string& action, const Value::Array& pay
   const bool shown = _app.screen == kind();
   if (action == "ChannelHistory") {
     _channel.take_record(payloads.empty() ? Value() : payloads[0], str(Value(_app.me)["name"]));
-    if (shown) render(true);
+    if (shown)
+      render(true);
+    else
+      rows->forget();
   } else if (payloads.size() >= 2 && member()) {
     _on_chat(payloads);
   } else if (shown) {

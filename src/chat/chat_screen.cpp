@@ -173,6 +173,13 @@ void ChatScreen::_clear_rows() {
   }
 }
 
+void ChatScreen::_forget_rows() {
+  ++_generation;  // pending scrolls measured the rows that go now
+  _clear_rows();
+  _first = 0;
+  _loading = false;
+}
+
 void ChatScreen::_show_hint() {
   QLabel* hint = _app.w->label(
       L::t("Сообщений пока нет. Кого нет в сети, получит сообщение, когда зайдёт."), "Muted");
@@ -251,6 +258,7 @@ void ChatScreen::_scroll_to_bottom(std::function<void()> then) {
 
 void ChatScreen::_check_older(int position) {
   if (position > OLDER_AT || _first <= 0 || _loading || _peer != _app.chat_with) return;
+  if (_app.screen != "chat" || size_t(_first) + _rows.size() > _records().size()) return;
   _load_older();
 }
 
@@ -339,7 +347,10 @@ void ChatScreen::on_history(const Value::Map& peers, bool delta) {
   else
     _app.chats->merge(peers, own);
   _app._render_friends();
-  if (_app.screen != "chat") return;
+  if (_app.screen != "chat") {
+    _forget_rows();
+    return;
+  }
   if (delta)
     add_last();
   else

@@ -85,6 +85,8 @@ class ChatScreen : public QWidget {
   void _insert_row(size_t position, ChatRow* row);
   void _drop_row(size_t position);
   void _clear_rows();
+  // The store changed while the screen is hidden: the rows go; opening renders anew.
+  void _forget_rows();
   void _show_hint();
   // Index of the record in the shown conversation, searched from the newest; -1 when gone.
   int _index_of(const ChatRecord& record) const;

@@ -173,7 +173,10 @@ void WorldScreen::_on_history(const Value::Array& p) {
     if (_app.screen == "world") _render_tabs();
     _app._render_online();
   }
-  if (!on_screen) return;
+  if (!on_screen) {
+    if (key == channels.current) rows->forget();
+    return;
+  }
   if (outcome.older_page && !outcome.cut && reached && rows->shown() > 0) {
     if (!channels.shows_older_button(key)) rows->remove_above();
     if (outcome.added > 0) rows->prepended(outcome.added);
@@ -275,8 +278,9 @@ void WorldScreen::add_card(VBox* list) {
 }
 
 void WorldScreen::open() {
-  _app._show("world");
+  // Rendered while hidden, so showing lays out the rows of the channel as it is now.
   select(_channels().current);
+  _app._show("world");
   if (_app.conn->is_open()) _app.conn->send("OnlineList");
 }
 

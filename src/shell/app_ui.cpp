@@ -275,6 +275,8 @@ QWidget* App::_build_nav() {
 
 void App::_show(const QString& key) {
   screen = key;
+  // Drawn before it shows: a page laid out while hidden may hold rows of an older list.
+  if (key == "home" && page == "online") _online_view->render_if_dirty();
   for (auto it = _screens.cbegin(); it != _screens.cend(); ++it)
     if (it.value()) it.value()->setVisible(it.key() == key);
   if (_splash && key == "splash") _splash->raise();
@@ -282,7 +284,6 @@ void App::_show(const QString& key) {
   if (_spinner) _spinner->raise();
   if (_settings && _settings->change_button) _settings->change_button->setVisible(_entered());
   if (key == "home" && page == "online") {
-    _online_view->render_if_dirty();
     if (!_online_timer->active()) _online_timer->start(ONLINE_REFRESH_SEC);
   } else {
     _online_timer->stop();
@@ -291,6 +292,7 @@ void App::_show(const QString& key) {
 
 void App::_select_page(const QString& key) {
   page = PAGES.contains(key) ? key : QString("online");
+  if (screen == "home" && page == "online") _online_view->render_if_dirty();
   for (const QString& p : PAGES) {
     if (QWidget* widget = _ui.value("page_" + p).data()) widget->setVisible(p == page);
     if (QWidget* nav = _ui.value("nav_" + p).data())

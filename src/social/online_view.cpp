@@ -207,7 +207,9 @@ void OnlineView::_fill_row(QWidget* row, int index) {
     case NOBODY:
       break;
     case PLAYER:
-      _fill_player(static_cast<PersonRow*>(row), _players()[size_t(item.player)]);
+      // A list replaced since the last draw may be shorter; the draw it queued fills the rows.
+      if (size_t(item.player) < _players().size())
+        _fill_player(static_cast<PersonRow*>(row), _players()[size_t(item.player)]);
       break;
   }
 }
