@@ -47,8 +47,9 @@ QString num(qint64 n) {
 }
 
 void search(AdminScreen& screen, const QString& text, qint64 page) {
-  screen.state().query = text;
-  screen.send({Value("accounts"), Value(text.toStdString()), Value(page)}, {SEARCH_KEY});
+  // Kept as the shown search only once it went: offline the list still shows the last one.
+  if (screen.send({Value("accounts"), Value(text.toStdString()), Value(page)}, {SEARCH_KEY}))
+    screen.state().query = text;
 }
 
 void search_row(AdminScreen& screen) {
@@ -174,7 +175,7 @@ void ban_card(AdminScreen& screen, const Value& data, const Value& account) {
   box->add(durations);
   QPointer<QLineEdit> reason =
       screen.field(reason_key, L::t("Причина — её увидит игрок"), QString(),
-                   int(data["reason_max"].as_int(REASON_MAX_DEFAULT)));
+                   AdminFormat::length_limit(data["reason_max"], REASON_MAX_DEFAULT));
   box->add(reason);
   box->add(screen.button(
       "account_ban", L::t("Забанить"), "FlatButton",

@@ -1,6 +1,8 @@
 #include "admin/admin_format.h"
 
 #include <QDateTime>
+#include <QTimeZone>
+#include <climits>
 
 #include "platform/l.h"
 #include "shell/app.h"
@@ -50,11 +52,20 @@ QString AdminFormat::where_title(const QString& where) {
 }
 
 QString AdminFormat::date(qint64 unix_sec) {
+  return date(unix_sec, QTimeZone::systemTimeZone());
+}
+
+QString AdminFormat::date(qint64 unix_sec, const QTimeZone& zone) {
   if (unix_sec <= 0) return QStringLiteral("—");
-  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(unix_sec + offset, Qt::UTC);
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(unix_sec, zone);
+  if (!local.isValid()) return QStringLiteral("—");
   return QString::asprintf("%02d.%02d %02d:%02d", local.date().day(), local.date().month(),
                            local.time().hour(), local.time().minute());
+}
+
+int AdminFormat::length_limit(const Value& value, int fallback) {
+  const int64_t limit = value.as_int(fallback);
+  return limit > 0 && limit <= INT_MAX ? int(limit) : fallback;
 }
 
 QString AdminFormat::span(qint64 seconds) {

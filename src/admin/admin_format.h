@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTimeZone;
+
 #include "wire/value.h"
 
 namespace vorn {
@@ -25,12 +27,17 @@ class AdminFormat {
   // Where a character is: "game", "app", "" (offline); anything else gives "".
   static QString where_title(const QString& where);
 
-  // "05.03 14:07" in the device's local time; 0 or less gives "—".
+  // "05.03 14:07" in the device's local time, with the offset the zone had at that instant (a
+  // summer date in summer time); 0 or less, or past what a date can hold, gives "—".
   static QString date(qint64 unix_sec);
+  static QString date(qint64 unix_sec, const QTimeZone& zone);
   // "1 д 1 ч", "1 ч 2 мин", "10 мин", "59 с"; a negative span counts as 0.
   static QString span(qint64 seconds);
   // "\nкупили: Ann ×2, — ×1" from a request's sales; empty without sales.
   static QString buyers(const Value& sales);
+  // A field length the server sets: 1 to INT_MAX characters, otherwise fallback (0 or less
+  // would lift the limit, and a larger number would wrap).
+  static int length_limit(const Value& value, int fallback);
   // A field the server always sends, shown as text whatever its kind (a number or a string).
   static QString text_of(const Value& value);
 };

@@ -129,7 +129,7 @@ void decided_card(AdminScreen& screen, const Value& request) {
 void AdminMarket::draw(AdminScreen& screen) {
   const Value data(screen.state().data);
   const Widgets& w = *screen.app().w;
-  const int reason_max = int(data["reason_max"].as_int(REASON_MAX_DEFAULT));
+  const int reason_max = AdminFormat::length_limit(data["reason_max"], REASON_MAX_DEFAULT);
   screen.add(screen.heading(L::t("Новые заявки")));
   if (data["pending"].as_array().empty()) screen.add(w.label(L::t("Новых заявок нет."), "Muted"));
   for (const Value& request : data["pending"].as_array()) pending_card(screen, request, reason_max);

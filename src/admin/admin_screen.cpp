@@ -153,7 +153,7 @@ bool AdminScreen::send(const Value::Array& payload, const QStringList& drafts) {
     _show_error(L::t("Нет связи с сервером — ничего не отправлено, введённое сохранено."));
     return false;
   }
-  _state.mark_sent(drafts);
+  _state.mark_sent(*_app.conn, drafts);
   _app.conn->send("AppAdmin", payload);
   return true;
 }
@@ -229,7 +229,7 @@ void AdminScreen::_on_entered(const Value& record) {
 void AdminScreen::_on_answer(const Value& answer) {
   _pull->stop_spin();
   const QString error = str(answer["error"]);
-  _state.settle(!error.isEmpty());
+  _state.settle(*_app.conn, !error.isEmpty());
   _show_error(error);
   const QString notice = str(answer["notice"]);
   if (!notice.isEmpty()) _app.toast(notice);

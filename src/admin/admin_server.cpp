@@ -60,7 +60,7 @@ void broadcast_card(AdminScreen& screen, const Value& data) {
   const QString key = "server_broadcast";
   QPointer<QLineEdit> text =
       screen.field(key, L::t("Строка в чат и баннер — всем в игре и в приложении"), QString(),
-                   int(data["broadcast_max"].as_int(TEXT_MAX_DEFAULT)));
+                   AdminFormat::length_limit(data["broadcast_max"], TEXT_MAX_DEFAULT));
   box->add(text);
   box->add(screen.button(
       "server_broadcast_send", L::t("Отправить"), "AccentButton", [&screen, text, key] {
@@ -102,7 +102,7 @@ void announce_form(AdminScreen& screen, VBox* box, const Value& data) {
   minutes->setFixedWidth(MINUTES_WIDTH);
   QPointer<QLineEdit> message =
       screen.field(message_key, L::t("Что скажем игрокам (можно пусто)"), QString(),
-                   int(data["maint_message_max"].as_int(TEXT_MAX_DEFAULT)));
+                   AdminFormat::length_limit(data["maint_message_max"], TEXT_MAX_DEFAULT));
   HBox* row = screen.row();
   row->add(minutes);
   row->add(message, 1);

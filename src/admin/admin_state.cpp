@@ -11,14 +11,14 @@ void AdminState::set_draft(const QString& key, const QString& text) {
   _drafts.insert(key, text);
 }
 
-void AdminState::mark_sent(const QStringList& keys) {
-  _sent += keys;
+void AdminState::mark_sent(const Connection& conn, const QStringList& keys) {
+  _sent.sent(conn, keys);
 }
 
-void AdminState::settle(bool refused) {
-  if (!refused)
-    for (const QString& key : _sent) _drafts.remove(key);
-  _sent.clear();
+void AdminState::settle(const Connection& conn, bool refused) {
+  const std::optional<QStringList> taken = _sent.answered(conn);
+  if (!taken || refused) return;
+  for (const QString& key : *taken) _drafts.remove(key);
 }
 
 void AdminState::forget_views() {

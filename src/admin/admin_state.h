@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "wire/answer_queue.h"
 #include "wire/value.h"
 
 namespace vorn {
@@ -38,17 +39,18 @@ class AdminState {
   // The typed text of a field, or fallback while the user has not typed in it.
   QString draft(const QString& key, const QString& fallback = {}) const;
   void set_draft(const QString& key, const QString& text);
-  // The fields an operation sent: dropped when the next answer brings no error (it took
-  // them), kept for correcting when it refuses.
-  void mark_sent(const QStringList& keys);
-  void settle(bool refused);
+  // The fields a request sent on conn took (none for a view asked for): dropped when its own
+  // answer brings no error, kept for correcting when it refuses. The answer to another
+  // request (a refresh sent before it) leaves them.
+  void mark_sent(const Connection& conn, const QStringList& keys);
+  void settle(const Connection& conn, bool refused);
   // What belongs to one staff member's view: forgotten when a character without staff rights
   // is entered.
   void forget_views();
 
  private:
   QHash<QString, QString> _drafts;
-  QStringList _sent;
+  AnswerQueue<QStringList> _sent;
 };
 
 }  // namespace vorn

@@ -35,6 +35,7 @@ void AuctionView::on_packet(const std::string& action, const Value::Array& paylo
     _on_list(data);
   } else if (action == "AuctionMine") {
     _s.mine = data;
+    _s.mine_answered = true;
     _trade->show_store(data);
     _stop_spin();
     _render();
@@ -92,12 +93,13 @@ void AuctionView::_on_watch(const Value::Map& data) {
   _s.watch_error = text_of(field(data, "error"));
   _watch_error->setText(_s.watch_error);
   _watch_error->setVisible(!_s.watch_error.isEmpty());
-  // Only the answer to an "add" may empty the fields, and only when it was accepted.
-  if (_s.watch_adding && _s.watch_error.isEmpty()) {
+  // Only the answer to an "add" may empty the fields, and only when it was accepted: the list
+  // that opening the section asked for may come while the add is still on its way.
+  const bool add = _s.watch_asks.answered(*_app.conn).value_or(false);
+  if (add && _s.watch_error.isEmpty()) {
     _watch_name->clear();
     _watch_price->clear();
   }
-  _s.watch_adding = false;
   _stop_spin();
   _render();
 }

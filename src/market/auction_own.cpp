@@ -110,7 +110,7 @@ void AuctionView::_draw_watch() {
     row.item = Value(int_of(watch["item_id"]));
     const qint64 id = int_of(watch["id"]);
     row.buttons.push_back({"✕", "FlatButton", [this, id] {
-                             _send("AuctionWatch", {Value("remove"), Value(id)});
+                             _send_watch({Value("remove"), Value(id)});
                            }});
   }
   if (!_s.watch.empty())

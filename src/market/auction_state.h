@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "market/auction_trade.h"
+#include "wire/answer_queue.h"
 #include "wire/value.h"
 
 namespace vorn {
@@ -38,6 +39,7 @@ struct AuctionData {
   Value::Array lots;
   Value::Map list_data;
   Value::Map mine;
+  bool mine_answered = false;  // an "AuctionMine" came (it may have been empty)
   Value::Map watch;
   Value::Map black;
   bool desc = false;
@@ -58,7 +60,7 @@ struct AuctionData {
   QString watch_name;
   QString watch_price;
   QString watch_error;
-  bool watch_adding = false;  // an "add" was sent and its answer has not come yet
+  AnswerQueue<bool> watch_asks;  // the "AuctionWatch" requests on their way; true: an "add"
 
   // The order form.
   std::vector<AuctionTrade::StoreItem> store_items;

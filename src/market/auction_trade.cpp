@@ -57,7 +57,7 @@ void AuctionTrade::_build_form() {
   form = box;
   _status = _app.w->label(QString(), "Muted", STATUS_FONT_SIZE);
   _status->setObjectName("order_status");
-  if (!state.mine.empty()) _status->setText(store_text(state.mine));
+  if (state.mine_answered) _status->setText(store_text(state.mine));
   box->add(_status);
 
   _name = _app.w->edit(L::t("Какую вещь скупать"));
@@ -105,7 +105,8 @@ void AuctionTrade::set_items(const Value::Array& items) {
 }
 
 void AuctionTrade::show_store(const Value::Map& mine) {
-  if (_status) _status->setText(mine.empty() ? QString() : store_text(mine));
+  // An empty or malformed answer still tells the character's money (none known: 0).
+  if (_status) _status->setText(store_text(mine));
 }
 
 void AuctionTrade::_on_name_edited(const QString& text) {

@@ -337,7 +337,7 @@ void AuctionView::refresh() {
   } else if (_s.section == "mine" || _s.section == "orders") {
     _app.conn->send("AuctionMine");
   } else if (_s.section == "watch") {
-    _app.conn->send("AuctionWatch");
+    _send_watch({});
   } else if (_s.section == "black") {
     _app.conn->send("BlackMarketList");
   }
@@ -391,8 +391,14 @@ void AuctionView::add_watch() {
     return;
   }
   _drop_focus();
-  if (!_send("AuctionWatch", {Value("add"), Value(name.toStdString()), Value(*price)})) return;
-  _s.watch_adding = true;
+  _send_watch({Value("add"), Value(name.toStdString()), Value(*price)});
+}
+
+bool AuctionView::_send_watch(Value::Array payload) {
+  const bool add = !payload.empty() && payload[0].as_str() == "add";
+  if (!_send("AuctionWatch", std::move(payload))) return false;
+  _s.watch_asks.sent(*_app.conn, add);
+  return true;
 }
 
 }  // namespace vorn

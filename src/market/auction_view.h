@@ -122,6 +122,8 @@ class AuctionView : public QWidget {
   void _more();
   // Sends unless offline; offline it says so and returns false.
   bool _send(const char* action, Value::Array payload);
+  // "AuctionWatch" with the payload (empty: the list), noted so that its own answer settles it.
+  bool _send_watch(Value::Array payload);
   void _drop_focus();
   void _open_item(const Value& item);
 

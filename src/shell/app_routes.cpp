@@ -75,7 +75,11 @@ void App::_install_routes() {
     _render_character();
   });
   route("FriendNotice", [this](const Value::Array& p) {
-    const QString text = text_of(first_of(p));
+    if (!first_of(p).is_str()) {
+      log_warningf("App: a FriendNotice without a text was dropped");
+      return;
+    }
+    const QString text = str(first_of(p));
     if (notify->notice(text)) toast(text);
   });
   route("FriendRequest", [this](const Value::Array& p) { FriendRequests::notice(*this, p); });

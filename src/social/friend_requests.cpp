@@ -88,8 +88,8 @@ QDialog* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name
   column->addLayout(buttons);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(confirm, &QPushButton::clicked, dialog, [&app, dialog, id] {
-    send(app, "FriendRemove", {Value(id)});
-    dialog->accept();
+    // Offline nothing leaves: the dialog stays with the toast, for another try.
+    if (send(app, "FriendRemove", {Value(id)})) dialog->accept();
   });
   // Either button hides it; it is not kept for the next time.
   QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);

@@ -241,10 +241,13 @@ void OnlineView::_fill_unread(VBox* box) {
     const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
     line->add(w.label(name + heart, {}, UNREAD_NAME_SIZE), 1);
     line->add(w.badge(count));
-    QPushButton* open = w.button(
-        "✉", [this, name] { _app._open_chat(name); }, "FlatButton");
-    open->setObjectName("unread_chat");
-    line->add(open);
+    // A sender who hides who they are cannot be written back, as on the rows.
+    if (!hidden_name(name)) {
+      QPushButton* open = w.button(
+          "✉", [this, name] { _app._open_chat(name); }, "FlatButton");
+      open->setObjectName("unread_chat");
+      line->add(open);
+    }
     column->add(line);
   }
   box->add(w.card(column));

@@ -76,6 +76,7 @@ void Connection::open() {
   quiet_sec_ = 0.0;
   ping_left_sec_ = PING_SEC;
   unanswered_pings_ = 0;
+  ++attempt_;
   auto* transport = new WebsocketsClient(loop_, this);
   transport_ = transport;
   connect(transport, &WebsocketsClient::connected, this, &Connection::_on_connected);

@@ -72,6 +72,8 @@ class Connection : public QObject {
   // Pings sent on this connection that are not answered yet; the server answers in order, so
   // the next answers belong to these.
   int unanswered_pings() const { return unanswered_pings_; }
+  // Counts the attempts opened so far: answers to requests of an earlier attempt never come.
+  int attempt() const { return attempt_; }
 
   // Tests and diagnostics.
   double quiet_time() const { return quiet_sec_; }
@@ -104,6 +106,7 @@ class Connection : public QObject {
   double quiet_sec_ = 0.0;
   double ping_left_sec_ = PING_SEC;
   int unanswered_pings_ = 0;
+  int attempt_ = 0;
   Inbox inbox_;
   std::shared_ptr<Task<DecodedPacket>> task_;
 };

@@ -20,6 +20,7 @@ TEST_F(AdminTest, OnlyStaffCharactersGetTheScreen) {
   // Nothing assumed: without the server's word the screen stays closed.
   admin().open();
   EXPECT_EQ(app->screen, "home");
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), 0);
   // Asked all the same, the server refuses and the screen shows it.
   count_answers();
@@ -89,6 +90,7 @@ TEST_F(AdminTest, EmptyZeroOrMistypedValuesAreRefusedBeforeSending) {
     const int before = server.received_count("AppAdmin");
     click_widget(find<QPushButton>(c.button));
     EXPECT_EQ(error_text(), c.refusal) << c.field << " = " << c.text;
+    ASSERT_TRUE(round_trip());
     EXPECT_EQ(server.received_count("AppAdmin"), before) << c.field << " = " << c.text;
   }
   // A tab change hides the error line.
@@ -100,6 +102,7 @@ TEST_F(AdminTest, EmptyZeroOrMistypedValuesAreRefusedBeforeSending) {
     click_widget(find<QPushButton>("server_maint_announce"));
     EXPECT_EQ(error_text(), "Минуты — целое число больше нуля.") << minutes;
     EXPECT_FALSE(admin().confirm()->isVisible());
+    ASSERT_TRUE(round_trip());
     EXPECT_EQ(server.received_count("AppAdmin"), before);
   }
 }
@@ -146,6 +149,29 @@ TEST_F(AdminTest, ARedrawOrARebuildKeepsWhatIsBeingTyped) {
   EXPECT_TRUE(texts().filter("Warden: Ивент в 20:00").size() == 1);
 }
 
+TEST_F(AdminTest, AnOperationsFieldsGoOnlyWithItsOwnAcceptedAnswer) {
+  enter_staff();
+  open_admin();
+  type_into("market_price_1", "1500");
+  type_into("market_pieces_1", "9");  // more than the 3 asked for: refused
+  // The answer to the refresh comes first, without an error: it settles only the refresh.
+  const int before = answers;
+  admin().refresh();
+  click_widget(find<QPushButton>("market_approve_1"));
+  ASSERT_TRUE(wait([&] { return answers >= before + 2; }));
+  EXPECT_FALSE(error_text().isEmpty());
+  EXPECT_EQ(find<QLineEdit>("market_price_1")->text(), "1500");
+  EXPECT_EQ(find<QLineEdit>("market_pieces_1")->text(), "9");
+  // Accepted behind another refresh, the fields start afresh.
+  type_into("market_pieces_1", "2");
+  admin().refresh();
+  press("market_approve_1");
+  ASSERT_TRUE(wait([&] { return answers >= before + 4; }));
+  EXPECT_TRUE(error_text().isEmpty());
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Одобрено: Карта Поринга ×2 по 1500 z");
+  EXPECT_EQ(admin().state().draft("market_price_1"), "");
+}
+
 TEST_F(AdminTest, OfflineActionsKeepTheirInputAndSaySo) {
   enter_staff();
   open_admin();
@@ -156,6 +182,19 @@ TEST_F(AdminTest, OfflineActionsKeepTheirInputAndSaySo) {
   click_widget(find<QPushButton>("market_approve_1"));
   EXPECT_EQ(error_text(), "Нет связи с сервером — ничего не отправлено, введённое сохранено.");
   EXPECT_EQ(find<QLineEdit>("market_price_1")->text(), "500");
+}
+
+TEST_F(AdminTest, AnOfflineSearchIsNotTakenForTheShownOne) {
+  enter_staff();
+  open_admin();
+  show_tab("accounts");
+  server.set_silence(true);
+  server.drop("Warden");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  type_into("accounts_search", "demo");
+  click_widget(find<QPushButton>("accounts_find"));
+  EXPECT_EQ(admin().state().query, "");
+  EXPECT_EQ(find<QLineEdit>("accounts_search")->text(), "demo");
 }
 
 TEST_F(AdminTest, MaintenanceIsConfirmedAnnouncedAndCancelled) {
@@ -171,10 +210,12 @@ TEST_F(AdminTest, MaintenanceIsConfirmedAnnouncedAndCancelled) {
   EXPECT_EQ(confirm->text()->text(),
             "Объявить обновление сервера? Через 15 мин все выйдут из игры с сохранением, вход "
             "закроется до запуска сервера.");
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
   // Saying no sends nothing.
   click_widget(confirm->no());
   EXPECT_FALSE(confirm->isVisible());
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
 
   click_widget(find<QPushButton>("server_maint_announce"));
@@ -227,6 +268,7 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   ASSERT_TRUE(admin().confirm()->isVisible());
   EXPECT_TRUE(admin().confirm()->text()->text().startsWith("Забанить demo (срок: 1 день)?"));
   EXPECT_TRUE(admin().confirm()->text()->text().endsWith("Игрок увидит причину: Спам"));
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
   const int answered = answers;
   click_widget(admin().confirm()->yes());
@@ -255,9 +297,10 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   admin().back();
   EXPECT_FALSE(admin().state().account_open);
   EXPECT_TRUE(shows("demo · player"));
-  EXPECT_EQ(server.received_count("AppAdmin"), requests);
   admin().back();
   EXPECT_EQ(app->screen, "home");
+  ASSERT_TRUE(round_trip());
+  EXPECT_EQ(server.received_count("AppAdmin"), requests);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // development server as the staff character's connection would get them), and the date and
 // span rules they use.
 #include <QDateTime>
+#include <QTimeZone>
 
 #include "admin_fixture.h"
 
@@ -18,9 +19,27 @@ TEST(AdminFormat, SpansDatesAndCaptions) {
     EXPECT_EQ(AdminFormat::span(c.seconds), c.text) << c.seconds;
   EXPECT_EQ(AdminFormat::date(0), "—");
   EXPECT_EQ(AdminFormat::date(-1), "—");
-  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-  // 05.03.2024 14:07 UTC, seen in the device's own offset.
-  EXPECT_EQ(AdminFormat::date(1709647620 - offset), "05.03 14:07");
+  // Each instant in the offset its zone had then: a summer date in summer time.
+  const QTimeZone berlin("Europe/Berlin");
+  struct Date {
+    qint64 at;
+    QTimeZone zone;
+    const char* text;
+  };
+  for (const Date& c :
+       {Date{1709647620, QTimeZone(0), "05.03 14:07"}, Date{1709647620, berlin, "05.03 15:07"},
+        Date{1719842820, berlin, "01.07 16:07"}, Date{1679792400 - 60, berlin, "26.03 01:59"},
+        Date{1679792400, berlin, "26.03 03:00"}, Date{INT64_MAX, berlin, "—"}})
+    EXPECT_EQ(AdminFormat::date(c.at, c.zone), c.text) << c.at;
+  // A length limit the server sets holds only within 1..INT_MAX.
+  struct Limit {
+    Value sent;
+    int limit;
+  };
+  for (const Limit& c : {Limit{Value(50), 50}, Limit{Value(0), 200}, Limit{Value(-3), 200},
+                         Limit{Value(int64_t(INT_MAX) + 1), 200}, Limit{Value("x"), 200},
+                         Limit{Value(int64_t(INT_MAX)), INT_MAX}})
+    EXPECT_EQ(AdminFormat::length_limit(c.sent, 200), c.limit) << c.sent.debug();
   EXPECT_EQ(AdminFormat::status_title("sold"), "раскуплено");
   EXPECT_EQ(AdminFormat::status_title("frozen"), "frozen");
   EXPECT_EQ(AdminFormat::duration_title("30d"), "30 дней");

@@ -270,6 +270,7 @@ TEST_F(AuctionTest, SellingToABuyOrderAndRefusalsAsToasts) {
     trade->price_field()->setText("999999999999");
     trade->submit();
     EXPECT_FALSE(trade->placing) << pieces;
+    ASSERT_TRUE(round_trip());
     EXPECT_EQ(server.received_count("AuctionOrder"), 0) << pieces;
   }
   // An accepted placement empties the form.
@@ -315,6 +316,7 @@ TEST_F(AuctionTest, WatchFromALotKeepsTheFieldsUntilAnAcceptedAdd) {
     EXPECT_EQ(view()->findChild<QLabel*>("watch_error")->text(),
               "Название вещи и цена за штуку — числом");
   }
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AuctionWatch"), 0);
   field->setText("1 000");
   QTest::keyClick(field, Qt::Key_Return);
@@ -347,6 +349,28 @@ TEST_F(AuctionTest, WatchFromALotKeepsTheFieldsUntilAnAcceptedAdd) {
   EXPECT_EQ(announced[0][0].toString(), "auction_watch");
   EXPECT_TRUE(toast_text().startsWith("Появилось на аукционе: Красное зелье"));
   EXPECT_TRUE(server.wait_received("AuctionWatch"));
+}
+
+TEST_F(AuctionTest, AnAddIsSettledOnlyByItsOwnAnswer) {
+  open_auction();
+  // Opening the section asks for the list; an add typed at once goes before that answer is
+  // in. The list answer leaves the fields, and the refusal shows over what was typed.
+  view()->show_section("watch");
+  auto* name = view()->findChild<QLineEdit*>("watch_name");
+  name->setText("Нет такой вещи");
+  view()->findChild<QLineEdit*>("watch_price")->setText("900");
+  view()->add_watch();
+  ASSERT_TRUE(wait([&] {
+    return view()->findChild<QLabel*>("watch_error")->text() == "Такой вещи нет в каталоге";
+  }));
+  EXPECT_EQ(name->text(), "Нет такой вещи");
+  EXPECT_EQ(view()->findChild<QLineEdit*>("watch_price")->text(), "900");
+  // An accepted add sent right behind a list request empties them at its own answer.
+  view()->refresh();
+  name->setText("Кинжал");
+  view()->add_watch();
+  ASSERT_TRUE(wait([&] { return name->text().isEmpty(); }));
+  EXPECT_TRUE(view()->findChild<QLabel*>("watch_error")->isHidden());
 }
 
 TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
@@ -433,6 +457,7 @@ TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   server.clear_log();
   click_widget(item_button(0));  // a lot carries its whole record
   EXPECT_TRUE(links.sheet_open());
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("ItemLink"), 0);
   links.hide_sheet();
 

@@ -103,7 +103,13 @@ TEST_F(AdminServerTest, ListingsSellAndExpireAsTheMarketMovesOn) {
   fx.tick();
   const Value after = ask(c, {Value("market")});
   EXPECT_EQ(after["listed"][0]["qty_left"].as_int(), left - 1);
-  EXPECT_GT(after["listed"][0]["sales"].size(), before["listed"][0]["sales"].size() - 1);
+  // The piece went to a buyer: a new sale entry, or one more on the last buyer's.
+  auto sold = [](const Value& request) {
+    int64_t pieces = 0;
+    for (const Value& sale : request["sales"].as_array()) pieces += sale["qty"].as_int();
+    return pieces;
+  };
+  EXPECT_EQ(sold(after["listed"][0]), sold(before["listed"][0]) + 1);
   fx.advance_clock(8 * 86400.0);
   fx.tick();
   const Value expired = ask(c, {Value("market")});

@@ -141,6 +141,15 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(wait([&] { return app->_entered() && app->screen == "home"; }));
   }
 
+  // Sends a ping and waits for its answer. The server handles a connection's packets in order,
+  // so by then it has handled everything sent before: a count of what it received is final.
+  // False when the connection is closed (nothing can have been sent).
+  bool round_trip() {
+    if (!app->conn->is_open()) return false;
+    app->conn->send(Connection::PING);
+    return wait([&] { return app->conn->unanswered_pings() == 0; });
+  }
+
   // Hands the app a packet as if the server had sent it.
   void deliver(const char* action, const Value::Array& payloads) {
     emit app->conn->packet_received(action, payloads);

@@ -159,6 +159,19 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   EXPECT_TRUE(ui<QLineEdit>("friend_edit")->text().isEmpty());
 }
 
+TEST_F(FriendsTest, ANoticeWithoutATextShowsNothing) {
+  enter_aria();
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }));
+  app->toast("—");
+  for (const Value& first : {Value(5), Value(Value::Map{}), Value()})
+    server.send("Aria", "FriendNotice", {first});
+  ASSERT_TRUE(round_trip());  // the answer comes after the notices
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "—");
+  server.send("Aria", "FriendNotice", {"Sova теперь в сети"});
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("toast")->text() != "—"; }));
+  EXPECT_EQ(ui<QLabel>("toast")->text(), "Sova теперь в сети");
+}
+
 TEST_F(FriendsTest, TheListsEndWithTheSessionAndWithTheCharacter) {
   enter_aria();
   ASSERT_FALSE(app->friend_requests.empty());

@@ -45,6 +45,9 @@ TEST_F(OnlineTest, HiddenPlayersGetNoButtonsAndAnInvisibleIncognitoFriendAllMark
   // Whispers from "???" would all land in one conversation.
   server.send("Aria", "Whisper", {"???", "boo"});
   ASSERT_TRUE(wait([&] { return app->chats->unread_of("???") == 1; }));
+  settle();
+  // The "Вам написали" card lists it, with nothing to write back with.
+  EXPECT_TRUE(online_list()->findChildren<QPushButton*>("unread_chat").isEmpty());
   server.send("Aria", "OnlineList",
               {Value::map({{"online", 3},
                            {"app", 0},
