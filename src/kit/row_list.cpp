@@ -1,12 +1,19 @@
 #include "kit/row_list.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 
 #include "kit/pull_scroll.h"
+#include "kit/row_list_accessible.h"
+#include "platform/frame_loop.h"
 
 namespace vorn {
 
@@ -19,10 +26,18 @@ constexpr int PLACE_PASSES = 4;
 RowList::RowList(Source source, int spacing, QWidget* parent)
     : QWidget(parent), _source(std::move(source)), _spacing(spacing) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // Every pixel is the list's own (background, rows, gaps), so Qt may move what is drawn when
+  // the view scrolls instead of painting the whole view again.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  PullScroll::pass_touch(this);
+  RowListAccessible::install();
   reset();
 }
 
+RowList::~RowList() = default;
+
 void RowList::reset() {
+  _end_press();
   const int n = _source.count ? std::max(0, _source.count()) : 0;
   _kinds.assign(size_t(n), 0);
   if (_source.kind)
@@ -33,6 +48,8 @@ void RowList::reset() {
   // again, and only those left over are hidden.
   while (!_bound.empty()) _release(_bound.begin()->first);
   _place();
+  update();
+  RowListAccessible::changed(this);
 }
 
 void RowList::refill(int index) {
@@ -41,6 +58,71 @@ void RowList::refill(int index) {
   _tops_valid = false;
   if (_bound.count(index)) _release(index);
   _place();
+  if (painted(index)) update(row_rect(index));
+}
+
+bool RowList::painted(int index) const {
+  return index >= 0 && index < count() &&
+         const_cast<RowList*>(this)->_painter_of_kind(_kinds[size_t(index)]) != nullptr;
+}
+
+std::vector<int> RowList::visible() {
+  std::vector<int> out;
+  if (count() == 0) return out;
+  const int top = _scroll_value();
+  const int bottom = top + std::max(1, _view_height());
+  for (int i = _index_at(top); i < count() && top_of(i) < bottom; ++i) out.push_back(i);
+  return out;
+}
+
+QRect RowList::row_rect(int index) {
+  if (index < 0 || index >= count()) return {};
+  return QRect(0, top_of(index), width(), _height_of(index));
+}
+
+std::vector<RowPart> RowList::parts_of(int index) {
+  RowPainter* painter = _painter(index);
+  return painter ? painter->parts(index, row_rect(index).size()) : std::vector<RowPart>{};
+}
+
+QRect RowList::part_rect(int index, int part) {
+  const std::vector<RowPart> parts = parts_of(index);
+  if (part < 0 || part >= int(parts.size())) return {};
+  return parts[size_t(part)].rect.translated(row_rect(index).topLeft());
+}
+
+void RowList::tap_part(int index, int part) {
+  if (RowPainter* rows = _painter(index)) rows->tap(index, part);
+}
+
+QString RowList::text_of(int index) {
+  RowPainter* painter = _painter(index);
+  return painter ? painter->text(index) : QString();
+}
+
+void RowList::set_fill(const QColor& fill) {
+  _fill = fill;
+  update();
+}
+
+QColor RowList::fill() const {
+  // The theme's style sheet makes a scroll area's content transparent, which its palette
+  // then says too; the window keeps the skin's background.
+  return _fill.isValid() ? _fill : window()->palette().color(QPalette::Window);
+}
+
+RowPainter* RowList::_painter_of_kind(int kind) {
+  auto it = _painters.find(kind);
+  if (it == _painters.end()) {
+    RowPainter* made = _source.painter ? _source.painter(kind) : nullptr;
+    it = _painters.emplace(kind, std::unique_ptr<RowPainter>(made)).first;
+  }
+  return it->second.get();
+}
+
+RowPainter* RowList::_painter(int index) {
+  if (index < 0 || index >= count()) return nullptr;
+  return _painter_of_kind(_kinds[size_t(index)]);
 }
 
 QWidget* RowList::row_at(int index) const {
@@ -72,6 +154,11 @@ void RowList::scroll_to(int index) {
   _place();
 }
 
+void RowList::scroll_to_top() {
+  _set_scroll_value(0);
+  _place();
+}
+
 QSize RowList::sizeHint() const {
   return QSize(FIRST_GUESS_PX, minimumHeight());
 }
@@ -81,7 +168,13 @@ QSize RowList::minimumSizeHint() const {
 }
 
 bool RowList::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
   switch (event->type()) {
+    case QEvent::Polish:
+      // The theme's "background: transparent" for a scroll area's content takes the
+      // attribute away as it polishes the list; the list paints its own background.
+      setAttribute(Qt::WA_OpaquePaintEvent);
+      break;
     case QEvent::ParentChange:
       _find_area();
       break;
@@ -89,6 +182,8 @@ bool RowList::event(QEvent* event) {
       _place();
       break;
     case QEvent::StyleChange:
+      setAttribute(Qt::WA_OpaquePaintEvent);
+      [[fallthrough]];
     case QEvent::FontChange:
       _measured_width = -1;  // every row measures again
       _place();
@@ -96,12 +191,94 @@ bool RowList::event(QEvent* event) {
     default:
       break;
   }
-  return QWidget::event(event);
+  return handled;
 }
 
 void RowList::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (event->size().width() != event->oldSize().width()) _place();
+}
+
+void RowList::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect clip = event->rect();
+  painter.fillRect(clip, fill());
+  if (count() == 0) return;
+  for (int i = _index_at(clip.top()); i < count() && top_of(i) <= clip.bottom(); ++i) {
+    RowPainter* rows = _painter(i);
+    const QRect rect = row_rect(i);
+    if (!rows || !rect.intersects(clip)) continue;
+    painter.save();
+    rows->paint(painter, rect, i, i == _press_item ? _press_part : -1);
+    painter.restore();
+  }
+}
+
+std::pair<int, int> RowList::_part_at(const QPoint& at) {
+  if (count() == 0) return {-1, -1};
+  const int index = _index_at(at.y());
+  const QRect rect = row_rect(index);
+  RowPainter* rows = _painter(index);
+  if (!rows || !rect.contains(at)) return {-1, -1};
+  const std::vector<RowPart> parts = rows->parts(index, rect.size());
+  const QPoint local = at - rect.topLeft();
+  for (int part = 0; part < int(parts.size()); ++part)
+    if (parts[size_t(part)].rect.contains(local)) return {index, part};
+  return {index, -1};
+}
+
+void RowList::mousePressEvent(QMouseEvent* event) {
+  const auto [index, part] = _part_at(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || index < 0) {
+    event->ignore();
+    return;
+  }
+  _end_press();
+  _press_item = index;
+  _press_part = part;
+  _press_at = event->position().toPoint();
+  if (part >= 0) update(row_rect(index));
+  if (!_long_timer) {
+    _long_timer = new FrameTimer(this);
+    connect(_long_timer, &FrameTimer::timeout, this, [this] { _long_pressed(); });
+  }
+  _long_timer->start(LONG_PRESS_SEC);
+  event->accept();
+}
+
+void RowList::mouseMoveEvent(QMouseEvent* event) {
+  // A finger that moves is scrolling the list, not pressing the row.
+  if (_press_item >= 0 && (event->position().toPoint() - _press_at).manhattanLength() >=
+                              QApplication::startDragDistance())
+    _end_press();
+  event->accept();
+}
+
+void RowList::mouseReleaseEvent(QMouseEvent* event) {
+  if (_press_item < 0 || event->button() != Qt::LeftButton) return;
+  const auto [index, part] = _part_at(event->position().toPoint());
+  const bool same = index == _press_item && part == _press_part;
+  _end_press();
+  RowPainter* rows = _painter(index);
+  // Last: the tap may reset or even delete this list.
+  if (same && rows) rows->tap(index, part);
+}
+
+void RowList::_end_press() {
+  if (_long_timer) _long_timer->stop();
+  if (_press_item < 0) return;
+  const int index = _press_item;
+  _press_item = -1;
+  _press_part = -1;
+  if (index < count()) update(row_rect(index));
+}
+
+void RowList::_long_pressed() {
+  RowPainter* rows = _painter(_press_item);
+  if (!rows) return;
+  const int index = _press_item;
+  const int part = _press_part;
+  if (rows->long_press(index, part)) _end_press();
 }
 
 void RowList::_find_area() {
@@ -136,6 +313,7 @@ void RowList::_place() {
   // Outside a scroll area there is no view to fill.
   if (_placing || !_area) return;
   _placing = true;
+  bool moved = false;
   if (width() != _measured_width) {
     _measured_width = width();
     std::fill(_heights.begin(), _heights.end(), -1);
@@ -151,6 +329,7 @@ void RowList::_place() {
     const int anchor_offset = value - top_of(anchor);
     _set_extent(total);
     if (!_bind_visible(value, view)) break;
+    moved = true;
     const int new_total = total_height();
     _set_extent(new_total);
     _set_scroll_value(at_end ? std::max(0, new_total - view) : top_of(anchor) + anchor_offset);
@@ -163,6 +342,11 @@ void RowList::_place() {
   for (const std::vector<QWidget*>& rows : std::as_const(_spare))
     for (QWidget* row : rows)
       if (!row->isHidden()) row->hide();
+  // Rows from the first one measured anew moved within the list: the painted ones among them
+  // are drawn again (rows above it stayed, and Qt moves what a scroll shifted).
+  if (moved && _first_changed < count())
+    update(QRect(0, top_of(_first_changed), width(), height()));
+  _first_changed = INT_MAX;
   _placing = false;
 }
 
@@ -178,7 +362,7 @@ bool RowList::_bind_visible(int view_top, int view_height) {
   for (int index : leaving) _release(index);
   bool changed = false;
   for (int index = first; index < last; ++index) {
-    if (_bound.count(index)) continue;
+    if (_bound.count(index) || (_heights[size_t(index)] >= 0 && painted(index))) continue;
     const int counted = _height_of(index);
     _bind(index);
     if (_height_of(index) != counted) changed = true;
@@ -188,6 +372,10 @@ bool RowList::_bind_visible(int view_top, int view_height) {
 
 void RowList::_bind(int index) {
   const int kind = _kinds[size_t(index)];
+  if (RowPainter* rows = _painter_of_kind(kind)) {
+    _note_height(index, std::max(0, rows->height(index, std::max(1, _measured_width))));
+    return;
+  }
   std::vector<QWidget*>& spare = _spare[kind];
   QWidget* row = nullptr;
   if (!spare.empty()) {
@@ -207,11 +395,16 @@ void RowList::_bind(int index) {
   for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
   _bound[index] = row;
-  const int measured = _measure(row);
+  _note_height(index, _measure(row));
+}
+
+void RowList::_note_height(int index, int measured) {
+  const int kind = _kinds[size_t(index)];
   if (_heights[size_t(index)] != measured || _guess.value(kind, -1) != measured) {
     _heights[size_t(index)] = measured;
     _guess.insert(kind, measured);
     _tops_valid = false;
+    _first_changed = std::min(_first_changed, index);
   }
 }
 

@@ -17,6 +17,12 @@
 // area when it is placed in it, and builds nothing before that. Every row it makes passes its touch
 // drags on to the list (PullScroll::pass_touch), so a drag on a row scrolls or pulls.
 //
+// A kind may instead be painted (Source::painter, see row_painter.h): its items get no widget
+// at all; the list draws them in its own paintEvent, hit-tests their parts, and shows those
+// parts to screen readers as buttons. The list is opaque: it fills its background itself
+// (set_fill; by default the window's colour) so a scroll moves the drawn pixels and only the
+// strip that comes into view is painted. Widget rows and painted rows mix in one list.
+//
 //   RowList* list = new RowList({.count = [&] { return int(items.size()); },
 //                                .make = [&](int) { return new ItemRow; },
 //                                .fill = [&](QWidget* row, int i) { ... }}, 12);
@@ -26,15 +32,22 @@
 //
 // Runs on the interface thread; the callbacks too, from reset() and from scrolling.
 
+#include <QColor>
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+#include <climits>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "kit/row_painter.h"
+
 namespace vorn {
+
+class FrameTimer;
 
 class RowList : public QWidget {
   Q_OBJECT
@@ -54,9 +67,15 @@ class RowList : public QWidget {
     // Shows item index in a row made for its kind (new or reused). It may also rebuild the
     // row's content: widgets it adds directly to the row are shown with it.
     std::function<void(QWidget* row, int index)> fill;
+    // Empty, or null for a kind: its items are widget rows. Otherwise the painter that draws
+    // every item of the kind; asked once per kind, and the list owns it.
+    std::function<RowPainter*(int kind)> painter = nullptr;
   };
+  // A press held this long without moving is a long press on a painted row.
+  static constexpr double LONG_PRESS_SEC = 0.5;
 
   explicit RowList(Source source, int spacing = SPACING, QWidget* parent = nullptr);
+  ~RowList() override;
 
   // The items changed (count, order or content): the rows on screen are filled again from
   // the source and the scroll position stays, clamped to the new length.
@@ -71,12 +90,30 @@ class RowList : public QWidget {
   std::vector<int> shown() const;
   // Row widgets that exist, shown or waiting to be reused.
   int rows_made() const { return _made; }
+  // Whether the item is drawn by a painter rather than shown by a widget.
+  bool painted(int index) const;
+  // Items whose rows (widget or painted) reach into the view now, in order.
+  std::vector<int> visible();
+  // The item's row in list coordinates, as counted now.
+  QRect row_rect(int index);
+  // A painted item's part in list coordinates; empty when it has no such part.
+  QRect part_rect(int index, int part);
+  std::vector<RowPart> parts_of(int index);
+  // Taps a painted item's part as a finger would (screen readers press through this).
+  void tap_part(int index, int part);
+  // What a painted item's row says (RowPainter::text).
+  QString text_of(int index);
+  // The colour under and between the rows; invalid: the window palette's.
+  void set_fill(const QColor& fill);
+  QColor fill() const;
   // Top edge of the item in the list, as counted now.
   int top_of(int index);
   // Height of the whole list as counted now.
   int total_height();
   // Scrolls so the item's row is at the top of the view (or as far as the list goes).
   void scroll_to(int index);
+  // Back to the first row (a tap on the active page's tab).
+  void scroll_to_top();
   QScrollArea* area() const { return _area; }
 
   QSize sizeHint() const override;
@@ -85,6 +122,10 @@ class RowList : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void _find_area();
@@ -93,6 +134,7 @@ class RowList : public QWidget {
   // One pass of _place(): true when a measured height differed from what was counted.
   bool _bind_visible(int view_top, int view_height);
   void _bind(int index);
+  void _note_height(int index, int measured);
   void _release(int index);
   int _measure(QWidget* row) const;
   int _height_of(int index) const;
@@ -103,6 +145,12 @@ class RowList : public QWidget {
   int _view_height() const;
   int _scroll_value() const;
   void _set_scroll_value(int value);
+  RowPainter* _painter_of_kind(int kind);
+  RowPainter* _painter(int index);
+  // The painted part under a point of the list, as {item, part}; item -1 for none.
+  std::pair<int, int> _part_at(const QPoint& at);
+  void _end_press();
+  void _long_pressed();
 
   Source _source;
   int _spacing;
@@ -117,7 +165,15 @@ class RowList : public QWidget {
   QHash<QWidget*, int> _kind_of_row;
   int _made = 0;
   bool _placing = false;
+  int _first_changed = INT_MAX;  // the first item whose height changed in this placing
   QPointer<QScrollArea> _area;
+  std::map<int, std::unique_ptr<RowPainter>> _painters;  // kind -> its painter, null: widgets
+  QColor _fill;
+  // The press on a painted row under way: its item and part, where it began.
+  int _press_item = -1;
+  int _press_part = -1;
+  QPoint _press_at;
+  FrameTimer* _long_timer = nullptr;
 };
 
 }  // namespace vorn

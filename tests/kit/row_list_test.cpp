@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -206,6 +208,135 @@ TEST_F(RowListTest, ARowThatWasEmptyShowsWhatAFillAddsLater) {
   ASSERT_NE(list->row_at(0), nullptr);
   EXPECT_GT(list->row_at(0)->height(), 40);
   EXPECT_TRUE(list->row_at(0)->findChild<QLabel*>()->isVisibleTo(list));
+}
+
+// Painted rows: 100 px each, a colour per item, one button at the right named after the item.
+class SquaresPainter : public RowPainter {
+ public:
+  static constexpr int HEIGHT = 100;
+  static QColor color_of(int index) { return QColor::fromHsv(index * 37 % 360, 200, 200); }
+
+  int height(int, int) override { return HEIGHT; }
+  void paint(QPainter& painter, const QRect& rect, int index, int pressed) override {
+    painted.push_back(index);
+    painter.fillRect(rect, pressed == 0 ? QColor(Qt::white) : color_of(index));
+  }
+  std::vector<RowPart> parts(int index, const QSize& size) override {
+    return {{QRect(size.width() - 90, 8, 84, 84), QStringLiteral("Открыть %1").arg(index)}};
+  }
+  void tap(int index, int part) override { taps.push_back({index, part}); }
+  bool long_press(int index, int) override {
+    longs.push_back(index);
+    return true;
+  }
+  QString text(int index) override { return QStringLiteral("Строка %1").arg(index); }
+
+  std::vector<int> painted;
+  std::vector<std::pair<int, int>> taps;
+  std::vector<int> longs;
+};
+
+// 2000 items, every tenth a widget row (TestRow), the others painted.
+class PaintedRowsTest : public RowListTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    for (int i = 0; i < ITEMS; ++i) texts_.push_back(text_for(i, "Игрок"));
+    list_ = new RowList(
+        {.count = [this] { return int(texts_.size()); },
+         .kind = [](int i) { return i % 10 == 0 ? 0 : 1; },
+         .make = [this](int) { return new TestRow(w_, clicked_); },
+         .fill = [](QWidget* widget,
+                    int i) { static_cast<TestRow*>(widget)->text->setText(QString::number(i)); },
+         .painter = [this](int kind) -> RowPainter* {
+           if (kind == 0) return nullptr;
+           painter_ = new SquaresPainter;
+           return painter_;
+         }},
+        12);
+    list_->set_fill(QColor(1, 2, 3));
+    pull_ = w_.pull(list_, {});
+    (new QVBoxLayout(root_.get()))->addWidget(pull_);
+    root_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
+    ASSERT_NE(painter_, nullptr);
+  }
+  QImage screen() const { return pull_->area()->viewport()->grab().toImage(); }
+  QPoint on_screen(const QPoint& in_list) const {
+    return list_->mapTo(pull_->area()->viewport(), in_list);
+  }
+  SquaresPainter* painter_ = nullptr;
+};
+
+TEST_F(PaintedRowsTest, PaintedRowsHaveNoWidgetAndAreDrawnAtTheirPlaceWithTheFillBetween) {
+  list_->scroll_to(1001);
+  EXPECT_EQ(list_->row_at(1001), nullptr);
+  EXPECT_TRUE(list_->painted(1001));
+  EXPECT_FALSE(list_->painted(1010));
+  EXPECT_NE(list_->row_at(1010), nullptr);
+  EXPECT_EQ(list_->row_rect(1001).height(), SquaresPainter::HEIGHT);
+  const QImage image = screen();
+  for (int i : {1001, 1005}) {
+    const QPoint middle = on_screen(list_->row_rect(i).center());
+    EXPECT_TRUE(color_is(image.pixelColor(middle), SquaresPainter::color_of(i))) << i;
+    const QPoint gap = on_screen(list_->row_rect(i).bottomLeft() + QPoint(10, 6));
+    EXPECT_TRUE(color_is(image.pixelColor(gap), QColor(1, 2, 3))) << i;
+  }
+  // Scrolling the whole list builds widgets for the widget rows on screen only.
+  QScrollBar* bar = pull_->area()->verticalScrollBar();
+  int most = 0;
+  for (bar->setValue(0); bar->value() < bar->maximum(); bar->setValue(bar->value() + 300))
+    most = std::max(most, list_->rows_made());
+  EXPECT_LE(most, 6);
+}
+
+TEST_F(PaintedRowsTest, AScrollPaintsOnlyTheRowsThatComeIntoView) {
+  list_->scroll_to(501);
+  QApplication::processEvents();
+  painter_->painted.clear();
+  pull_->area()->verticalScrollBar()->setValue(pull_->area()->verticalScrollBar()->value() + 30);
+  QApplication::processEvents();
+  // The view shows about eight rows; what was drawn moved, and only the new strip was painted.
+  ASSERT_FALSE(painter_->painted.empty());
+  EXPECT_LE(painter_->painted.size(), 2u);
+}
+
+TEST_F(PaintedRowsTest, ATapActsOnThePartItBeganOnAndAMoveOrALongPressTapsNothing) {
+  list_->scroll_to(41);
+  const QPoint button = list_->part_rect(42, 0).center();
+  QTest::mousePress(list_, Qt::LeftButton, {}, button);
+  // Held down, the part is drawn pressed.
+  EXPECT_TRUE(color_is(screen().pixelColor(on_screen(button)), Qt::white));
+  QTest::mouseRelease(list_, Qt::LeftButton, {}, button);
+  QTest::mouseClick(list_, Qt::LeftButton, {}, list_->row_rect(43).center() - QPoint(200, 0));
+  EXPECT_EQ(painter_->taps, (std::vector<std::pair<int, int>>{{42, 0}, {43, -1}}));
+
+  painter_->taps.clear();
+  QTest::mousePress(list_, Qt::LeftButton, {}, button);
+  QTest::mouseMove(list_, button + QPoint(0, 40));
+  QTest::mouseRelease(list_, Qt::LeftButton, {}, button + QPoint(0, 40));
+  QTest::mousePress(list_, Qt::LeftButton, {}, button);
+  advance(RowList::LONG_PRESS_SEC + 0.05);
+  QTest::mouseRelease(list_, Qt::LeftButton, {}, button);
+  EXPECT_TRUE(painter_->taps.empty());
+  EXPECT_EQ(painter_->longs, std::vector<int>{42});
+}
+
+TEST_F(PaintedRowsTest, AScreenReaderSeesEachPaintedPartAsAButtonItCanPress) {
+  list_->scroll_to(61);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
+  ASSERT_NE(list, nullptr);
+  QAccessibleInterface* found = nullptr;
+  for (int i = 0; i < list->childCount(); ++i)
+    if (QAccessibleInterface* child = list->child(i))
+      if (child->text(QAccessible::Name) == "Открыть 62") found = child;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->role(), QAccessible::Button);
+  EXPECT_EQ(found->text(QAccessible::Description), "Строка 62");
+  EXPECT_EQ(found->rect().size(), QSize(84, 84));
+  EXPECT_EQ(list->indexOfChild(found) >= 0, true);
+  found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(painter_->taps, (std::vector<std::pair<int, int>>{{62, 0}}));
 }
 
 TEST_F(RowListTest, AnEmptyListBuildsNothing) {

@@ -1,0 +1,59 @@
+#pragma once
+
+// A kind of RowList row that the list draws itself: no widget, no style sheet, no polish. The
+// list keeps only a height per item; a painter draws an item into the rectangle the list gives
+// it, says where its pressable parts are, and hears the taps on them. A list of painted rows
+// costs one paint of the visible rows per frame, and a scroll moves pixels and paints only the
+// strip that comes into view.
+//
+//   class LotRows : public RowPainter {
+//     int height(int index, int width) override { return 128; }
+//     void paint(QPainter& p, const QRect& rect, int index, int pressed) override { ... }
+//     std::vector<RowPart> parts(int index, const QSize& size) override {
+//       return {{QRect(size.width() - 100, 20, 84, 84), L::t("Купить")}};
+//     }
+//     void tap(int index, int part) override { buy(index); }
+//   };
+//   new RowList({.count = ..., .kind = ..., .painter = [](int) { return new LotRows; }});
+//
+// The list asks for the painter of a kind once and owns it. Everything runs on the interface
+// thread, from the list's paint and mouse events.
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace vorn {
+
+// A pressable part of a painted row (a button, a name), in row coordinates, with the name a
+// screen reader says for it.
+struct RowPart {
+  QRect rect;
+  QString name;
+};
+
+class RowPainter {
+ public:
+  virtual ~RowPainter() = default;
+
+  // The item's height at that width. The list keeps it until the item, the width or the
+  // style changes (reset, refill, resize), so a variable height is worked out once per width.
+  virtual int height(int index, int width) = 0;
+  // Draws the item into rect (list coordinates; the background is already filled). pressed:
+  // the part held down now, -1 for none.
+  virtual void paint(QPainter& painter, const QRect& rect, int index, int pressed) = 0;
+  // The item's pressable parts in a row of that size, in the order of their part numbers.
+  virtual std::vector<RowPart> parts(int /*index*/, const QSize& /*size*/) { return {}; }
+  // A press released on the part it began on (-1: the row outside every part).
+  virtual void tap(int /*index*/, int /*part*/) {}
+  // A press held for RowList::LONG_PRESS_SEC without moving. True: it was taken, and the
+  // release taps nothing; false (the default): the release still taps, as a button does.
+  virtual bool long_press(int /*index*/, int /*part*/) { return false; }
+  // What the row says, for screen readers: its texts in reading order.
+  virtual QString text(int /*index*/) { return {}; }
+};
+
+}  // namespace vorn
