@@ -81,8 +81,9 @@ void account_row(AdminScreen& screen, const Value& account) {
 }
 
 void pager(AdminScreen& screen, const Value& accounts) {
-  const qint64 page = accounts["page"].as_int(0);
-  const qint64 pages = accounts["pages"].as_int(1);
+  // Any int64 may arrive: the page is held inside the pages there are.
+  const qint64 pages = std::max<qint64>(accounts["pages"].as_whole(1), 1);
+  const qint64 page = std::clamp<qint64>(accounts["page"].as_whole(0), 0, pages - 1);
   HBox* row = screen.row();
   // The pager pages through the last search, whatever the field holds now.
   if (page > 0)

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <climits>
+#include <cmath>
 
 #include "platform/l.h"
+#include "platform/local_time.h"
 #include "shell/app.h"
 
 namespace vorn {
@@ -56,7 +58,7 @@ QString AdminFormat::date(qint64 unix_sec) {
 }
 
 QString AdminFormat::date(qint64 unix_sec, const QTimeZone& zone) {
-  if (unix_sec <= 0) return QStringLiteral("—");
+  if (unix_sec <= 0 || unix_sec > LOCAL_TIME_MAX) return QStringLiteral("—");
   const QDateTime local = QDateTime::fromSecsSinceEpoch(unix_sec, zone);
   if (!local.isValid()) return QStringLiteral("—");
   return QString::asprintf("%02d.%02d %02d:%02d", local.date().day(), local.date().month(),
@@ -92,7 +94,8 @@ QString AdminFormat::buyers(const Value& sales) {
 QString AdminFormat::text_of(const Value& value) {
   if (value.is_str()) return QString::fromStdString(value.as_str());
   if (value.is_int()) return QString::number(value.as_int());
-  if (value.is_real()) return QString::number(value.as_real());
+  // NaN and infinities are no number to show.
+  if (value.is_real() && std::isfinite(value.as_real())) return QString::number(value.as_real());
   return QString();
 }
 

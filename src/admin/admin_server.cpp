@@ -10,6 +10,7 @@
 #include "admin/admin_screen.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
+#include "wire/checked_math.h"
 #include "platform/l.h"
 #include "shell/app.h"
 
@@ -31,11 +32,11 @@ QString num(qint64 n) {
 }
 
 void status_card(AdminScreen& screen, const Value& data) {
-  const qint64 started = data["started_at"].as_int(0);
-  const QString uptime =
-      started > 0
-          ? App::fill(L::t("работает %s"), {AdminFormat::span(data["now"].as_int(0) - started)})
-          : L::t("статуса нет");
+  const qint64 started = data["started_at"].as_whole(0);
+  const std::optional<qint64> running = checked_sub(data["now"].as_whole(0), started);
+  const QString uptime = started > 0 && running
+                             ? App::fill(L::t("работает %s"), {AdminFormat::span(*running)})
+                             : L::t("статуса нет");
   const Value& mail = data["mail"];
   QString mail_line = App::fill(
       L::t("письма: ждут %d · не ушли %d · за сутки %d"),

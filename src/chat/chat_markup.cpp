@@ -9,6 +9,7 @@
 #include "chat/chat_name_tags.h"
 #include "kit/bbcode.h"
 #include "platform/l.h"
+#include "platform/local_time.h"
 
 namespace vorn {
 
@@ -255,7 +256,9 @@ QString ChatMarkup::item_text(const Value& record, const QString& muted) {
   QStringList facts;
   const auto type = types().constFind(str(record["item_type"]));
   if (type != types().constEnd()) facts.append(L::t(type.value()));
-  facts.append(L::t("вес %s").replace("%s", weight_text(record["weight"].as_int(0))));
+  const qint64 weight = record["weight"].as_whole(0);
+  if (weight >= 0 && weight <= WEIGHT_TENTHS_MAX)
+    facts.append(L::t("вес %s").replace("%s", weight_text(weight)));
   lines.append(QString("[color=#%1]%2[/color]").arg(muted, facts.join(" · ")));
   const QString heal = heal_line(record);
   if (!heal.isEmpty()) lines.append(heal);
@@ -269,11 +272,11 @@ QString ChatMarkup::item_text(const Value& record, const QString& muted) {
 }
 
 QString ChatMarkup::stamp(qint64 at, qint64 now) {
-  if (at <= 0) return QString();
+  const std::optional<QDateTime> shown = local_time(at);
+  if (!shown) return QString();
+  const QDateTime& local = *shown;
   if (now <= 0) now = QDateTime::currentSecsSinceEpoch();
-  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(at + offset, Qt::UTC);
-  const QDateTime local_now = QDateTime::fromSecsSinceEpoch(now + offset, Qt::UTC);
+  const QDateTime local_now = local_time(now).value_or(local);
   const QString hm = local.toString("HH:mm");
   const qint64 days = local.date().daysTo(local_now.date());
   if (days <= 0) return hm;

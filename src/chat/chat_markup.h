@@ -73,6 +73,8 @@ class ChatMarkup {
   static QString item_text(const Value& record, const QString& muted);
   // Tenths as shown: 15 -> "1.5", 20 -> "2".
   static QString weight_text(int64_t tenths);
+  // A weight outside 0 to this many tenths is no weight: the sheet leaves it out.
+  static constexpr int64_t WEIGHT_TENTHS_MAX = 100'000'000;
   // A description without its colour codes (a caret and six hex digits), trimmed.
   static QString strip_colors(const QString& text);
   // Card slots shown at most; a record with more shows this many.

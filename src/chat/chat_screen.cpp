@@ -90,7 +90,7 @@ QString ChatScreen::status_text(const QString& state) {
   return QString();
 }
 
-const char* ChatScreen::whisper_text(int code) {
+const char* ChatScreen::whisper_text(qint64 code) {
   switch (code) {
     case 1:
       return "%s сейчас не в сети — сообщение не доставлено";
@@ -365,7 +365,8 @@ void ChatScreen::on_result(const Value::Array& p) {
   }
   const QString peer = str(p[0]);
   const QString text = str(p[1]);
-  const int code = int(p[2].is_int() ? p[2].as_int() : qint64(p[2].as_real()));
+  // A code that is no whole number (NaN, an infinity) is a code of its own: not delivered.
+  const qint64 code = p[2].as_whole(UNREADABLE_CODE);
   const QString state = code == 0 ? QString() : code == QUEUED ? "queued" : "failed";
   ChatStore& store = *_app.chats;
 

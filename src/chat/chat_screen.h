@@ -33,6 +33,8 @@ class ChatScreen : public QWidget {
   Q_OBJECT
  public:
   static constexpr int QUEUED = 5;
+  // Stands for a result code that is no whole number.
+  static constexpr qint64 UNREADABLE_CODE = -1;
   static constexpr int PAGE = 40;
   static constexpr double OLDER_AT = 300.0;
   static constexpr int MAX_LENGTH = 255;
@@ -63,7 +65,7 @@ class ChatScreen : public QWidget {
   // What the bubble of an own message says of its state.
   static QString status_text(const QString& state);
   // The toast for a failed delivery, before translation.
-  static const char* whisper_text(int code);
+  static const char* whisper_text(qint64 code);
 
   Header* header = nullptr;
   QLineEdit* edit = nullptr;

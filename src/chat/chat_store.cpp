@@ -24,13 +24,6 @@ QString qstr(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
 
-// Numbers from the server may carry a fraction; they are whole numbers where used.
-std::optional<qint64> whole_of(const Value& v) {
-  if (v.is_int()) return v.as_int();
-  if (v.is_real()) return qint64(v.as_real());
-  return std::nullopt;
-}
-
 bool waiting(const ChatMessage& m) {
   return m.state == SENDING || m.state == FAILED;
 }
@@ -43,8 +36,8 @@ ChatRecord record_of_row(const Value& row, const QString& peer, const QString& o
   record->mine = row[0].as_bool();
   record->text = qstr(row[1]);
   record->from = record->mine ? own_name : peer;
-  record->at = whole_of(row[2]).value_or(0);
-  record->id = whole_of(row[3]);
+  record->at = row[2].as_whole(0);
+  record->id = row[3].whole();
   return record;
 }
 

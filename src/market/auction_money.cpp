@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "market/auction_trade.h"
+#include "wire/checked_math.h"
 
 namespace vorn {
 
@@ -63,19 +64,11 @@ std::optional<qint64> AuctionTrade::positive_number(const QString& text) {
 }
 
 std::optional<qint64> AuctionTrade::times(qint64 a, qint64 b) {
-  qint64 out = 0;
-  if (__builtin_mul_overflow(a, b, &out)) return std::nullopt;
-  return out;
+  return checked_mul(a, b);
 }
 
 qint64 AuctionTrade::int_of(const Value& value, qint64 def) {
-  if (value.is_int()) return value.as_int();
-  if (!value.is_real()) return def;
-  const double d = value.as_real();
-  // 2^63 is exact as a double; the range is [-2^63, 2^63).
-  constexpr double LIMIT = 9223372036854775808.0;
-  if (!std::isfinite(d) || d >= LIMIT || d < -LIMIT) return def;
-  return static_cast<qint64>(d);
+  return value.as_whole(def);
 }
 
 }  // namespace vorn

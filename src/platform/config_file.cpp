@@ -190,11 +190,8 @@ qint64 ConfigFile::get_int(const QString& section, const QString& key, qint64 de
   switch (v.kind()) {
     case Value::Kind::Int:
       return v.as_int();
-    case Value::Kind::Real: {
-      double d = v.as_real();
-      if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return def;
-      return static_cast<qint64>(d);
-    }
+    case Value::Kind::Real:
+      return v.as_whole(def);
     case Value::Kind::Bool:
       return v.as_bool() ? 1 : 0;
     case Value::Kind::String: {

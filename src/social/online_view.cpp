@@ -24,15 +24,6 @@ QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
 }
 
-// A count the server may send as a real: its whole part; anything else, or a real that is
-// not a finite number in range, is 0.
-qint64 whole(const Value& v) {
-  if (v.is_int()) return v.as_int();
-  const double d = v.as_real(0.0);
-  if (!v.is_real() || !std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
-  return qint64(d);
-}
-
 }  // namespace
 
 QWidget* OnlineView::build_page() {
@@ -123,8 +114,9 @@ void OnlineView::_draw() {
   ++_draws;
   const Value::Map& record = _app.online;
   if (_game_count)
-    _game_count->setText(QString::number(whole(record.get(std::string_view("online")))));
-  if (_app_count) _app_count->setText(QString::number(whole(record.get(std::string_view("app")))));
+    _game_count->setText(QString::number(record.get(std::string_view("online")).as_whole()));
+  if (_app_count)
+    _app_count->setText(QString::number(record.get(std::string_view("app")).as_whole()));
 
   _own_name = str(_app.me.get(std::string_view("name")));
   _friend_names.clear();
@@ -220,8 +212,8 @@ void OnlineView::_fill_player(PersonRow* row, const Value& player) {
   const bool is_friend = _friend_names.contains(name);
   // Own row and rows that hide who they are offer nothing to do.
   const bool actions = name != _own_name && !hidden_name(name);
-  const QString line = App::fill("%s · Lv %d%s", {_app.job_name(whole(player["job_class"])),
-                                                  QString::number(whole(player["level"])),
+  const QString line = App::fill("%s · Lv %d%s", {_app.job_name(player["job_class"].as_whole()),
+                                                  QString::number(player["level"].as_whole()),
                                                   in_app ? L::t(" · в приложении") : QString()});
   row->show_person(player, name, name + marks(player, is_friend), line,
                    _app.w->skin.color(in_app ? "app" : "game"),

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,11 @@ class Value {
   int64_t as_int(int64_t def = 0) const;
   // Reals and integers.
   double as_real(double def = 0.0) const;
+  // The reader for numbers from outside: an integer as it is, or a real cut to its whole
+  // part when it is finite and within the int64 range. NaN, infinities, reals out of range
+  // and other kinds give nothing (or def).
+  std::optional<int64_t> whole() const;
+  int64_t as_whole(int64_t def = 0) const { return whole().value_or(def); }
   const std::string& as_str() const;
   std::string as_str(std::string_view def) const;
   const vorn::Bytes& as_bytes() const;
@@ -168,6 +174,14 @@ inline double Value::as_real(double def) const {
   if (const double* d = std::get_if<double>(&data_)) return *d;
   if (const int64_t* n = std::get_if<int64_t>(&data_)) return static_cast<double>(*n);
   return def;
+}
+inline std::optional<int64_t> Value::whole() const {
+  if (const int64_t* n = std::get_if<int64_t>(&data_)) return *n;
+  const double* d = std::get_if<double>(&data_);
+  // 2^63 is exact as a double; the range is [-2^63, 2^63). NaN fails both comparisons.
+  constexpr double LIMIT = 9223372036854775808.0;
+  if (!d || !(*d < LIMIT && *d >= -LIMIT)) return std::nullopt;
+  return static_cast<int64_t>(*d);
 }
 inline const std::string& Value::as_str() const {
   const std::string* s = std::get_if<std::string>(&data_);

@@ -1,0 +1,21 @@
+#pragma once
+
+// Unix times from the server as the device's local time. Any int64 may arrive: a time at or
+// before 1970 or after the year 9999 is no time to show, and gives nothing.
+//
+// The device's current offset from UTC applies whatever the date, so a stamp and the day it
+// is compared with always move together. Any thread.
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <optional>
+
+namespace vorn {
+
+// 9999-12-31 23:59:59 UTC.
+inline constexpr qint64 LOCAL_TIME_MAX = 253402300799;
+
+// The local wall-clock time of a unix time, as a QDateTime in UTC that reads as local time.
+std::optional<QDateTime> local_time(qint64 unix_sec);
+
+}  // namespace vorn
