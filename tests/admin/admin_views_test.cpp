@@ -3,8 +3,11 @@
 // span rules they use.
 #include <QDateTime>
 #include <QTimeZone>
+#include <cmath>
+#include <limits>
 
 #include "admin_fixture.h"
+#include "platform/local_time.h"
 
 namespace vorn::test {
 namespace {
@@ -40,6 +43,10 @@ TEST(AdminFormat, SpansDatesAndCaptions) {
                          Limit{Value(int64_t(INT_MAX) + 1), 200}, Limit{Value("x"), 200},
                          Limit{Value(int64_t(INT_MAX)), INT_MAX}})
     EXPECT_EQ(AdminFormat::length_limit(c.sent, 200), c.limit) << c.sent.debug();
+  EXPECT_EQ(AdminFormat::date(LOCAL_TIME_MAX + 1), "—");
+  EXPECT_EQ(AdminFormat::text_of(Value(std::nan(""))), "");
+  EXPECT_EQ(AdminFormat::text_of(Value(-std::numeric_limits<double>::infinity())), "");
+  EXPECT_EQ(AdminFormat::text_of(Value(1.25)), "1.25");
   EXPECT_EQ(AdminFormat::status_title("sold"), "раскуплено");
   EXPECT_EQ(AdminFormat::status_title("frozen"), "frozen");
   EXPECT_EQ(AdminFormat::duration_title("30d"), "30 дней");

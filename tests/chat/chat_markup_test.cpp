@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
+#include <limits>
 
 #include "chat/chat_emoji.h"
 #include "kit/bbcode.h"
 #include "platform/l.h"
+#include "platform/local_time.h"
 
 namespace vorn {
 namespace {
@@ -194,6 +197,20 @@ TEST_F(ChatMarkupTest, Stamps) {
   EXPECT_EQ(ChatMarkup::stamp(at(2026, 3, 5, 14, 7), now), "5 мар, 14:07");
   EXPECT_EQ(ChatMarkup::stamp(at(2025, 12, 31, 8, 0), now), "31 дек 2025, 08:00");
   EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 17, 7, 30), now), "07:30");  // the future
+  // Any int64 may arrive: a time no calendar holds shows no stamp.
+  for (const qint64 absurd : {std::numeric_limits<qint64>::max(), LOCAL_TIME_MAX + 1})
+    EXPECT_EQ(ChatMarkup::stamp(absurd, now), "") << absurd;
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 15, 9, 5), std::numeric_limits<qint64>::max()), "09:05");
+}
+
+TEST_F(ChatMarkupTest, WeightsOutsideAnySensibleRangeAreLeftOut) {
+  for (const Value& weight : {Value(std::numeric_limits<qint64>::min() + 1), Value(-15),
+                              Value(ChatMarkup::WEIGHT_TENTHS_MAX + 1), Value(std::nan(""))}) {
+    const QString text =
+        ChatMarkup::item_text(Value::map({{"name", "Jellopy"}, {"weight", weight}}), "0");
+    EXPECT_FALSE(text.contains("вес")) << qPrintable(text);
+  }
+  EXPECT_TRUE(ChatMarkup::item_text(Value::map({{"weight", 15.0}}), "0").contains("вес 1.5"));
 }
 
 }  // namespace
