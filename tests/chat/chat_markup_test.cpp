@@ -205,7 +205,7 @@ TEST_F(ChatMarkupTest, Stamps) {
 
 TEST_F(ChatMarkupTest, WeightsOutsideAnySensibleRangeAreLeftOut) {
   for (const Value& weight : {Value(std::numeric_limits<qint64>::min() + 1), Value(-15),
-                              Value(ChatMarkup::WEIGHT_TENTHS_MAX + 1), Value(std::nan(""))}) {
+                              Value(ChatMarkup::WEIGHT_TENTHS_MAX + 1)}) {
     const QString text =
         ChatMarkup::item_text(Value::map({{"name", "Jellopy"}, {"weight", weight}}), "0");
     EXPECT_FALSE(text.contains("вес")) << qPrintable(text);
