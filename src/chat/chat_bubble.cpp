@@ -16,7 +16,9 @@ namespace vorn {
 ChatRow::ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry, QWidget* parent)
     : HBox(HBox::SPACING, parent),
       record_(std::move(record)),
-      box_(app.skin->box(record_->mine ? "mine" : "theirs", RADIUS, MARGIN)) {
+      box_(app.skin->box(record_->mine ? "mine" : "theirs", RADIUS, MARGIN)),
+      muted_(app.skin->color("muted")),
+      accent_(app.skin->color("accent")) {
   setObjectName("chat_row");
   const bool mine = record_->mine;
   if (mine) {
@@ -38,12 +40,48 @@ QRect ChatRow::bubble_rect() const {
   return bubble_->geometry();
 }
 
+void ChatRow::set_divider(bool shown) {
+  if (shown == divider_) return;
+  divider_ = shown;
+  box()->setContentsMargins(0, shown ? DIVIDER_HEIGHT : 0, 0, 0);
+  update();
+}
+
+void ChatRow::set_mark(Mark mark) {
+  if (mark == mark_) return;
+  mark_ = mark;
+  update();
+}
+
 void ChatRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (divider_) _paint_divider(painter);
+  const QRectF bubble(bubble_rect());
   painter.setPen(Qt::NoPen);
   painter.setBrush(box_.fill);
-  painter.drawRoundedRect(QRectF(bubble_rect()), box_.radius, box_.radius);
+  painter.drawRoundedRect(bubble, box_.radius, box_.radius);
+  if (mark_ == Mark::None) return;
+  const int ring = mark_ == Mark::Current ? CURRENT_RING : MATCH_RING;
+  painter.setPen(QPen(accent_, ring));
+  painter.setBrush(Qt::NoBrush);
+  const double inset = ring / 2.0;
+  painter.drawRoundedRect(bubble.adjusted(inset, inset, -inset, -inset), box_.radius - inset,
+                          box_.radius - inset);
+}
+
+void ChatRow::_paint_divider(QPainter& painter) {
+  const QString text = L::t("Новые сообщения");
+  QFont font = this->font();
+  font.setPixelSize(DIVIDER_FONT_SIZE);
+  painter.setFont(font);
+  const QRect band(0, 0, width(), DIVIDER_HEIGHT - MARGIN);
+  const int text_width = QFontMetrics(font).horizontalAdvance(text) + 2 * MARGIN;
+  const int middle = band.center().y();
+  painter.setPen(QPen(muted_, 2));
+  painter.drawLine(0, middle, (width() - text_width) / 2, middle);
+  painter.drawLine((width() + text_width) / 2, middle, width(), middle);
+  painter.drawText(band, Qt::AlignCenter, text);
 }
 
 QLayout* ChatRow::_bubble(App& app, ChatLinks& links, const Retry& retry) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLayout;
+class QPainter;
 
 #include "chat/chat_store.h"
 #include "kit/boxes.h"
@@ -28,6 +29,14 @@ class ChatRow : public HBox {
   static constexpr int MARGIN = 16;
   static constexpr int STATUS_SPACING = 6;
   static constexpr int STATUS_FONT_SIZE = 22;
+  static constexpr int DIVIDER_HEIGHT = 64;
+  static constexpr int DIVIDER_FONT_SIZE = 22;
+  static constexpr int MATCH_RING = 3;
+  static constexpr int CURRENT_RING = 6;
+
+  // How a search shows the row: a ring around a matching bubble, a bolder one around the
+  // current match.
+  enum class Mark { None, Match, Current };
 
   using Retry = std::function<void(const ChatRecord& record)>;
   ChatRow(App& app, ChatLinks& links, ChatRecord record, const Retry& retry,
@@ -37,6 +46,11 @@ class ChatRow : public HBox {
   const ChatRecord& record() const { return record_; }
   // Where the bubble is painted, in the row.
   QRect bubble_rect() const;
+  // The "Новые сообщения" divider, painted in room above the bubble.
+  void set_divider(bool shown);
+  bool has_divider() const { return divider_; }
+  void set_mark(Mark mark);
+  Mark mark() const { return mark_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,9 +58,14 @@ class ChatRow : public HBox {
  private:
   QLayout* _bubble(App& app, ChatLinks& links, const Retry& retry);
   QLayout* _status_line(App& app);
+  void _paint_divider(QPainter& painter);
 
   ChatRecord record_;
   StyleBox box_;
+  QColor muted_;
+  QColor accent_;
+  bool divider_ = false;
+  Mark mark_ = Mark::None;
   QLayout* bubble_ = nullptr;
 };
 

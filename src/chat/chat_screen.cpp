@@ -11,7 +11,11 @@
 
 #include "chat/chat_bubble.h"
 #include "chat/chat_drafts.h"
+#include "chat/chat_search.h"
+#include "chat/chat_search_bar.h"
+#include "chat/unread_marks.h"
 #include "kit/avatar.h"
+#include "kit/jump_button.h"
 #include "kit/pull_scroll.h"
 #include "kit/stick_scroll.h"
 #include "kit/widgets.h"
@@ -53,7 +57,19 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), "chat_back", [this] { _app._close_chat(); });
+  QPushButton* search_button = _app.w->button(
+      "🔍", [this] { open_search(); }, "FlatButton");
+  search_button->setObjectName("chat_search");
+  header->add(search_button);
   column->addWidget(header);
+  _search_bar = new ChatSearchBar(*_app.w);
+  connect(_search_bar, &ChatSearchBar::query_changed, this, &ChatScreen::search_for);
+  connect(_search_bar, &ChatSearchBar::older, this, [this] { step_search(true); });
+  connect(_search_bar, &ChatSearchBar::newer, this, [this] { step_search(false); });
+  connect(_search_bar, &ChatSearchBar::closed, this, &ChatScreen::close_search);
+  _search_bar->setVisible(_app.chat_search->open());
+  _search_bar->set_query(_app.chat_search->query());
+  column->addWidget(_search_bar);
 
   _list = _app.w->vbox(ROW_SPACING);
   _list->setObjectName("chat_list");
@@ -62,6 +78,10 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   _scroll->setObjectName("chat_scroll");
   _scroll->installEventFilter(this);
   connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::_check_older);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::_update_jump);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatScreen::_update_jump);
+  _jump = new JumpButton(*_app.skin, _scroll);
+  connect(_jump, &QAbstractButton::clicked, this, &ChatScreen::jump_to_newest);
   column->addWidget(_scroll, 1);
 
   HBox* bottom = _app.w->hbox(12);
@@ -106,8 +126,10 @@ const char* ChatScreen::whisper_text(qint64 code) {
 }
 
 bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
-  // The keyboard or a turn of the phone resized the list: the newest messages stay in view.
-  if (watched == _scroll && event->type() == QEvent::Resize) _scroll_to_bottom();
+  // The keyboard or a turn of the phone resized the list: the newest messages stay in view,
+  // unless the view was opened at the new messages and the user has not read down to the end.
+  if (watched == _scroll && event->type() == QEvent::Resize && !_held_at_divider)
+    _scroll_to_bottom();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -141,10 +163,16 @@ int ChatScreen::_index_of(const ChatRecord& record) const {
   return -1;
 }
 
-ChatRow* ChatScreen::_make_row(const ChatRecord& record) {
+ChatRow* ChatScreen::_make_row(int index) {
+  const ChatList& list = _records();
+  const ChatRecord& record = list[size_t(index)];
   // Made inside the list, so the theme styles each widget once rather than again on a move.
   auto* row = new ChatRow(
       _app, *links, record, [this](const ChatRecord& r) { retry(r); }, _list);
+  if (_app.chat_marks->divider(int(list.size())) == index) row->set_divider(true);
+  const ChatSearch& search = *_app.chat_search;
+  if (search.is_match(record))
+    row->set_mark(search.current() == record ? ChatRow::Mark::Current : ChatRow::Mark::Match);
   PullScroll::pass_touch(row);
   return row;
 }
@@ -194,11 +222,21 @@ void ChatScreen::render() {
   _clear_rows();
   _peer = _app.chat_with;
   const ChatList& list = _records();
+  const int divider = _app.chat_marks->divider(int(list.size()));
   _first = std::max(0, int(list.size()) - PAGE);
+  if (divider >= 0) _first = std::min(_first, divider);
   if (list.empty()) _show_hint();
-  for (size_t i = size_t(_first); i < list.size(); ++i)
-    _insert_row(_rows.size(), _make_row(list[i]));
+  for (int i = _first; i < int(list.size()); ++i) _insert_row(_rows.size(), _make_row(i));
+  _app.chat_search->update(list);
+  _show_search();
   _loading = true;
+  _held_at_divider = false;
+  if (_land_on_divider && divider >= 0) {
+    _land_on_divider = false;
+    _held_at_divider = true;
+    _land_at(_rows[size_t(divider - _first)]);
+    return;
+  }
   const int generation = _generation;
   _scroll_to_bottom([this, generation] {
     if (generation == _generation) _loading = false;
@@ -224,10 +262,16 @@ void ChatScreen::add_last() {
   _first = _index_of(_rows.front()->record());
   const ChatList& list = _records();
   bool own = false;
-  for (size_t i = size_t(last) + 1; i < list.size(); ++i) {
-    _insert_row(_rows.size(), _make_row(list[i]));
-    own = own || list[i]->mine;
+  for (int i = last + 1; i < int(list.size()); ++i) {
+    _insert_row(_rows.size(), _make_row(i));
+    own = own || list[size_t(i)]->mine;
   }
+  _app.chat_marks->appended(int(list.size()) - 1 - last, at_bottom || own);
+  if (_app.chat_search->open()) {
+    _app.chat_search->update(list);
+    _show_search();
+  }
+  _update_jump();
   if (at_bottom || own)
     _scroll_to_bottom();
   else
@@ -243,7 +287,7 @@ void ChatScreen::refresh(int index) {
   if (index < _first) return;
   const size_t position = size_t(index - _first);
   _drop_row(position);
-  _insert_row(position, _make_row(_records()[size_t(index)]));
+  _insert_row(position, _make_row(index));
 }
 
 // ---- Scrolling ----------------------------------------------------------------------------
@@ -269,10 +313,9 @@ void ChatScreen::_load_older() {
   ChatRow* anchor = _rows.front();
   const int offset = anchor->y() - bar->value();
   const int old_range = bar->maximum();
-  const ChatList& list = _records();
   // One repaint for the whole page, not one per row.
   _list->setUpdatesEnabled(false);
-  for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(list[size_t(i)]));
+  for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(i));
   _list->setUpdatesEnabled(true);
   _first = from;
   _keep_anchor(anchor, offset, old_range, OLDER_WAIT_FRAMES, _generation);
@@ -290,6 +333,140 @@ void ChatScreen::_keep_anchor(QPointer<ChatRow> anchor, int offset, int old_rang
     }
     bar->setValue(anchor->y() - offset);
     _loading = false;
+  });
+}
+
+void ChatScreen::_land_at(QPointer<ChatRow> row) {
+  const int generation = _generation;
+  next_frame(this, [this, row, generation] {
+    if (generation != _generation) return;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int unread_height = _list->height() - (row ? row->y() : 0);
+    const bool fits = !row || unread_height <= _scroll->viewport()->height();
+    bar->setValue(fits ? bar->maximum() : row->y());
+    _held_at_divider = !fits;
+    _loading = false;
+    _update_jump();
+  });
+}
+
+// ---- New messages -------------------------------------------------------------------------
+
+void ChatScreen::mark_new(int unread) {
+  const ChatList& list = _app.chats->messages(_app.chat_with);
+  const int first = UnreadMarks::first_unread(int(list.size()), unread,
+                                              [&list](int i) { return !list[size_t(i)]->mine; });
+  _app.chat_marks->open(first, int(list.size()));
+  _land_on_divider = first >= 0;
+}
+
+void ChatScreen::_update_jump() {
+  const QScrollBar* bar = _scroll->verticalScrollBar();
+  const bool at_bottom = StickScroll::at_bottom(_scroll);
+  UnreadMarks& marks = *_app.chat_marks;
+  if (at_bottom && !_loading) {
+    marks.reached_bottom();
+    _held_at_divider = false;
+  }
+  // Far up, the way back is offered even when nothing new came.
+  const bool far = bar->maximum() - bar->value() > _scroll->viewport()->height();
+  _jump->set_count(marks.arrived());
+  _jump->setVisible(!at_bottom && (marks.arrived() > 0 || far));
+}
+
+void ChatScreen::jump_to_newest() {
+  _app.chat_marks->reached_bottom();
+  _update_jump();
+  _scroll_to_bottom();
+}
+
+// ---- Search -------------------------------------------------------------------------------
+
+void ChatScreen::open_search() {
+  _app.chat_search->set_open(true);
+  _search_bar->show();
+  _search_bar->set_query(_app.chat_search->query());
+  _search_bar->field()->setFocus();
+  _show_search();
+}
+
+void ChatScreen::close_search() {
+  _app.chat_search->close();
+  _search_bar->set_query(QString());
+  _search_bar->hide();
+  _mark_rows();
+  edit->setFocus();
+}
+
+void ChatScreen::search_for(const QString& query) {
+  ChatSearch& search = *_app.chat_search;
+  if (!search.open() || query == search.query()) return;
+  search.find(_records(), query);
+  _show_search();
+  _go_to_match();
+}
+
+void ChatScreen::step_search(bool older) {
+  ChatSearch& search = *_app.chat_search;
+  if (!(older ? search.step_older() : search.step_newer())) return;
+  _show_search();
+  _go_to_match();
+}
+
+void ChatScreen::_show_search() {
+  const ChatSearch& search = *_app.chat_search;
+  _search_bar->show_state(search.query().trimmed().isEmpty() ? QString() : search.label(),
+                          search.has_older(), search.has_newer());
+  _mark_rows();
+}
+
+void ChatScreen::_mark_rows() {
+  const ChatSearch& search = *_app.chat_search;
+  const ChatRecord current = search.current();
+  for (ChatRow* row : _rows) {
+    const ChatRecord& record = row->record();
+    row->set_mark(record == current         ? ChatRow::Mark::Current
+                  : search.is_match(record) ? ChatRow::Mark::Match
+                                            : ChatRow::Mark::None);
+  }
+}
+
+void ChatScreen::_go_to_match() {
+  const ChatRecord target = _app.chat_search->current();
+  const int index = target ? _index_of(target) : -1;
+  if (index < 0 || _peer != _app.chat_with) return;
+  int old_range = -1;  // the range waited for: only rows that came in change it
+  if (index < _first) {
+    old_range = _scroll->verticalScrollBar()->maximum();
+    // The match lies in history not shown yet: the pages down to it come in first.
+    const int from = std::max(0, std::min(index, _first - PAGE));
+    _list->setUpdatesEnabled(false);
+    for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(i));
+    _list->setUpdatesEnabled(true);
+    _first = from;
+  }
+  _loading = true;  // no page of its own while the view moves to the match
+  _reveal(target, old_range, OLDER_WAIT_FRAMES, _generation);
+}
+
+void ChatScreen::_reveal(const ChatRecord& record, int old_range, int frames_left, int generation) {
+  next_frame(this, [=, this] {
+    if (generation != _generation) return;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const auto it = std::find_if(_rows.begin(), _rows.end(),
+                                 [&](const ChatRow* row) { return row->record() == record; });
+    const bool unsettled =
+        bar->maximum() == old_range || (it != _rows.end() && (*it)->height() == 0);
+    if (unsettled && frames_left > 1) {
+      _reveal(record, old_range, frames_left - 1, generation);
+      return;
+    }
+    if (it != _rows.end()) {
+      const ChatRow* row = *it;
+      bar->setValue(row->y() + row->height() / 2 - _scroll->viewport()->height() / 2);
+    }
+    _loading = false;
+    _update_jump();
   });
 }
 

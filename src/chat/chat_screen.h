@@ -26,7 +26,9 @@ namespace vorn {
 
 class App;
 class ChatRow;
+class ChatSearchBar;
 class Header;
+class JumpButton;
 class VBox;
 
 class ChatScreen : public QWidget {
@@ -47,6 +49,17 @@ class ChatScreen : public QWidget {
 
   // The field shows the draft of the conversation App::chat_with.
   void load_draft();
+  // The conversation opens with unread messages from the peer: the divider goes above the
+  // first of them, and the next render opens the view there when they do not fit on screen.
+  void mark_new(int unread);
+  // Search (the header's button): the bar under the header, the matches ringed, the view on
+  // the current match, older pages built as needed.
+  void open_search();
+  void close_search();
+  void search_for(const QString& query);
+  void step_search(bool older);
+  // The round button's tap: to the newest message.
+  void jump_to_newest();
   // Title and avatar of the peer.
   void show_peer(const QString& name);
   // Rebuilds the rows from the store: its last PAGE records.
@@ -77,12 +90,15 @@ class ChatScreen : public QWidget {
   QString shown_peer() const { return _peer; }
   bool loading() const { return _loading; }
   QScrollArea* scroll_area() const { return _scroll; }
+  ChatSearchBar* search_bar() const { return _search_bar; }
+  JumpButton* jump_button() const { return _jump; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ChatRow* _make_row(const ChatRecord& record);
+  // The row of the store's record at index, with its divider and search marks.
+  ChatRow* _make_row(int index);
   // Places a row at a position of the list (0 = top).
   void _insert_row(size_t position, ChatRow* row);
   void _drop_row(size_t position);
@@ -101,12 +117,27 @@ class ChatScreen : public QWidget {
   void _load_older();
   void _keep_anchor(QPointer<ChatRow> anchor, int offset, int old_range, int frames_left,
                     int generation);
+  // One frame later: the row at the top of the view when what follows it is taller than the
+  // view, else the view at the bottom.
+  void _land_at(QPointer<ChatRow> row);
+  void _update_jump();
+  void _show_search();
+  void _mark_rows();
+  // Builds rows above the shown ones down to the store index, then centres that row's
+  // record in the view once it is laid out.
+  void _go_to_match();
+  void _reveal(const ChatRecord& record, int old_range, int frames_left, int generation);
 
   App& _app;
   VBox* _list = nullptr;
   QScrollArea* _scroll = nullptr;
   QPointer<QWidget> _avatar;
   QPointer<QLabel> _hint;
+  ChatSearchBar* _search_bar = nullptr;
+  JumpButton* _jump = nullptr;
+  bool _land_on_divider = false;
+  // Opened at the divider and not read down to the newest yet: a resize keeps the view.
+  bool _held_at_divider = false;
   std::vector<ChatRow*> _rows;
   int _first = 0;  // store index of the first row
   QString _peer;

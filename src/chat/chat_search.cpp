@@ -52,13 +52,13 @@ bool ChatSearch::is_match(const ChatRecord& record) const {
 }
 
 bool ChatSearch::step_older() {
-  if (_current <= 0) return false;
+  if (!has_older()) return false;
   _current -= 1;
   return true;
 }
 
 bool ChatSearch::step_newer() {
-  if (_current < 0 || _current + 1 >= int(_matches.size())) return false;
+  if (!has_newer()) return false;
   _current += 1;
   return true;
 }

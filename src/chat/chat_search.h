@@ -35,6 +35,8 @@ class ChatSearch {
   // 1 for the newest match; 0 when none.
   int number() const;
   bool is_match(const ChatRecord& record) const;
+  bool has_older() const { return _current > 0; }
+  bool has_newer() const { return _current >= 0 && _current + 1 < int(_matches.size()); }
   // One match older (up) or newer (down); false at the end, where nothing changes.
   bool step_older();
   bool step_newer();

@@ -13,8 +13,10 @@
 #include "chat/channel_screen.h"
 #include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
+#include "chat/chat_search.h"
 #include "chat/chat_store.h"
 #include "chat/group_channel.h"
+#include "chat/unread_marks.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "kit/avatar.h"
@@ -119,6 +121,8 @@ App::App(QWidget* parent) : QWidget(parent) {
   _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
   drafts = std::make_unique<ChatDrafts>();
+  chat_search = std::make_unique<ChatSearch>();
+  chat_marks = std::make_unique<UnreadMarks>();
   world_channels = std::make_unique<WorldChannels>();
   party_channel = std::make_unique<GroupChannel>("party");
   guild_channel = std::make_unique<GroupChannel>("guild");

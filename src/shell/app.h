@@ -36,6 +36,7 @@ class ChannelScreen;
 class CharacterView;
 class ChatDrafts;
 class ChatScreen;
+class ChatSearch;
 class ChatStore;
 class Connection;
 class FrameTimer;
@@ -53,6 +54,7 @@ class SettingsScreen;
 class SiteLogin;
 class Skins;
 class SplashScreen;
+class UnreadMarks;
 class UpdateCheck;
 class Widgets;
 class WorldChannels;
@@ -86,6 +88,10 @@ class App : public QWidget {
   std::unique_ptr<ChatStore> chats;
   // What was typed and not sent, per conversation and channel of the entered character.
   std::unique_ptr<ChatDrafts> drafts;
+  // The open conversation's search and its new-messages marks; a rebuild keeps them, closing
+  // the conversation ends them.
+  std::unique_ptr<ChatSearch> chat_search;
+  std::unique_ptr<UnreadMarks> chat_marks;
   std::unique_ptr<Skins> skin;
   std::unique_ptr<Widgets> w;
   Notify* notify = nullptr;

@@ -12,7 +12,9 @@
 #include "admin/admin_screen.h"
 #include "chat/channel_screen.h"
 #include "chat/chat_screen.h"
+#include "chat/chat_search.h"
 #include "chat/chat_store.h"
+#include "chat/unread_marks.h"
 #include "chat/world_screen.h"
 #include "kit/net_spinner.h"
 #include "kit/pull_scroll.h"
@@ -321,6 +323,10 @@ void App::_refresh(const QString& action) {
 }
 
 void App::_open_chat(const QString& name, bool focus) {
+  // The same conversation drawn again (a rebuild, a re-entry) keeps its search and divider.
+  const bool again = name == chat_with && screen == "chat";
+  if (!again) chat_search->close();
+  const int unread = chats->unread_of(name);
   chat_with = name;
   if (!_chat) return;
   _chat->show_peer(name);
@@ -333,6 +339,7 @@ void App::_open_chat(const QString& name, bool focus) {
   }
   if (_chat->header && _chat->header->subtitle) _chat->header->subtitle->setText(status);
   chats->mark_read(name);
+  if (!again || unread > 0) _chat->mark_new(unread);
   _chat->load_draft();
   _chat->render();
   _show("chat");
@@ -341,6 +348,8 @@ void App::_open_chat(const QString& name, bool focus) {
 
 void App::_close_chat() {
   chat_with.clear();
+  chat_search->close();
+  chat_marks->clear();
   _render_friends();
   _show("home");
 }

@@ -8,13 +8,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "chat/bottom_sheet.h"
 #include "chat/channel_screen.h"
 #include "chat/chat_bubble.h"
 #include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
+#include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
 #include "chat/world_screen.h"
 #include "dev_whispers.h"
+#include "kit/jump_button.h"
 #include "shell/app_fixture.h"
 #include "social/person_row.h"
 #include "support/file_probe.h"
@@ -37,6 +40,52 @@ class ChatExtrasTest : public AppTest {
     app->_open_chat(peer);
     ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
   }
+  QScrollBar* bar() { return chat().scroll_area()->verticalScrollBar(); }
+  const std::vector<ChatRow*>& rows() { return chat().rows(); }
+  // Messages between Aria and the peer in the server's history, "line 0" the oldest.
+  void store_conversation(const QString& peer, int count) {
+    const int64_t aria = server.character_id("Aria"), other = server.character_id(peer);
+    for (int i = 0; i < count; ++i)
+      whispers().store(i % 3 == 0 ? aria : other, i % 3 == 0 ? other : aria,
+                       QString("line %1").arg(i), 1700000000 + i);
+  }
+  // Live whispers from the peer, each through the server.
+  void whisper_from(const QString& peer, int count, const QString& prefix) {
+    const size_t before = app->chats->messages(peer).size();
+    for (int i = 0; i < count; ++i)
+      server.send("Aria", "Whisper",
+                  {Value(peer.toStdString()), Value((prefix + QString::number(i)).toStdString())});
+    ASSERT_TRUE(wait([&] {
+      return app->chats->messages(peer).size() >= std::min<size_t>(before + count, 200);
+    }));
+    wait([] { return false; }, 0.05);
+  }
+  void settle() {
+    ASSERT_TRUE(wait([&] { return !chat().loading(); }));
+    wait([] { return false; }, 0.05);
+  }
+  ChatRow* row_of(const QString& text) {
+    for (ChatRow* row : rows())
+      if (row->record()->text == text) return row;
+    return nullptr;
+  }
+  bool in_view(const ChatRow* row) {
+    return row && row->y() + row->height() > bar()->value() &&
+           row->y() < bar()->value() + chat().scroll_area()->viewport()->height();
+  }
+  // Holds the primary button on a widget past the long-press time, then lets go.
+  void long_press(QWidget* widget, QPoint at = {}) {
+    ASSERT_NE(widget, nullptr);
+    if (at.isNull()) at = widget->rect().center();
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    wait([] { return false; }, 0.6);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  }
+  QPushButton* sheet_button(const char* name) {
+    BottomSheet* sheet = chat().links->sheet();
+    return sheet && sheet->isVisible() ? sheet->findChild<QPushButton*>(name) : nullptr;
+  }
+
   // What the friends page says under a friend's name, once its row is drawn.
   QString friend_line(const QString& name) {
     QString line;
@@ -110,6 +159,160 @@ TEST_F(ChatExtrasTest, ASignOutKeepsNoDraftsAndTheNextAccountSeesNoneOfThem) {
   EXPECT_EQ(chat().edit->text(), "") << "the first account's draft never shows here";
   EXPECT_TRUE(test::file_bytes(data.file("drafts_1001.json")).contains("личное"))
       << "it stays with its own character";
+}
+
+TEST_F(ChatExtrasTest, SixtyUnreadOpenAtTheDividerAndTheJumpButtonCountsWhatArrivesBelow) {
+  store_conversation("Tarn", 30);
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 30; }));
+  whisper_from("Tarn", 60, "new ");
+  ASSERT_EQ(app->chats->unread_of("Tarn"), 60);
+  open("Tarn");
+  settle();
+  ChatRow* divider = row_of("new 0");
+  ASSERT_NE(divider, nullptr);
+  EXPECT_TRUE(divider->has_divider());
+  int dividers = 0;
+  for (ChatRow* row : rows()) dividers += row->has_divider();
+  EXPECT_EQ(dividers, 1);
+  EXPECT_EQ(chat().first_shown(), 30) << "the rows reach up to the divider";
+  EXPECT_EQ(bar()->value(), divider->y()) << "sixty do not fit: the view opens at the divider";
+  EXPECT_LT(bar()->value(), bar()->maximum());
+  EXPECT_TRUE(chat().jump_button()->isVisible());
+  EXPECT_EQ(chat().jump_button()->count(), 0);
+
+  whisper_from("Tarn", 3, "later ");
+  EXPECT_EQ(chat().jump_button()->count(), 3);
+  EXPECT_EQ(bar()->value(), divider->y()) << "what arrives below does not move the view";
+  click_widget(chat().jump_button());
+  ASSERT_TRUE(wait([&] { return bar()->value() == bar()->maximum(); }));
+  EXPECT_EQ(chat().jump_button()->count(), 0);
+  EXPECT_FALSE(chat().jump_button()->isVisible());
+
+  // Up by hand, two more, and down again by hand: the count goes as the newest comes in view.
+  bar()->setValue(bar()->maximum() / 2);
+  settle();
+  whisper_from("Tarn", 2, "more ");
+  EXPECT_EQ(chat().jump_button()->count(), 2);
+  bar()->setValue(bar()->maximum());
+  EXPECT_EQ(chat().jump_button()->count(), 0);
+  EXPECT_FALSE(chat().jump_button()->isVisible());
+
+  // The divider stays through a skin rebuild, and is gone once the conversation is left.
+  app->_set_skin("blue");
+  settle();
+  ASSERT_NE(row_of("new 0"), nullptr);
+  EXPECT_TRUE(row_of("new 0")->has_divider());
+  app->_close_chat();
+  open("Tarn");
+  settle();
+  for (ChatRow* row : rows()) EXPECT_FALSE(row->has_divider());
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(ChatExtrasTest, ALongPressOnATextCopiesItsPlainFormAndRetriesAFailedOne) {
+  enter(1001);
+  whisper_from("Tarn", 1, "смотри <item=501,0,0,0,0,0,1>Красное зелье</item> за ");
+  open("Tarn");
+  settle();
+  QApplication::clipboard()->clear();
+  long_press(rows().back()->findChild<QWidget*>("chat_text"));
+  ASSERT_NE(sheet_button("sheet_copy"), nullptr);
+  EXPECT_EQ(sheet_button("sheet_retry"), nullptr) << "nothing to retry on a received message";
+  click_widget(sheet_button("sheet_copy"));
+  EXPECT_EQ(QApplication::clipboard()->text(), "смотри [Красное зелье] за 0");
+  EXPECT_FALSE(chat().links->sheet_open());
+
+  // A failed own message offers "Повторить", which sends it again.
+  whispers().set_refusing(server.character_id("Tarn"), true);
+  chat().edit->insert("не дошло");
+  click_widget(chat().findChild<QPushButton*>("chat_send"));
+  ASSERT_TRUE(wait([&] { return rows().back()->record()->state == "failed"; }));
+  wait([] { return false; }, 0.05);
+  whispers().set_refusing(server.character_id("Tarn"), false);
+  long_press(rows().back()->findChild<QWidget*>("chat_text"));
+  ASSERT_NE(sheet_button("sheet_retry"), nullptr);
+  click_widget(sheet_button("sheet_retry"));
+  EXPECT_FALSE(chat().links->sheet_open());
+  ASSERT_TRUE(wait([&] { return rows().back()->record()->state.isEmpty(); }))
+      << "sent again and delivered";
+
+  // A short press, or a press that scrolls, opens nothing.
+  QWidget* text = rows().back()->findChild<QWidget*>("chat_text");
+  QTest::mouseClick(text, Qt::LeftButton);
+  EXPECT_FALSE(chat().links->sheet_open());
+}
+
+TEST_F(ChatExtrasTest, AChannelLineCopiesToo) {
+  enter(1001);
+  app->_party->open();
+  ASSERT_TRUE(wait([&] { return app->_party->member(); }));
+  server.send("Aria", "PartyChat", {"Borin", "сбор у ворот в девять"});
+  QWidget* body = nullptr;
+  ASSERT_TRUE(wait([&] {
+    for (QWidget* w : app->_party->findChildren<QWidget*>("channel_text"))
+      if (w->isVisible()) body = w;
+    return body != nullptr;
+  }));
+  long_press(body);
+  ASSERT_NE(sheet_button("sheet_copy"), nullptr);
+  EXPECT_EQ(sheet_button("sheet_retry"), nullptr);
+  click_widget(sheet_button("sheet_copy"));
+  EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn) {
+  store_conversation("Tarn", 120);
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 120; }));
+  open("Tarn");
+  settle();
+  ASSERT_EQ(chat().first_shown(), 80);
+  server.clear_log();
+  click_widget(chat().findChild<QPushButton*>("chat_search"));
+  ASSERT_TRUE(chat().search_bar()->isVisible());
+  auto* count = chat().search_bar()->findChild<QLabel*>("chat_search_count");
+
+  chat().search_bar()->field()->setText("LINE 5");  // "line 5" and "line 50" to "line 59"
+  settle();
+  EXPECT_EQ(count->text(), "1 из 11");
+  EXPECT_LE(chat().first_shown(), 59) << "the page holding the newest match came in";
+  ChatRow* current = row_of("line 59");
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->mark(), ChatRow::Mark::Current);
+  EXPECT_EQ(row_of("line 58")->mark(), ChatRow::Mark::Match);
+  EXPECT_EQ(row_of("line 60")->mark(), ChatRow::Mark::None);
+  EXPECT_TRUE(in_view(current));
+
+  for (int step = 0; step < 10; ++step) {
+    click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_older"));
+    settle();
+  }
+  EXPECT_EQ(count->text(), "11 из 11");
+  EXPECT_LE(chat().first_shown(), 5);
+  EXPECT_EQ(row_of("line 5")->mark(), ChatRow::Mark::Current);
+  EXPECT_TRUE(in_view(row_of("line 5")));
+  EXPECT_FALSE(chat().search_bar()->findChild<QPushButton*>("chat_search_older")->isEnabled());
+  click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_newer"));
+  settle();
+  EXPECT_EQ(count->text(), "10 из 11");
+  EXPECT_TRUE(in_view(row_of("line 50")));
+  // Nothing of the search left the device: the one request after it is all the server saw.
+  app->conn->send("OnlineList");
+  ASSERT_TRUE(wait([&] { return server.sent_count("OnlineList") > 0; }));
+  std::vector<std::string> asked;
+  for (const std::string& action : received_actions())
+    if (action != "CompanionPing") asked.push_back(action);  // the keep-alive
+  EXPECT_EQ(asked, std::vector<std::string>{"OnlineList"});
+
+  // The search survives a skin rebuild, and closing it takes every mark away.
+  app->_set_skin("pink");
+  settle();
+  ASSERT_TRUE(chat().search_bar()->isVisible());
+  EXPECT_EQ(chat().search_bar()->field()->text(), "LINE 5");
+  click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_close"));
+  EXPECT_FALSE(chat().search_bar()->isVisible());
+  for (ChatRow* row : rows()) EXPECT_EQ(row->mark(), ChatRow::Mark::None);
 }
 
 }  // namespace
