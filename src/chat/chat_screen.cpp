@@ -290,6 +290,14 @@ void ChatScreen::refresh(int index) {
   _insert_row(position, _make_row(index));
 }
 
+void ChatScreen::refresh_records(const ChatList& changed) {
+  if (_peer != _app.chat_with) return;
+  for (const ChatRecord& record : changed) {
+    const int index = _index_of(record);
+    if (index >= _first) refresh(index);
+  }
+}
+
 // ---- Scrolling ----------------------------------------------------------------------------
 
 void ChatScreen::_scroll_to_bottom(std::function<void()> then) {
@@ -310,8 +318,8 @@ void ChatScreen::_load_older() {
   _loading = true;
   const int from = std::max(0, _first - PAGE);
   QScrollBar* bar = _scroll->verticalScrollBar();
-  ChatRow* anchor = _rows.front();
-  const int offset = anchor->y() - bar->value();
+  const ChatRecord anchor = _rows.front()->record();
+  const int offset = _rows.front()->y() - bar->value();
   const int old_range = bar->maximum();
   // One repaint for the whole page, not one per row.
   _list->setUpdatesEnabled(false);
@@ -321,17 +329,24 @@ void ChatScreen::_load_older() {
   _keep_anchor(anchor, offset, old_range, OLDER_WAIT_FRAMES, _generation);
 }
 
-void ChatScreen::_keep_anchor(QPointer<ChatRow> anchor, int offset, int old_range, int frames_left,
+ChatRow* ChatScreen::_row_of(const ChatRecord& record) const {
+  for (ChatRow* row : _rows)
+    if (row->record() == record) return row;
+  return nullptr;
+}
+
+void ChatScreen::_keep_anchor(ChatRecord anchor, int offset, int old_range, int frames_left,
                               int generation) {
   next_frame(this, [=, this] {
     // A full render since then owns the rows and the loading flag.
-    if (generation != _generation || !anchor) return;
+    if (generation != _generation) return;
     QScrollBar* bar = _scroll->verticalScrollBar();
     if (bar->maximum() == old_range && frames_left > 1) {
       _keep_anchor(anchor, offset, old_range, frames_left - 1, generation);
       return;
     }
-    bar->setValue(anchor->y() - offset);
+    // Found by its record: a row refreshed meanwhile is a new widget for the same message.
+    if (ChatRow* row = _row_of(anchor)) bar->setValue(row->y() - offset);
     _loading = false;
   });
 }
@@ -453,18 +468,13 @@ void ChatScreen::_reveal(const ChatRecord& record, int old_range, int frames_lef
   next_frame(this, [=, this] {
     if (generation != _generation) return;
     QScrollBar* bar = _scroll->verticalScrollBar();
-    const auto it = std::find_if(_rows.begin(), _rows.end(),
-                                 [&](const ChatRow* row) { return row->record() == record; });
-    const bool unsettled =
-        bar->maximum() == old_range || (it != _rows.end() && (*it)->height() == 0);
+    const ChatRow* row = _row_of(record);
+    const bool unsettled = bar->maximum() == old_range || (row && row->height() == 0);
     if (unsettled && frames_left > 1) {
       _reveal(record, old_range, frames_left - 1, generation);
       return;
     }
-    if (it != _rows.end()) {
-      const ChatRow* row = *it;
-      bar->setValue(row->y() + row->height() / 2 - _scroll->viewport()->height() / 2);
-    }
+    if (row) bar->setValue(row->y() + row->height() / 2 - _scroll->viewport()->height() / 2);
     _loading = false;
     _update_jump();
   });
@@ -519,8 +529,9 @@ void ChatScreen::on_packet(const std::string& action, const Value::Array& payloa
 
 void ChatScreen::on_history(const Value::Map& peers, bool delta) {
   const QString own = str(_app.me.get(std::string_view("name")));
+  ChatList changed;
   if (delta)
-    _app.chats->append(peers, own);
+    changed = _app.chats->append(peers, own);
   else
     _app.chats->merge(peers, own);
   _app._render_friends();
@@ -528,10 +539,12 @@ void ChatScreen::on_history(const Value::Map& peers, bool delta) {
     _forget_rows();
     return;
   }
-  if (delta)
-    add_last();
-  else
+  if (!delta) {
     render();
+    return;
+  }
+  add_last();
+  refresh_records(changed);
 }
 
 void ChatScreen::on_result(const Value::Array& p) {

@@ -68,6 +68,8 @@ class ChatScreen : public QWidget {
   void add_last();
   // Rebuilds the row of the record at that store index.
   void refresh(int index);
+  // Rebuilds the shown rows of these records of the open conversation (their state changed).
+  void refresh_records(const ChatList& changed);
   // Sends the field's text.
   void send();
   // Sends a failed message again.
@@ -115,8 +117,8 @@ class ChatScreen : public QWidget {
   void _scroll_to_bottom(std::function<void()> then = {});
   void _check_older(int position);
   void _load_older();
-  void _keep_anchor(QPointer<ChatRow> anchor, int offset, int old_range, int frames_left,
-                    int generation);
+  ChatRow* _row_of(const ChatRecord& record) const;
+  void _keep_anchor(ChatRecord anchor, int offset, int old_range, int frames_left, int generation);
   // One frame later: the row at the top of the view when what follows it is taller than the
   // view, else the view at the bottom.
   void _land_at(QPointer<ChatRow> row);

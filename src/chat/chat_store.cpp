@@ -137,7 +137,8 @@ void ChatStore::merge(const Value::Map& server, const QString& own_name) {
   _schedule_write();
 }
 
-void ChatStore::append(const Value::Map& server, const QString& own_name) {
+ChatList ChatStore::append(const Value::Map& server, const QString& own_name) {
+  ChatList changed;
   for (const auto& [key, rows] : server) {
     const QString peer = qstr(key);
     if (peer.isEmpty()) continue;
@@ -165,7 +166,10 @@ void ChatStore::append(const Value::Map& server, const QString& own_name) {
       }
       if (record) {
         // The server holds it, so it is no longer on its way: pending() must not send it again.
-        if (waiting(*record)) record->state.clear();
+        if (waiting(*record)) {
+          record->state.clear();
+          changed.push_back(record);
+        }
       } else {
         record = incoming;
         list.push_back(record);
@@ -181,6 +185,18 @@ void ChatStore::append(const Value::Map& server, const QString& own_name) {
     if (list.empty()) _history.remove(peer);
   }
   _schedule_write();
+  return changed;
+}
+
+ChatList ChatStore::deliver_queued(const QString& peer) {
+  ChatList changed;
+  for (const ChatRecord& record : messages(peer)) {
+    if (record->state != QUEUED) continue;
+    record->state.clear();
+    changed.push_back(record);
+  }
+  if (!changed.empty()) _schedule_write();
+  return changed;
 }
 
 int ChatStore::settle(const QString& peer, const QString& text, const QString& state) {

@@ -67,13 +67,16 @@ class ChatStore {
   // server's rows followed by the local messages still sending or failed.
   void merge(const Value::Map& server, const QString& own_name);
   // Rows newer than last_id: each claims the matching local record that has no id yet, or is
-  // appended.
-  void append(const Value::Map& server, const QString& own_name);
+  // appended. Returns the claimed records whose state changed (their rows show it anew).
+  ChatList append(const Value::Map& server, const QString& own_name);
   // The oldest own "sending" record with exactly this text takes the state; its index or -1.
   int settle(const QString& peer, const QString& text, const QString& state);
   // Own "sending" messages to send again, in store order; those older than PENDING_MAX_SEC
   // become "failed" instead.
   std::vector<PendingWhisper> pending();
+  // The peer is in the game or the app, where the server has handed over what it kept: the
+  // queued messages count as delivered. Returns the records it changed.
+  ChatList deliver_queued(const QString& peer);
   // A "failed" record back to "sending", stamped now. False when the index holds none.
   bool retry(const QString& peer, int index);
   void mark_read(const QString& peer);

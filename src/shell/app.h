@@ -126,6 +126,11 @@ class App : public QWidget {
   void _refresh(const QString& action);
   void _open_chat(const QString& name, bool focus = true);
   void _close_chat();
+  // The open conversation's subtitle: where the peer is, from the friend record.
+  void _render_chat_presence();
+  // A new friend list: friends now present have what was queued for them, and the open
+  // conversation shows both.
+  void _follow_friends();
   void _go_back();
   void _render_online();
   void _render_friends();

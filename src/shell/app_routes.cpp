@@ -63,6 +63,7 @@ void App::_install_routes() {
     friends = first["friends"].as_array();
     friend_requests = first["requests"].as_array();
     friend_sent = first["sent"].as_array();
+    _follow_friends();
     _render_friends();
   });
   route("CompanionCharacter", [this, stop_pull](const Value::Array& p) {

@@ -330,20 +330,36 @@ void App::_open_chat(const QString& name, bool focus) {
   chat_with = name;
   if (!_chat) return;
   _chat->show_peer(name);
-  const Value friend_record(_friend(name));
-  QString status;
-  if (!friend_record.as_map().empty()) {
-    status = friend_record["online"].as_bool() ? L::t("в игре")
-             : friend_record["app"].as_bool()  ? L::t("в приложении")
-                                               : L::t("не в сети");
-  }
-  if (_chat->header && _chat->header->subtitle) _chat->header->subtitle->setText(status);
+  _render_chat_presence();
   chats->mark_read(name);
   if (!again || unread > 0) _chat->mark_new(unread);
   _chat->load_draft();
   _chat->render();
   _show("chat");
   if (focus && _chat->edit) _chat->edit->setFocus();
+}
+
+void App::_render_chat_presence() {
+  if (!_chat || !_chat->header || !_chat->header->subtitle) return;
+  const Value friend_record(_friend(chat_with));
+  QString status;
+  if (!friend_record.as_map().empty()) {
+    status = friend_record["online"].as_bool() ? L::t("в игре")
+             : friend_record["app"].as_bool()  ? L::t("в приложении")
+                                               : L::t("не в сети");
+  }
+  _chat->header->subtitle->setText(status);
+}
+
+void App::_follow_friends() {
+  const bool open = screen == "chat" && _chat;
+  for (const Value& f : friends) {
+    if (!f["online"].as_bool() && !f["app"].as_bool()) continue;
+    const QString name = QString::fromStdString(f["name"].as_str());
+    const ChatList changed = chats->deliver_queued(name);
+    if (open && name == chat_with) _chat->refresh_records(changed);
+  }
+  if (open) _render_chat_presence();
 }
 
 void App::_close_chat() {

@@ -137,13 +137,16 @@ void FriendsView::_fill_row(QWidget* row, int index) {
       PullScroll::pass_touch(box);
       break;
     }
+    // The lists may have been replaced since the last draw; the draw they queued fills them.
     case REQUEST:
-      FriendRequests::fill_request_row(_app, static_cast<PersonRow*>(row),
-                                       _app.friend_requests[size_t(item.index)]);
+      if (size_t(item.index) < _app.friend_requests.size())
+        FriendRequests::fill_request_row(_app, static_cast<PersonRow*>(row),
+                                         _app.friend_requests[size_t(item.index)]);
       break;
     case SENT:
-      FriendRequests::fill_sent_row(static_cast<PersonRow*>(row),
-                                    _app.friend_sent[size_t(item.index)]);
+      if (size_t(item.index) < _app.friend_sent.size())
+        FriendRequests::fill_sent_row(static_cast<PersonRow*>(row),
+                                      _app.friend_sent[size_t(item.index)]);
       break;
     case NO_FRIENDS:
       break;

@@ -40,6 +40,10 @@ class ChatScreenTest : public AppTest {
     AppTest::SetUp();
     start_server();
     start_app();
+    QObject::connect(app->conn, &Connection::packet_received, app.get(),
+                     [this](const std::string& action, const Value::Array&) {
+                       if (action == "WhisperResult") ++results;
+                     });
   }
 
   ChatScreen& chat() { return *app->_chat; }
@@ -57,10 +61,12 @@ class ChatScreenTest : public AppTest {
     chat().edit->insert(text);  // keyClicks types only Latin letters
     click_widget(chat().findChild<QPushButton*>("chat_send"));
   }
+  // Until the app has taken that many delivery answers (the screen handles each at once).
   bool wait_answer(int answers) {
-    if (!wait([&] { return int(server.sent("WhisperResult").size()) >= answers; })) return false;
-    wait([] { return false; }, 0.1);  // the answer reaches the app over the socket
-    return true;
+    return wait([&] { return results >= answers; });
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) loop->step(1.0 / 60.0);
   }
   // Messages between the character and a peer, as the server's history will carry them.
   void store_conversation(const QString& peer, int count) {
@@ -74,8 +80,10 @@ class ChatScreenTest : public AppTest {
   void scroll_to(int value) {
     bar()->setValue(value);
     ASSERT_TRUE(wait([&] { return !chat().loading(); }));
-    wait([] { return false; }, 0.05);
+    frames(3);
   }
+
+  int results = 0;
 };
 
 TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
@@ -116,6 +124,37 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
   EXPECT_EQ(last_row().mark, "check");
   EXPECT_EQ(rows().size(), shown_rows) << "a retry changes the message, it adds none";
   EXPECT_EQ(server.received("Whisper").size(), 4u);
+}
+
+TEST_F(ChatScreenTest, TheOpenConversationFollowsTheStoreAndTheFriendRecord) {
+  enter(1001);
+  open("Mirek");  // a friend who is away: the server keeps the message for him
+  QLabel* presence = chat().header->subtitle;
+  EXPECT_EQ(presence->text(), "не в сети");
+  send("загляни");
+  ASSERT_TRUE(wait_answer(1));
+  ASSERT_TRUE(last_row().status.startsWith("получит, когда зайдёт · "));
+
+  // He comes into the game, where the server hands it over.
+  ASSERT_TRUE(server.set_in_game("Mirek", true));
+  ASSERT_TRUE(wait([&] { return presence->text() == "в игре"; }));
+  EXPECT_EQ(last_row().status, ChatLinks::stamp(app->chats->messages("Mirek").back()->at));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_EQ(app->chats->messages("Mirek").back()->state, "");
+
+  // A message whose answer never came, claimed by the history of the next entry.
+  app->chats->add("Mirek", "Aria", "ответ потерялся", true, "sending");
+  chat().add_last();
+  ASSERT_EQ(last_row().mark, "clock");
+  const qint64 at = app->chats->messages("Mirek").back()->at;
+  server.send(
+      "Aria", "WhisperHistory",
+      {Value::map({{"Mirek", Value::array({Value::array({true, "ответ потерялся", at, 900})})}}),
+       true});
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Mirek").back()->id == 900; }));
+  EXPECT_EQ(last_row().mark, "check");
+  EXPECT_FALSE(last_row().status.contains("доставляется"));
+  EXPECT_EQ(rows().back()->record(), app->chats->messages("Mirek").back());
 }
 
 TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
@@ -224,14 +263,14 @@ TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {
   EXPECT_EQ(rows().size(), 120u) << "nothing older to add";
 
   // A full render while a page is being put in place owns the rows: the page's deferred
-  // scroll, measured on rows that are gone, is dropped.
+  // scroll, anchored on a message the new rows show as well, is dropped.
   chat().render();
   scroll_to(bar()->maximum());
   bar()->setValue(0);
   ASSERT_TRUE(chat().loading());
   chat().render();
   ASSERT_TRUE(wait([&] { return !chat().loading(); }));
-  wait([] { return false; }, 0.2);
+  frames(2 * ChatScreen::OLDER_WAIT_FRAMES + 2);  // each wait for the layout spans two frames
   EXPECT_EQ(rows().size(), 40u);
   EXPECT_EQ(bar()->value(), bar()->maximum());
 }
@@ -257,7 +296,7 @@ TEST_F(ChatScreenTest, TheStoreTrimmingAShownRowKeepsTheTextInPlace) {
 
   server.send("Aria", "Whisper", {"Tarn", "the 201st"});
   ASSERT_TRUE(wait([&] { return rows().back()->record()->text == "the 201st"; }));
-  wait([] { return false; }, 0.1);
+  frames(3);
   EXPECT_EQ(rows().size(), 200u) << "the trimmed oldest row is gone";
   EXPECT_EQ(rows().front()->record()->text, "line 1");
   EXPECT_EQ(reading->record()->text, text);
