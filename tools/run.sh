@@ -13,7 +13,9 @@ free_port() {
 WS_PORT=${VORN_WS_PORT:-$(free_port)}
 HTTP_PORT=${VORN_HTTP_PORT:-$(free_port)}
 DATA_DIR=${VORN_RUN_DATA_DIR:-$BUILD/run-data}
-mkdir -p "$DATA_DIR"
+# The app's data is the user's only, as the app itself keeps it.
+mkdir -p -m 700 "$DATA_DIR"
+chmod 700 "$DATA_DIR"
 # The app finds the server through the "network" section of its settings file.
 python3 - "$DATA_DIR/app.cfg" "$WS_PORT" <<'PY'
 import sys, re, os
@@ -33,7 +35,10 @@ if section == "network" and not done:
     out.append(f"port={port}"); done = True
 if not done:
     out += ["[network]", f"port={port}"]
-open(path, "w", encoding="utf-8").write("\n".join(out) + "\n")
+fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+os.fchmod(fd, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
+    f.write("\n".join(out) + "\n")
 PY
 
 "$BUILD/server/vorn-devserver" --port "$WS_PORT" --http-port "$HTTP_PORT" &

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "platform/data_dir.h"
@@ -141,14 +140,11 @@ bool ChatDrafts::_write() {
   const QByteArray bytes =
       QJsonDocument(QJsonObject{{"drafts", drafts}}).toJson(QJsonDocument::Compact);
   // Written under a temporary name and moved into place; private text, so the owner's only.
-  QSaveFile file(_path);
-  if (file.open(QIODevice::WriteOnly) &&
-      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-      file.write(bytes) == bytes.size() && file.commit())
-    return true;
+  QString error;
+  if (DataDir::write_private(_path, bytes, &error)) return true;
   if (!_write_failing)
     log_warningf("ChatDrafts: could not write %s (%s); kept for the next attempt",
-                 qPrintable(_path), qPrintable(file.errorString()));
+                 qPrintable(_path), qPrintable(error));
   _write_failing = true;
   return false;
 }

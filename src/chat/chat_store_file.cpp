@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -198,12 +197,11 @@ bool ChatStore::_write() {
   text += '}';
 
   // Written under a temporary name and moved into place: a crash mid-write keeps the last file.
-  QSaveFile file(_path);
-  if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-    return true;
+  QString error;
+  if (DataDir::write_private(_path, text, &error)) return true;
   if (!_write_failing)
     log_warningf("ChatStore: could not write %s (%s); kept for the next attempt", qPrintable(_path),
-                 qPrintable(file.errorString()));
+                 qPrintable(error));
   _write_failing = true;
   return false;
 }

@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -50,8 +49,7 @@ QImage decode_png(const QByteArray& bytes) {
 }
 
 bool write_file(const QString& file_name, const QByteArray& bytes) {
-  QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!DataDir::write_private(file_name, bytes)) {
     log_warningf("ImageCache: cannot write %s", qPrintable(file_name));
     return false;
   }
@@ -98,9 +96,7 @@ void at_end_of_frame(QObject* context, std::function<void()> call) {
 
 ImageCache::ImageCache(QObject* parent) : QObject(parent), net_(new QNetworkAccessManager(this)) {
   shared().live = this;
-  if (!QDir().mkpath(directory())) {
-    log_warningf("ImageCache: cannot create %s", qPrintable(directory()));
-  }
+  DataDir::make_private_dir(directory());
   at_end_of_frame(this, [] { prune(); });
 }
 

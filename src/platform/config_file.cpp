@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <cmath>
 
 #include "platform/data_dir.h"
@@ -14,8 +13,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr QFile::Permissions OWNER_ONLY = QFile::ReadOwner | QFile::WriteOwner;
 
 bool is_blank(QChar c) {
   return c == ' ' || c == '\t';
@@ -140,22 +137,11 @@ bool ConfigFile::save(const QString& path) const {
     log_errorf("ConfigFile: cannot create the folder of %s", qUtf8Printable(path));
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    log_errorf("ConfigFile: cannot write %s: %s", qUtf8Printable(path),
-               qUtf8Printable(file.errorString()));
+  QString error;
+  if (!DataDir::write_private(path, to_text(), &error)) {
+    log_errorf("ConfigFile: cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(error));
     return false;
   }
-  // The temp file is private before any byte lands in it; the rename keeps that mode.
-  file.setPermissions(OWNER_ONLY);
-  QByteArray text = to_text();
-  if (file.write(text) != text.size() || !file.commit()) {
-    log_errorf("ConfigFile: cannot write %s: %s", qUtf8Printable(path),
-               qUtf8Printable(file.errorString()));
-    file.cancelWriting();
-    return false;
-  }
-  QFile::setPermissions(path, OWNER_ONLY);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -29,14 +31,8 @@ QString lookup(const QString& override_dir) {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void make_sure_exists(const QString& dir) {
-  if (QDir(dir).exists()) return;
-  if (!QDir().mkpath(dir)) {
-    log_errorf("DataDir: cannot create %s", qUtf8Printable(dir));
-    return;
-  }
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+constexpr QFile::Permissions OWNER_FILE = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions OWNER_DIR = OWNER_FILE | QFile::ExeOwner;
 
 }  // namespace
 
@@ -45,7 +41,7 @@ QString DataDir::path() {
   std::lock_guard lock(s.mutex);
   QString dir = QDir::cleanPath(lookup(s.override_dir));
   if (dir != s.created) {
-    make_sure_exists(dir);
+    make_private_dir(dir);
     s.created = dir;
   }
   return dir;
@@ -75,6 +71,31 @@ void DataDir::apply_arguments(const QStringList& arguments) {
 
 QString DataDir::file(const QString& name) {
   return path() + '/' + name;
+}
+
+bool DataDir::write_private(const QString& file_path, const QByteArray& bytes, QString* error) {
+  QSaveFile file(file_path);
+  // The temporary file is private before any byte lands in it; the rename keeps that mode.
+  if (file.open(QIODevice::WriteOnly) && file.setPermissions(OWNER_FILE) &&
+      file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  if (error) *error = file.errorString();
+  return false;
+}
+
+bool DataDir::make_private_dir(const QString& dir) {
+  // Level by level, so that every folder made here is private, not only the last.
+  if (!QDir(dir).exists()) {
+    const QString parent = QFileInfo(QDir::cleanPath(dir)).path();
+    if (parent != dir && !QDir(parent).exists() && !make_private_dir(parent)) return false;
+    if (!QDir().mkdir(dir)) {
+      log_errorf("DataDir: cannot create %s", qUtf8Printable(dir));
+      return false;
+    }
+  }
+  if (QFile::setPermissions(dir, OWNER_DIR)) return true;
+  log_errorf("DataDir: cannot make %s private", qUtf8Printable(dir));
+  return false;
 }
 
 }  // namespace vorn

@@ -1,8 +1,10 @@
 #pragma once
 
 // The app's private data directory: --data-dir, else VORN_DATA_DIR, else the platform's
-// standard app data location. Created on first use, readable by the user only.
+// standard app data location. On first use it is created if needed and made readable by the
+// user only, whoever made it; every file the app writes there is the user's only too.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,15 @@ class DataDir {
   static void apply_arguments(const QStringList& arguments);
   // path() + "/" + name.
   static QString file(const QString& name);
+
+  // Writes a file atomically (a temporary file moved into place, so a crash keeps the last
+  // one), readable and writable by the user only. False, with the reason in error, when it
+  // could not; the old file is then unchanged.
+  static bool write_private(const QString& file_path, const QByteArray& bytes,
+                            QString* error = nullptr);
+  // Creates a folder with its parents when needed and makes it (and the parents it made)
+  // the user's only.
+  static bool make_private_dir(const QString& dir);
 };
 
 }  // namespace vorn

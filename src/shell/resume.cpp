@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include "chat/chat_store.h"
 #include "platform/data_dir.h"
@@ -57,12 +56,9 @@ void Resume::pause() {
     snap.set("page", _app.page.toStdString());
     snap.set("chat", _app.chat_with.toStdString());
     const Bytes bytes = msgpack::encode(Value(std::move(snap)));
-    QSaveFile file(path());
     // A snapshot that cannot be written is skipped; the connection still closes below.
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()) ||
-        !file.commit())
+    const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (!DataDir::write_private(path(), raw))
       log_warningf("Resume: could not write %s", qPrintable(path()));
   }
   if (_app._session_wanted) _app.conn->close(true);

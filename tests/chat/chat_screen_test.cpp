@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "chat/chat_bubble.h"
 #include "chat/chat_store.h"
@@ -161,16 +162,22 @@ TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
   enter(1001);
   open("Tarn");
   struct Case {
-    int code;
+    Value code;
     const char* toast;
   };
+  // Codes that are no whole number, or that do not fit an int, are no delivery either.
   for (const Case& c : std::vector<Case>{{1, "Tarn сейчас не в сети — сообщение не доставлено"},
                                          {2, "Tarn не принимает от вас сообщения"},
                                          {3, "Tarn сейчас не принимает сообщения"},
                                          {4, "Себе написать нельзя"},
-                                         {9, "Сообщение не доставлено"}}) {
-    SCOPED_TRACE(c.code);
-    const QString text = QString("attempt %1").arg(c.code);
+                                         {9, "Сообщение не доставлено"},
+                                         {std::nan(""), "Сообщение не доставлено"},
+                                         {-HUGE_VAL, "Сообщение не доставлено"},
+                                         {1e300, "Сообщение не доставлено"},
+                                         {int64_t(1) << 32, "Сообщение не доставлено"},
+                                         {(int64_t(1) << 32) + 5, "Сообщение не доставлено"}}) {
+    SCOPED_TRACE(c.code.debug());
+    const QString text = QString("attempt %1").arg(QString::fromStdString(c.code.debug()));
     app->chats->add("Tarn", "Aria", text, true, "sending");
     chat().add_last();
     server.send("Aria", "WhisperResult", {"Tarn", text.toStdString(), c.code});
