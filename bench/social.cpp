@@ -8,9 +8,11 @@
 // The pages are drawn by the real App on the offscreen platform with the manual frame loop:
 // 2000 players online, 300 friends. A drawing counts what the user waits for: the list rebuilt
 // from the new record at the end of the frame, the events that lays out, and the page painted.
-// Prints MS online_render_2000 (median over several new records), MS online_scroll_2000 (the
-// longest frame while scrolling that list from top to bottom, a third of a screen per frame)
-// and MS friends_render_300 (median); details go to standard error.
+// Prints MS online_first_draw_2000 (the frame that first shows the page), MS
+// online_render_2000 (median over several new records), MS online_scroll_2000 and
+// online_scroll_2000_mean (the longest and the mean frame while scrolling that list from top
+// to bottom, a third of a screen per frame) and MS friends_render_300 (median); each figure is
+// the median of several runs of its scene, and the spread goes to standard error.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -80,6 +82,7 @@ using namespace vorn;
 constexpr int PLAYERS = 2000;
 constexpr int FRIENDS = 300;
 constexpr int DRAWS = 15;
+constexpr int RUNS = 5;
 constexpr double FRAME_SEC = 1.0 / 60.0;
 
 QString name_of(int i) {
@@ -132,41 +135,49 @@ double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
   return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The pages' figures, printed at the end.
-void page_figures() {
-  using namespace vorn;
-  FrameLoop& loop = *FrameLoop::current();
+struct PageFigures {
+  double first_draw = 0, render = 0, scroll_longest = 0, scroll_mean = 0, friends = 0;
+};
 
+// One run of the pages' scenes with a new App.
+PageFigures page_run() {
+  FrameLoop& loop = *FrameLoop::current();
+  PageFigures out;
   App app;
   app.show();
   app.me = Value::map({{"id", 1}, {"name", "Me"}, {"job_class", 4}, {"level", 50}}).as_map();
   app.friends = friend_records(0);
   app.online = online_record(0);
-  app._show("home");
-  app._select_page("online");
-  loop.step(FRAME_SEC);
-  QApplication::sendPostedEvents();
-
   QWidget& online_page = *app._ui.value("page_online");
-  QImage canvas(online_page.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage canvas(app.size(), QImage::Format_ARGB32_Premultiplied);
+  out.first_draw = frame_ms(loop, online_page, canvas, [&] {
+    app._show("home");
+    app._select_page("online");
+  });
+
   std::vector<double> renders;
   for (int k = 1; k <= DRAWS; ++k)
     renders.push_back(frame_ms(loop, online_page, canvas, [&] {
       app.online = online_record(k);
       app._render_online();
     }));
+  out.render = median(renders);
 
   auto* list = qobject_cast<RowList*>(app._ui.value("online_list").data());
   QScrollBar* bar = list->area()->verticalScrollBar();
   const int step = std::max(1, list->area()->viewport()->height() / 3);
-  double longest = 0.0;
+  double total = 0.0;
   int frames = 0;
   bar->setValue(0);
+  frame_ms(loop, online_page, canvas);
   while (bar->value() < bar->maximum()) {
-    longest = std::max(
-        longest, frame_ms(loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); }));
+    const double ms =
+        frame_ms(loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); });
+    out.scroll_longest = std::max(out.scroll_longest, ms);
+    total += ms;
     ++frames;
   }
+  out.scroll_mean = frames > 0 ? total / frames : 0.0;
 
   app._select_page("friends");
   loop.step(FRAME_SEC);
@@ -177,12 +188,31 @@ void page_figures() {
       app.friends = friend_records(k);
       app._render_friends();
     }));
+  out.friends = median(friends);
+  std::fprintf(
+      stderr, "run: first %.2f render %.2f scroll %.2f (mean %.2f, %d frames) friends %.2f\n",
+      out.first_draw, out.render, out.scroll_longest, out.scroll_mean, frames, out.friends);
+  return out;
+}
 
-  std::fprintf(stderr, "online: first draw %.2f ms, rows made %d, %d scroll frames\n",
-               renders.front(), list->rows_made(), frames);
-  std::printf("MS online_render_2000 %.2f\n", median(renders));
-  std::printf("MS online_scroll_2000 %.2f\n", longest);
-  std::printf("MS friends_render_300 %.2f\n", median(friends));
+// The pages' figures: each the median over RUNS runs of its scene, with the spread on
+// standard error.
+void page_figures() {
+  std::vector<PageFigures> runs;
+  for (int r = 0; r < RUNS; ++r) runs.push_back(page_run());
+  const auto figure = [&](const char* name, double PageFigures::*field) {
+    std::vector<double> values;
+    for (const PageFigures& run : runs) values.push_back(run.*field);
+    std::sort(values.begin(), values.end());
+    std::fprintf(stderr, "%s: %.2f .. %.2f over %d runs\n", name, values.front(), values.back(),
+                 int(values.size()));
+    std::printf("MS %s %.2f\n", name, median(values));
+  };
+  figure("online_first_draw_2000", &PageFigures::first_draw);
+  figure("online_render_2000", &PageFigures::render);
+  figure("online_scroll_2000", &PageFigures::scroll_longest);
+  figure("online_scroll_2000_mean", &PageFigures::scroll_mean);
+  figure("friends_render_300", &PageFigures::friends);
 }
 
 }  // namespace

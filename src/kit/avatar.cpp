@@ -20,13 +20,37 @@ QString text_of(const Value& v) {
   return v.is_str() ? QString::fromStdString(v.as_str()) : QString();
 }
 
-QString first_letter(const QString& name) {
+}  // namespace
+
+QString Avatar::initial_of(const QString& name) {
   if (name.isEmpty()) return QString();
   const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
   return name.left(length).toUpper();
 }
 
-}  // namespace
+QRect Avatar::head_rect(int side) {
+  const int fill = int(FILL * side);
+  const double inset = (1.0 - FILL) / 2.0 * side;
+  return QRect(qRound(inset), qRound(inset + HEAD_DROP * side), fill, fill);
+}
+
+void Avatar::paint_disc(QPainter& painter, const QPointF& origin, int side, const QColor& disc,
+                        const QColor& dot) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const double half = side / 2.0;
+  painter.setBrush(disc);
+  painter.drawEllipse(origin + QPointF(half, half), half, half);
+  if (dot.alpha() == 0) return;
+  const double r = DOT_SHARE * side;
+  const QPointF centre = origin + QPointF(side - r, side - r);
+  const QColor ring = QColor::fromRgbF(disc.redF() * RING_DARKEN, disc.greenF() * RING_DARKEN,
+                                       disc.blueF() * RING_DARKEN, disc.alphaF());
+  painter.setBrush(ring);
+  painter.drawEllipse(centre, r + RING_PX, r + RING_PX);
+  painter.setBrush(dot);
+  painter.drawEllipse(centre, r, r);
+}
 
 AvatarInitial::AvatarInitial(const QString& text, const QColor& color, int font_px, QWidget* parent)
     : QWidget(parent), text_(text), color_(color) {
@@ -57,7 +81,7 @@ Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& 
       side_(side),
       disc_(disc),
       dot_(dot),
-      initial_(new AvatarInitial(first_letter(name), letter, int(INITIAL_SHARE * side), this)) {
+      initial_(new AvatarInitial(initial_of(name), letter, int(INITIAL_SHARE * side), this)) {
   // The dot's ring reaches RING_PX past the square at the bottom right; the widget keeps room
   // for it so it is not clipped.
   setMinimumSize(side + RING_PX, side + RING_PX);
@@ -75,7 +99,7 @@ void Avatar::show_player(const QString& name, const QColor& dot) {
   }
   if (name == name_) return;
   name_ = name;
-  initial_->set_text(first_letter(name));
+  initial_->set_text(initial_of(name));
   initial_->show();
   if (head_) head_->hide();
   _fetch_head();
@@ -134,17 +158,16 @@ void Avatar::learn(const QString& action, const Value::Array& payload) {
 }
 
 void Avatar::_show_head(const QImage& picture) {
-  const int fill = int(FILL * side_);
+  const QRect place = head_rect(side_);
   const QPixmap scaled =
-      QPixmap::fromImage(picture).scaled(fill, fill, Qt::KeepAspectRatio, Qt::FastTransformation);
+      QPixmap::fromImage(picture).scaled(place.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
   if (!head_) {
     head_ = new QLabel(this);
     head_->setAlignment(Qt::AlignCenter);
     head_->setAttribute(Qt::WA_TransparentForMouseEvents);
     head_->setStyleSheet(QStringLiteral("background: transparent;"));
   }
-  const double inset = (1.0 - FILL) / 2.0 * side_;
-  head_->setGeometry(qRound(inset), qRound(inset + HEAD_DROP * side_), fill, fill);
+  head_->setGeometry(place);
   head_->setPixmap(scaled);
   head_->show();
   head_->raise();
@@ -153,20 +176,7 @@ void Avatar::_show_head(const QImage& picture) {
 
 void Avatar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  const double half = side_ / 2.0;
-  painter.setBrush(disc_);
-  painter.drawEllipse(QPointF(half, half), half, half);
-  if (!has_dot()) return;
-  const double r = DOT_SHARE * side_;
-  const QPointF centre(side_ - r, side_ - r);
-  const QColor ring = QColor::fromRgbF(disc_.redF() * RING_DARKEN, disc_.greenF() * RING_DARKEN,
-                                       disc_.blueF() * RING_DARKEN, disc_.alphaF());
-  painter.setBrush(ring);
-  painter.drawEllipse(centre, r + RING_PX, r + RING_PX);
-  painter.setBrush(dot_);
-  painter.drawEllipse(centre, r, r);
+  paint_disc(painter, QPointF(0, 0), side_, disc_, dot_);
 }
 
 }  // namespace vorn

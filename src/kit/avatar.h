@@ -13,6 +13,7 @@
 #include "wire/value.h"
 
 class QLabel;
+class QPainter;
 
 namespace vorn {
 
@@ -52,6 +53,14 @@ class Avatar : public QWidget {
   static void learn(const QString& action, const Value::Array& payload);
   // The learned look, null when none.
   static Value look_of(const QString& name);
+
+  // The drawing every avatar shares, for painted list rows too: the disc of side at origin
+  // with the status dot (transparent: none), the initial shown on the disc, and the square the
+  // head picture fills.
+  static void paint_disc(QPainter& painter, const QPointF& origin, int side, const QColor& disc,
+                         const QColor& dot);
+  static QString initial_of(const QString& name);
+  static QRect head_rect(int side);
 
   // Shows another player, for a list row that is reused: the initial, the dot (transparent:
   // none) and the head once it arrives; a head still on its way for the previous player is

@@ -150,6 +150,13 @@ void PullScroll::pass_touch(QWidget* root) {
   for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(passer);
 }
 
+void PullScroll::scroll_to_top(QWidget* root) {
+  if (!root) return;
+  QList<PullScroll*> lists = root->findChildren<PullScroll*>();
+  if (auto* self = qobject_cast<PullScroll*>(root)) lists.prepend(self);
+  for (PullScroll* list : lists) list->area()->verticalScrollBar()->setValue(0);
+}
+
 bool PullScroll::eventFilter(QObject* watched, QEvent* event) {
   if (watched != area_->viewport() || !is_mouse_event(event)) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);

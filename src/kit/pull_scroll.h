@@ -50,6 +50,9 @@ class PullScroll : public QWidget {
 
   // Lets every widget under root also pass its touch drags on to the list around it.
   static void pass_touch(QWidget* root);
+  // Scrolls every pull list under root (and root itself) back to its top: a tap on the tab
+  // of the page already shown.
+  static void scroll_to_top(QWidget* root);
 
  signals:
   // The user completed a pull. Interface thread.

@@ -100,6 +100,12 @@ QString RowList::text_of(int index) {
   return painter ? painter->text(index) : QString();
 }
 
+int RowList::find(const QString& key) {
+  for (int i = 0; i < count(); ++i)
+    if (RowPainter* rows = _painter(i); rows && rows->key(i) == key) return i;
+  return -1;
+}
+
 void RowList::set_fill(const QColor& fill) {
   _fill = fill;
   update();

@@ -101,8 +101,10 @@ class RowList : public QWidget {
   std::vector<RowPart> parts_of(int index);
   // Taps a painted item's part as a finger would (screen readers press through this).
   void tap_part(int index, int part);
-  // What a painted item's row says (RowPainter::text).
+  // What a painted item's row says (RowPainter::text), and the first item with that key
+  // (RowPainter::key), -1 for none.
   QString text_of(int index);
+  int find(const QString& key);
   // The colour under and between the rows; invalid: the window palette's.
   void set_fill(const QColor& fill);
   QColor fill() const;

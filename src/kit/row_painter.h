@@ -33,6 +33,8 @@ namespace vorn {
 struct RowPart {
   QRect rect;
   QString name;
+  // What a widget button there would be called (objectName), so tests can find the part.
+  QString object_name = {};
 };
 
 class RowPainter {
@@ -52,8 +54,10 @@ class RowPainter {
   // A press held for RowList::LONG_PRESS_SEC without moving. True: it was taken, and the
   // release taps nothing; false (the default): the release still taps, as a button does.
   virtual bool long_press(int /*index*/, int /*part*/) { return false; }
-  // What the row says, for screen readers: its texts in reading order.
+  // What the row says, for screen readers: its texts in reading order, one per line.
   virtual QString text(int /*index*/) { return {}; }
+  // A name for the row that stays while it shows the same thing (a player's name, "world_card").
+  virtual QString key(int /*index*/) { return {}; }
 };
 
 }  // namespace vorn

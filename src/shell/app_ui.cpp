@@ -265,7 +265,11 @@ QWidget* App::_build_nav() {
     button->setMinimumHeight(Widgets::ROW_HEIGHT);
     button->setStyleSheet("font-size: 22px;");
     set_variation(button, "FlatButton");
-    connect(button, &QPushButton::clicked, this, [this, key] { _select_page(key); });
+    connect(button, &QPushButton::clicked, this, [this, key] {
+      // The tab of the page already shown takes its list back to the top, as messengers do.
+      if (screen == "home" && page == key) PullScroll::scroll_to_top(_ui.value("page_" + key));
+      _select_page(key);
+    });
     button->setObjectName("nav_" + key);
     _ui.insert("nav_" + key, button);
     row->add(button, 1);

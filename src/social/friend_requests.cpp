@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -26,35 +27,31 @@ QString str(const Value& v) {
 
 }  // namespace
 
-PersonRow* FriendRequests::make_request_row(App& app) {
-  return new PersonRow(*app.w, Widgets::AVATAR_ROW,
-                       {{L::t("Принять"), "AccentButton", "request_accept",
-                         [&app](const Value& r) {
-                           send(app, "FriendReply", {Value(r["id"].as_int()), Value(true)});
-                         }},
-                        {L::t("Отказать"), "FlatButton", "request_decline", [&app](const Value& r) {
-                           send(app, "FriendReply", {Value(r["id"].as_int()), Value(false)});
-                         }}});
-}
-
-void FriendRequests::fill_request_row(App& app, PersonRow* row, const Value& request) {
+Card FriendRequests::request_card(App& app, const Value& request) {
   const QString name = str(request["name"]);
   const QString line = App::fill(
       L::t("хочет в друзья · %s · Lv %d"),
       {app.job_name(request["job_class"].as_int()), QString::number(request["level"].as_int())});
-  row->show_person(request, name, name, line, QColor(0, 0, 0, 0), 0);
+  return PersonRow::card(
+      name, PersonRow::line(name, {}, line, QColor(0, 0, 0, 0), 0,
+                            {{L::t("Принять"), ACCEPT_BUTTON, true, "request_accept"},
+                             {L::t("Отказать"), DECLINE_BUTTON, false, "request_decline"}}));
 }
 
-PersonRow* FriendRequests::make_sent_row(App& app) {
-  return new PersonRow(*app.w, 0, {{"✕", "FlatButton", "sent_cancel", [&app](const Value& s) {
-                                      send(app, "FriendCancel", {Value(s["id"].as_int())});
-                                    }}});
+void FriendRequests::tap_request(App& app, const Value& request, int button) {
+  send(app, "FriendReply", {Value(request["id"].as_int()), Value(button == ACCEPT_BUTTON)});
 }
 
-void FriendRequests::fill_sent_row(PersonRow* row, const Value& sent) {
+Card FriendRequests::sent_card(const Value& sent) {
   const QString name = str(sent["name"]);
-  row->show_person(sent, name, QString(), App::fill(L::t("%s — ждёт ответа"), {name}),
-                   QColor(0, 0, 0, 0), 0);
+  CardLine line;
+  line.line = App::fill(L::t("%s — ждёт ответа"), {visible_name(name)});
+  line.buttons = {{"✕", 0, false, "sent_cancel"}};
+  return PersonRow::card(name, line);
+}
+
+void FriendRequests::tap_sent(App& app, const Value& sent) {
+  send(app, "FriendCancel", {Value(sent["id"].as_int())});
 }
 
 int FriendRequests::dialog_width(double screen_width) {

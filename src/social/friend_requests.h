@@ -10,6 +10,7 @@
 #include <QString>
 #include <string>
 
+#include "kit/card_rows.h"
 #include "wire/value.h"
 
 class QDialog;
@@ -17,7 +18,6 @@ class QDialog;
 namespace vorn {
 
 class App;
-class PersonRow;
 
 class FriendRequests {
  public:
@@ -27,12 +27,13 @@ class FriendRequests {
   // Buttons of an incoming request row, in order.
   enum RequestButton { ACCEPT_BUTTON, DECLINE_BUTTON };
 
-  // An incoming request: avatar, name, "хочет в друзья", accept and decline.
-  static PersonRow* make_request_row(App& app);
-  static void fill_request_row(App& app, PersonRow* row, const Value& request);
-  // A request the player sent: its muted line and the cancel button.
-  static PersonRow* make_sent_row(App& app);
-  static void fill_sent_row(PersonRow* row, const Value& sent);
+  // An incoming request: avatar, name, "хочет в друзья", accept and decline; a button of it
+  // tapped answers the request.
+  static Card request_card(App& app, const Value& request);
+  static void tap_request(App& app, const Value& request, int button);
+  // A request the player sent: its muted line and the cancel button, which cancels it.
+  static Card sent_card(const Value& sent);
+  static void tap_sent(App& app, const Value& sent);
 
   // Asks whether to remove the friend; confirming sends "FriendRemove" with the id. The
   // dialog deletes itself when it hides.

@@ -6,6 +6,7 @@
 #include "chat/channel_screen.h"
 #include "chat/chat_drafts.h"
 #include "chat/chat_store.h"
+#include "chat/group_channel.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/widgets.h"
@@ -45,9 +46,20 @@ QWidget* FriendsView::build_page() {
 
   _list = new RowList({.count = [this] { return int(_items.size()); },
                        .kind = [this](int i) { return int(_items[size_t(i)].kind); },
-                       .make = [this](int kind) { return _make_row(kind); },
-                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+                       .make = {},
+                       .fill = {},
+                       .painter =
+                           [this](int) {
+                             return new CardRows(
+                                 _cards, [this](int i) { return card(i); },
+                                 [this](int i, int, int button) { _tap(i, button); });
+                           }},
                       LIST_SPACING);
+  QPointer<RowList> list = _list;
+  _cards = std::make_shared<CardPainter>(w.skin, [list] {
+    if (list) list->update();
+  });
+  _list->set_fill(w.skin.color("bg"));
   _list->setObjectName("friends_list");
   _app._ui.insert("friends_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("FriendList"); });
@@ -99,64 +111,44 @@ QString FriendsView::status(const Value& f) const {
   return f["app"].as_bool() ? L::t("в приложении") : L::t("не в сети");
 }
 
-QWidget* FriendsView::_make_row(int kind) {
-  const Widgets& w = *_app.w;
-  switch (kind) {
-    case GUILD_CARD:
-    case PARTY_CARD:
-      // The channel builds its own card into the box, anew on every fill.
-      return w.vbox(0);
-    case REQUEST:
-      return FriendRequests::make_request_row(_app);
-    case SENT:
-      return FriendRequests::make_sent_row(_app);
-    case NO_FRIENDS:
-      return w.label(L::t("Друзей пока нет. Добавьте игрока по имени или с вкладки «Онлайн» — "
-                          "он должен быть в игре или в приложении."),
-                     "Muted");
-    default:
-      break;
-  }
-  return new PersonRow(w, Widgets::AVATAR_ROW,
-                       {{"✉", "FlatButton", "friend_chat",
-                         [this](const Value& f) { _app._open_chat(str(f["name"])); }},
-                        {"✕", "FlatButton", "friend_remove", [this](const Value& f) {
-                           FriendRequests::confirm_remove(_app, f["id"].as_int(), str(f["name"]));
-                         }}});
-}
-
-void FriendsView::_fill_row(QWidget* row, int index) {
+Card FriendsView::card(int index) const {
+  if (index < 0 || index >= int(_items.size())) return {};
   const Item& item = _items[size_t(index)];
   switch (item.kind) {
     case GUILD_CARD:
-    case PARTY_CARD: {
-      auto* box = static_cast<VBox*>(row);
-      App::clear_layout(box->box());
-      ChannelScreen* channel = item.kind == GUILD_CARD ? _app._guild.data() : _app._party.data();
-      if (channel) channel->add_card(box);
-      PullScroll::pass_touch(box);
-      break;
-    }
-    // The lists may have been replaced since the last draw; the draw they queued fills them.
+    case PARTY_CARD:
+      return _group_card(item.kind);
     case REQUEST:
-      if (size_t(item.index) < _app.friend_requests.size())
-        FriendRequests::fill_request_row(_app, static_cast<PersonRow*>(row),
-                                         _app.friend_requests[size_t(item.index)]);
-      break;
+      if (size_t(item.index) >= _app.friend_requests.size()) return {};
+      return FriendRequests::request_card(_app, _app.friend_requests[size_t(item.index)]);
     case SENT:
-      if (size_t(item.index) < _app.friend_sent.size())
-        FriendRequests::fill_sent_row(static_cast<PersonRow*>(row),
-                                      _app.friend_sent[size_t(item.index)]);
-      break;
+      if (size_t(item.index) >= _app.friend_sent.size()) return {};
+      return FriendRequests::sent_card(_app.friend_sent[size_t(item.index)]);
     case NO_FRIENDS:
-      break;
+      return Card{.key = "no_friends",
+                  .framed = false,
+                  .note = L::t("Друзей пока нет. Добавьте игрока по имени или с вкладки «Онлайн» "
+                               "— он должен быть в игре или в приложении.")};
     case FRIEND:
-      _fill_friend(static_cast<PersonRow*>(row), _ordered[size_t(item.index)]);
       break;
   }
+  if (size_t(item.index) >= _ordered.size()) return {};
+  return _friend_card(_ordered[size_t(item.index)]);
 }
 
-void FriendsView::_fill_friend(PersonRow* row, const Value& f) {
+Card FriendsView::_group_card(Kind kind) const {
+  ChannelScreen* screen = kind == GUILD_CARD ? _app._guild.data() : _app._party.data();
+  if (!screen) return {};
+  CardLine line;
+  line.mark = _app.w->skin.color("accent");
+  line.title = screen->channel().title();
+  line.line = screen->channel().summary();
+  line.badge = screen->unread();
+  line.buttons = {{"✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open"}};
+  return PersonRow::card(screen->kind() + "_card", line);
+}
+
+Card FriendsView::_friend_card(const Value& f) const {
   const QString name = str(f["name"]);
   const bool in_game = f["online"].as_bool();
   const bool in_app = !in_game && f["app"].as_bool();
@@ -166,7 +158,41 @@ void FriendsView::_fill_friend(PersonRow* row, const Value& f) {
     line = App::fill("%s · Lv %d · %s", {_app.job_name(f["job_class"].as_int()),
                                          QString::number(f["level"].as_int()), status(f)});
   const QString dot = in_game ? "game" : in_app ? "app" : "off";
-  row->show_person(f, name, name, line, _app.w->skin.color(dot), _app.chats->unread_of(name));
+  return PersonRow::card(
+      name, PersonRow::line(name, {}, line, _app.w->skin.color(dot), _app.chats->unread_of(name),
+                            {{"✉", CHAT_BUTTON, false, "friend_chat"},
+                             {"✕", REMOVE_BUTTON, false, "friend_remove"}}));
+}
+
+void FriendsView::_tap(int index, int button) {
+  if (index < 0 || index >= int(_items.size())) return;
+  const Item item = _items[size_t(index)];
+  switch (item.kind) {
+    case GUILD_CARD:
+    case PARTY_CARD:
+      if (ChannelScreen* screen = item.kind == GUILD_CARD ? _app._guild.data() : _app._party.data())
+        screen->open();
+      break;
+    case REQUEST:
+      if (size_t(item.index) < _app.friend_requests.size())
+        FriendRequests::tap_request(_app, _app.friend_requests[size_t(item.index)], button);
+      break;
+    case SENT:
+      if (size_t(item.index) < _app.friend_sent.size())
+        FriendRequests::tap_sent(_app, _app.friend_sent[size_t(item.index)]);
+      break;
+    case NO_FRIENDS:
+      break;
+    case FRIEND: {
+      if (size_t(item.index) >= _ordered.size()) break;
+      const Value f = _ordered[size_t(item.index)];
+      if (button == CHAT_BUTTON)
+        _app._open_chat(str(f["name"]));
+      else if (button == REMOVE_BUTTON)
+        FriendRequests::confirm_remove(_app, f["id"].as_int(), str(f["name"]));
+      break;
+    }
+  }
 }
 
 }  // namespace vorn

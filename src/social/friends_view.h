@@ -12,8 +12,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "kit/card_rows.h"
 #include "kit/row_list.h"
 #include "wire/value.h"
 
@@ -22,13 +24,12 @@ class QWidget;
 namespace vorn {
 
 class App;
-class PersonRow;
 
 class FriendsView {
  public:
   enum Kind { GUILD_CARD, PARTY_CARD, REQUEST, SENT, NO_FRIENDS, FRIEND };
-  // Buttons of a friend row, in order.
-  enum FriendButton { CHAT_BUTTON, REMOVE_BUTTON };
+  // The buttons of a friend row and of the group cards, by what they do.
+  enum FriendButton { CHAT_BUTTON, REMOVE_BUTTON, OPEN_GROUP_BUTTON };
   static constexpr int LIST_SPACING = 12;
 
   explicit FriendsView(App& app) : _app(app) {}
@@ -40,6 +41,8 @@ class FriendsView {
   // character's requests with this one.
   void forget();
   RowList* list() const { return _list; }
+  // What the row of list item index shows (painted by the list).
+  Card card(int index) const;
 
   // "в игре · <place>", "в приложении" or "не в сети".
   QString status(const Value& friend_record) const;
@@ -50,12 +53,13 @@ class FriendsView {
     int index;  // into requests, sent or the ordered friends
   };
 
-  QWidget* _make_row(int kind);
-  void _fill_row(QWidget* row, int index);
-  void _fill_friend(PersonRow* row, const Value& friend_record);
+  Card _group_card(Kind kind) const;
+  Card _friend_card(const Value& friend_record) const;
+  void _tap(int index, int button);
 
   App& _app;
   QPointer<RowList> _list;
+  std::shared_ptr<CardPainter> _cards;
   std::vector<Item> _items;
   Value::Array _ordered;  // the friends in the order of the whisper store
 };

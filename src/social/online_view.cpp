@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "chat/chat_store.h"
+#include "chat/world_channels.h"
 #include "chat/world_screen.h"
-#include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/widgets.h"
@@ -41,9 +42,20 @@ QWidget* OnlineView::build_page() {
 
   _list = new RowList({.count = [this] { return int(_items.size()); },
                        .kind = [this](int i) { return int(_items[size_t(i)].kind); },
-                       .make = [this](int kind) { return _make_row(kind); },
-                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+                       .make = {},
+                       .fill = {},
+                       .painter =
+                           [this](int) {
+                             return new CardRows(
+                                 _cards, [this](int i) { return card(i); },
+                                 [this](int i, int line, int button) { _tap(i, line, button); });
+                           }},
                       LIST_SPACING);
+  QPointer<RowList> list = _list;
+  _cards = std::make_shared<CardPainter>(w.skin, [list] {
+    if (list) list->update();
+  });
+  _list->set_fill(w.skin.color("bg"));
   _list->setObjectName("online_list");
   _app._ui.insert("online_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("OnlineList"); });
@@ -162,51 +174,53 @@ std::vector<std::pair<QString, int>> OnlineView::_unread_senders() const {
   return out;
 }
 
-QWidget* OnlineView::_make_row(int kind) {
-  const Widgets& w = *_app.w;
-  switch (kind) {
-    case WORLD_CARD:
-    case UNREAD_CARD:
-      // Filled anew each time: a card of its own, built into the box.
-      return w.vbox(0);
-    case NOBODY:
-      return w.label(L::t("Сейчас никого нет"), "Muted");
-    default:
-      break;
-  }
-  auto* row = new PersonRow(w, Widgets::AVATAR_ROW,
-                            {{"✉", "FlatButton", "online_chat",
-                              [this](const Value& p) { _app._open_chat(str(p["name"])); }},
-                             {"+", "FlatButton", "online_add",
-                              [this](const Value& p) { _app._add_friend(str(p["name"])); }}});
-  return row;
-}
-
-void OnlineView::_fill_row(QWidget* row, int index) {
+Card OnlineView::card(int index) const {
+  if (index < 0 || index >= int(_items.size())) return {};
   const Item& item = _items[size_t(index)];
   switch (item.kind) {
-    case WORLD_CARD: {
-      auto* box = static_cast<VBox*>(row);
-      App::clear_layout(box->box());
-      if (_app._world) _app._world->add_card(box);
-      PullScroll::pass_touch(box);
-      break;
-    }
+    case WORLD_CARD:
+      return _world_card();
     case UNREAD_CARD:
-      _fill_unread(static_cast<VBox*>(row));
-      PullScroll::pass_touch(row);
-      break;
+      return _unread_card();
     case NOBODY:
-      break;
+      return Card{.key = "nobody", .framed = false, .note = L::t("Сейчас никого нет")};
     case PLAYER:
-      // A list replaced since the last draw may be shorter; the draw it queued fills the rows.
-      if (size_t(item.player) < _players().size())
-        _fill_player(static_cast<PersonRow*>(row), _players()[size_t(item.player)]);
       break;
   }
+  // A list replaced since the last draw may be shorter; the draw it queued shows it whole.
+  if (size_t(item.player) >= _players().size()) return {};
+  return _player_card(_players()[size_t(item.player)]);
 }
 
-void OnlineView::_fill_player(PersonRow* row, const Value& player) {
+Card OnlineView::_world_card() const {
+  CardLine line;
+  line.mark = _app.w->skin.color("accent");
+  line.title = L::t(WorldChannels::CARD_TITLE);
+  line.line = L::t(WorldChannels::CARD_TEXT);
+  line.badge = _world_unread();
+  line.buttons = {{"✉", OPEN_WORLD_BUTTON, false, "world_open"}};
+  return PersonRow::card("world_card", line);
+}
+
+Card OnlineView::_unread_card() const {
+  Card card{.key = "unread_card",
+            .heading = L::t("Вам написали"),
+            .heading_px = UNREAD_TITLE_SIZE,
+            .spacing = UNREAD_SPACING};
+  for (const auto& [name, count] : _senders) {
+    const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
+    // A sender who hides who they are cannot be written back, as on the rows.
+    std::vector<CardButton> buttons;
+    if (!hidden_name(name)) buttons.push_back({"✉", CHAT_BUTTON, false, "unread_chat"});
+    CardLine line = PersonRow::line(name, heart, {}, QColor(0, 0, 0, 0), count, buttons);
+    line.avatar_side = Widgets::AVATAR_CHAT;
+    line.title_px = UNREAD_NAME_SIZE;
+    card.lines.push_back(line);
+  }
+  return card;
+}
+
+Card OnlineView::_player_card(const Value& player) const {
   const QString name = str(player["name"]);
   const bool in_app = player["app"].as_bool();
   const bool is_friend = _friend_names.contains(name);
@@ -215,34 +229,32 @@ void OnlineView::_fill_player(PersonRow* row, const Value& player) {
   const QString line = App::fill("%s · Lv %d%s", {_app.job_name(player["job_class"].as_whole()),
                                                   QString::number(player["level"].as_whole()),
                                                   in_app ? L::t(" · в приложении") : QString()});
-  row->show_person(player, name, name + marks(player, is_friend), line,
-                   _app.w->skin.color(in_app ? "app" : "game"),
-                   actions ? _app.chats->unread_of(name) : 0);
-  row->set_button_shown(CHAT_BUTTON, actions);
-  row->set_button_shown(ADD_BUTTON, actions && !is_friend);
+  std::vector<CardButton> buttons;
+  if (actions) buttons.push_back({"✉", CHAT_BUTTON, false, "online_chat"});
+  if (actions && !is_friend) buttons.push_back({"+", ADD_BUTTON, false, "online_add"});
+  return PersonRow::card(
+      name, PersonRow::line(name, marks(player, is_friend), line,
+                            _app.w->skin.color(in_app ? "app" : "game"),
+                            actions ? _app.chats->unread_of(name) : 0, std::move(buttons)));
 }
 
-void OnlineView::_fill_unread(VBox* box) {
-  const Widgets& w = *_app.w;
-  App::clear_layout(box->box());
-  VBox* column = w.vbox(UNREAD_SPACING);
-  column->add(w.label(L::t("Вам написали"), {}, UNREAD_TITLE_SIZE));
-  for (const auto& [name, count] : _senders) {
-    HBox* line = w.hbox(14);
-    line->add(w.avatar(name, Widgets::AVATAR_CHAT));
-    const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
-    line->add(w.label(name + heart, {}, UNREAD_NAME_SIZE), 1);
-    line->add(w.badge(count));
-    // A sender who hides who they are cannot be written back, as on the rows.
-    if (!hidden_name(name)) {
-      QPushButton* open = w.button(
-          "✉", [this, name] { _app._open_chat(name); }, "FlatButton");
-      open->setObjectName("unread_chat");
-      line->add(open);
-    }
-    column->add(line);
+void OnlineView::_tap(int index, int line, int button) {
+  if (index < 0 || index >= int(_items.size())) return;
+  const Item item = _items[size_t(index)];
+  if (item.kind == WORLD_CARD) {
+    if (_app._world) _app._world->open();
+    return;
   }
-  box->add(w.card(column));
+  QString name;
+  if (item.kind == UNREAD_CARD && line >= 0 && line < int(_senders.size()))
+    name = _senders[size_t(line)].first;
+  else if (item.kind == PLAYER && size_t(item.player) < _players().size())
+    name = str(_players()[size_t(item.player)]["name"]);
+  if (name.isEmpty()) return;
+  if (button == CHAT_BUTTON)
+    _app._open_chat(name);
+  else if (button == ADD_BUTTON)
+    _app._add_friend(name);
 }
 
 }  // namespace vorn

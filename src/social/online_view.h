@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "kit/card_rows.h"
 #include "kit/row_list.h"
 #include "wire/value.h"
 
@@ -27,14 +29,12 @@ class QWidget;
 namespace vorn {
 
 class App;
-class PersonRow;
-class VBox;
 
 class OnlineView {
  public:
   enum Kind { WORLD_CARD, UNREAD_CARD, NOBODY, PLAYER };
-  // Buttons of a player row, in order.
-  enum PlayerButton { CHAT_BUTTON, ADD_BUTTON };
+  // The buttons of the rows, by what they do.
+  enum Button { CHAT_BUTTON, ADD_BUTTON, OPEN_WORLD_BUTTON };
   static constexpr int LIST_SPACING = 12;
   static constexpr int UNREAD_SPACING = 8;
   static constexpr int UNREAD_TITLE_SIZE = 28;
@@ -49,6 +49,8 @@ class OnlineView {
   bool dirty() const { return _dirty; }
   int draws() const { return _draws; }
   RowList* list() const { return _list; }
+  // What the row of list item index shows (painted by the list).
+  Card card(int index) const;
 
   // Unread whispers from senders who are not friends.
   int strangers_unread() const;
@@ -69,10 +71,10 @@ class OnlineView {
   void _set_nav(int count);
   int _world_unread() const;
   const Value::Array& _players() const;
-  QWidget* _make_row(int kind);
-  void _fill_row(QWidget* row, int index);
-  void _fill_player(PersonRow* row, const Value& player);
-  void _fill_unread(VBox* card);
+  Card _world_card() const;
+  Card _unread_card() const;
+  Card _player_card(const Value& player) const;
+  void _tap(int index, int line, int button);
   // Senders with unread whispers, newest incoming first.
   std::vector<std::pair<QString, int>> _unread_senders() const;
 
@@ -81,6 +83,7 @@ class OnlineView {
   bool _queued = false;
   int _draws = 0;
   QPointer<RowList> _list;
+  std::shared_ptr<CardPainter> _cards;
   QPointer<QLabel> _game_count;
   QPointer<QLabel> _app_count;
   std::vector<Item> _items;

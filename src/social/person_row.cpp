@@ -1,62 +1,34 @@
 #include "social/person_row.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <algorithm>
 
-#include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 
 namespace vorn {
 
-PersonRow::PersonRow(const Widgets& w, int avatar_side, std::vector<Button> buttons) {
-  set_variation(this, "Card");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(SPACING);
-  if (avatar_side > 0) {
-    _avatar = w.avatar(QString(), avatar_side, {});
-    row->addWidget(_avatar);
+CardLine PersonRow::line(const QString& name, const QString& suffix, const QString& line,
+                         const QColor& dot, int unread, std::vector<CardButton> buttons,
+                         bool avatar) {
+  CardLine out;
+  if (avatar) {
+    out.avatar = name;
+    out.avatar_side = Widgets::AVATAR_ROW;
+    out.dot = dot;
   }
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  _title = w.label(QString(), {}, NAME_FONT_SIZE);
-  _line = w.label(QString(), "Muted");
-  texts->addWidget(_title);
-  texts->addWidget(_line);
-  row->addLayout(texts, 1);
-  _badge = w.badge(0);
-  _badge->hide();
-  row->addWidget(_badge);
-  for (Button& b : buttons) {
-    Action action = std::move(b.action);
-    QPushButton* button = w.button(
-        b.text,
-        [this, action] {
-          if (action) action(_record);
-        },
-        b.variation);
-    if (!b.object_name.isEmpty()) button->setObjectName(b.object_name);
-    row->addWidget(button);
-    _buttons.push_back(button);
-  }
+  out.title = visible_name(name) + suffix;
+  out.title_px = NAME_FONT_SIZE;
+  out.line = line;
+  out.badge = std::max(0, unread);
+  out.buttons = std::move(buttons);
+  return out;
 }
 
-void PersonRow::show_person(const Value& record, const QString& name, const QString& title,
-                            const QString& line, const QColor& dot, int unread) {
-  _record = record;
-  if (_avatar) _avatar->show_player(name, dot);
-  if (_title->text() != title) _title->setText(title);
-  if (_line->text() != line) _line->setText(line);
-  _title->setVisible(!title.isEmpty());
-  _line->setVisible(!line.isEmpty());
-  if (unread > 0) _badge->setText(QStringLiteral(" %1 ").arg(unread));
-  _badge->setVisible(unread > 0);
-}
-
-void PersonRow::set_button_shown(int index, bool shown) {
-  if (index >= 0 && index < int(_buttons.size())) _buttons[size_t(index)]->setVisible(shown);
+Card PersonRow::card(const QString& name, CardLine line) {
+  Card card;
+  card.key = name;
+  card.lines.push_back(std::move(line));
+  return card;
 }
 
 }  // namespace vorn

@@ -16,6 +16,7 @@
 #include "dev_channels.h"
 #include "shell/app_fixture.h"
 #include "social/notify.h"
+#include "support/row_probe.h"
 
 namespace vorn::test {
 

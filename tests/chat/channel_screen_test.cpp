@@ -13,19 +13,19 @@ TEST_F(ChannelScreenTest, APartyLineOnTheFriendsPageRaisesTheCardsBadgeAndTheTab
   enter_as();
   app->_select_page("friends");
   frames();
-  ASSERT_NE(app->findChild<QFrame*>("party_card"), nullptr);
+  ASSERT_TRUE(probe(ui<RowList>("friends_list"), "party_card"));
   const QString nav_before = ui<QPushButton>("nav_friends")->text();
   QSignalSpy announced(app->notify, &Notify::announced);
   dev().group_say("party", "Alice", "всем привет");
   ASSERT_TRUE(wait([&] { return app->_party->unread() == 1; }));
   frames();
-  EXPECT_TRUE(texts(app->findChild<QFrame*>("party_card")).contains(" 1 "));
+  EXPECT_TRUE(probe(ui<RowList>("friends_list"), "party_card").texts().contains(" 1 "));
   EXPECT_NE(ui<QPushButton>("nav_friends")->text(), nav_before);
   EXPECT_EQ(announced.count(), 0) << "\"party\" is off by default";
   EXPECT_NE(toast_text(), "Группа · Alice: всем привет");
   EXPECT_EQ(app->_guild->unread(), 0);
 
-  click_widget(app->findChild<QPushButton*>("party_open"));
+  ASSERT_TRUE(probe(ui<RowList>("friends_list"), "party_card").tap("party_open"));
   EXPECT_EQ(app->screen, "party");
   EXPECT_EQ(app->_party->unread(), 0);
   dev().group_say("party", "Sova", "Aria, ты тут?");
@@ -63,8 +63,8 @@ TEST_F(ChannelScreenTest, ANonMemberSeesTheKindsTextNoCardAndNoLiveLines) {
   EXPECT_TRUE(app->_guild->member());
   app->_select_page("friends");
   frames();
-  EXPECT_EQ(app->findChild<QFrame*>("party_card"), nullptr);
-  EXPECT_NE(app->findChild<QFrame*>("guild_card"), nullptr);
+  EXPECT_FALSE(probe(ui<RowList>("friends_list"), "party_card"));
+  EXPECT_TRUE(probe(ui<RowList>("friends_list"), "guild_card"));
 
   server.send("Borin", "PartyChat", {"Alice", "ты не с нами"});
   ASSERT_TRUE(wait([&] { return server.sent_count("PartyChat") == 1; }));
@@ -88,7 +88,8 @@ TEST_F(ChannelScreenTest, TheSummaryCountsMembersInTheGameAndInTheApp) {
   EXPECT_EQ(app->party_channel->title(), "Группа «Искатели»");
   app->_select_page("friends");
   frames();
-  EXPECT_TRUE(texts(app->findChild<QFrame*>("party_card"))
+  EXPECT_TRUE(probe(ui<RowList>("friends_list"), "party_card")
+                  .texts()
                   .contains("5 участн. · 1 в игре · 2 в приложении"));
 
   app->_guild->open();
@@ -178,8 +179,8 @@ TEST_F(ChannelScreenTest, ASkinChangeKeepsEveryChannel) {
   app->_world->close();
   app->_select_page("friends");
   frames();
-  EXPECT_NE(app->findChild<QFrame*>("party_card"), nullptr);
-  EXPECT_NE(app->findChild<QFrame*>("guild_card"), nullptr);
+  EXPECT_TRUE(probe(ui<RowList>("friends_list"), "party_card"));
+  EXPECT_TRUE(probe(ui<RowList>("friends_list"), "guild_card"));
 }
 
 TEST_F(ChannelScreenTest, SeenIdsAreSavedBeforeAnotherCharacterIsLoaded) {

@@ -18,8 +18,9 @@
 #include "chat/world_screen.h"
 #include "dev_whispers.h"
 #include "kit/jump_button.h"
+#include "kit/row_list.h"
 #include "shell/app_fixture.h"
-#include "social/person_row.h"
+#include "social/friends_view.h"
 #include "support/file_probe.h"
 
 namespace vorn::test {
@@ -90,9 +91,10 @@ class ChatExtrasTest : public AppTest {
   QString friend_line(const QString& name) {
     QString line;
     wait([&] {
-      for (PersonRow* row : app->findChildren<PersonRow*>())
-        if (row->isVisible() && QString::fromStdString(row->record()["name"].as_str()) == name)
-          line = row->line()->text();
+      auto* list = ui<RowList>("friends_list");
+      const int index = list->find(name);
+      if (list->isVisible() && index >= 0)
+        line = app->_friends_view->card(index).lines.front().line;
       return !line.isEmpty();
     });
     return line;

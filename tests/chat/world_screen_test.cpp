@@ -29,11 +29,11 @@ TEST_F(WorldScreenTest, ALiveLineWhileTradeShowsCountsOnTheWorldTabAndTheCard) {
   click_widget(find_button(&world(), "world_back"));
   app->_select_page("online");
   frames();
-  auto* card = app->findChild<QFrame*>("world_card");
-  ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(texts(card).contains(" 1 ")) << texts(card).join("|").toStdString();
+  const RowProbe card = probe(ui<RowList>("online_list"), "world_card");
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card.texts().contains(" 1 ")) << card.texts().join("|").toStdString();
 
-  click_widget(app->findChild<QPushButton*>("world_open"));
+  ASSERT_TRUE(probe(ui<RowList>("online_list"), "world_card").tap("world_open"));
   EXPECT_EQ(app->screen, "world");
   EXPECT_EQ(channels().unread("market"), 0);
   click_widget(find_button(&world(), "world_tab_world"));

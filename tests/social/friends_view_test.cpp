@@ -15,18 +15,12 @@ namespace {
 
 using FriendsTest = SocialTest;
 
-// The names of the friend rows, in list order, scrolling through the whole list.
+// The names of the friend rows, in list order.
 QStringList friend_names(RowList* list) {
-  std::map<int, QString> found;
-  for (int top = 0; top < list->count(); top += 3) {
-    list->scroll_to(top);
-    for (int i : list->shown())
-      if (auto* row = dynamic_cast<PersonRow*>(list->row_at(i)))
-        if (row->button(0)->objectName() == "friend_chat")
-          found[i] = QString::fromStdString(row->record()["name"].as_str(""));
-  }
   QStringList out;
-  for (const auto& [index, name] : found) out << name;
+  for (int i = 0; i < list->count(); ++i)
+    if (RowProbe row{list, i}; row.offers("friend_chat")) out << list->text_of(i).split('\n')[0];
+  for (QString& name : out) name.remove(QChar(0x2068)).remove(QChar(0x2069));
   return out;
 }
 
@@ -35,10 +29,14 @@ TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
   app->_select_page("friends");
   settle();
   RowList* list = friends_list();
-  PersonRow* tarn = person(list, "Tarn");  // an incoming request
-  ASSERT_NE(tarn, nullptr);
-  EXPECT_EQ(tarn->line()->text(), "хочет в друзья · Monk · Lv 39");
-  EXPECT_EQ(tarn->button(FriendRequests::ACCEPT_BUTTON)->text(), "Принять");
+  Person tarn = friends_person("Tarn");  // an incoming request
+  ASSERT_TRUE(tarn);
+  EXPECT_EQ(tarn.text(), "хочет в друзья · Monk · Lv 39");
+  EXPECT_EQ(tarn.line().buttons.at(FriendRequests::ACCEPT_BUTTON).text, "Принять");
+  // The row is as tall as its card and «Принять» lies inside it, where it is drawn.
+  const QRect row = list->row_rect(tarn.index);
+  EXPECT_EQ(row.height(), 2 * CardPainter::PADDING + Widgets::ROW_HEIGHT);
+  EXPECT_TRUE(row.contains(list->part_rect(tarn.index, FriendRequests::ACCEPT_BUTTON)));
   EXPECT_EQ(nav("friends"), "Друзья (1)");
 
   // Alice is in the game at the harbour; Sova in the app; Borin offline.
@@ -49,9 +47,9 @@ TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
   for (const Case& c : {Case{"Alice", "Wizard · Lv 64 · в игре · Гавань"},
                         Case{"Sova", "Sage · Lv 48 · в приложении"},
                         Case{"Borin", "Blacksmith · Lv 31 · не в сети"}}) {
-    PersonRow* row = find_person(list, c.name);
-    ASSERT_NE(row, nullptr) << c.name;
-    EXPECT_EQ(row->line()->text(), c.line);
+    Person row = friends_person(c.name);
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_EQ(row.text(), c.line);
   }
   // In the game first, then in the app, then offline.
   const QStringList names = friend_names(list);
@@ -77,18 +75,19 @@ TEST_F(FriendsTest, AcceptingKeepsTheCardUntilTheServerAnswersAndASentRequestCan
                            {"sent", Value::array({Value::map({{"id", 2}, {"name", "Lumi"}})})}})});
   ASSERT_TRUE(wait([&] { return !app->friend_sent.empty(); }));
   settle();
-  PersonRow* lumi = find_person(friends_list(), "Lumi");
-  ASSERT_NE(lumi, nullptr);
-  EXPECT_EQ(lumi->line()->text(), "Lumi — ждёт ответа");
-  QTest::mouseClick(lumi->button(0), Qt::LeftButton);
+  Person lumi = friends_person("Lumi");
+  ASSERT_TRUE(lumi);
+  EXPECT_EQ(lumi.text(), "Lumi — ждёт ответа");
+  ASSERT_TRUE(lumi.tap("sent_cancel"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendCancel") == 1; }));
   EXPECT_EQ(server.last_received("FriendCancel")->payloads, (Value::Array{Value(2)}));
 
-  PersonRow* tarn = person(friends_list(), "Tarn");
-  QTest::mouseClick(tarn->button(FriendRequests::ACCEPT_BUTTON), Qt::LeftButton);
+  const Person tarn = friends_person("Tarn");
+  ASSERT_TRUE(tarn.tap("request_accept"));
   // Nothing changes here until the server's list says so.
   EXPECT_EQ(app->friend_requests.size(), 1u);
-  EXPECT_EQ(person(friends_list(), "Tarn"), tarn);
+  EXPECT_EQ(friends_person("Tarn").index, tarn.index);
+  EXPECT_TRUE(friends_person("Tarn").offers("request_accept"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendReply") == 1; }));
   EXPECT_EQ(server.last_received("FriendReply")->payloads, (Value::Array{Value(1), Value(true)}));
   ASSERT_TRUE(wait([&] { return app->friend_requests.empty(); }));
@@ -101,9 +100,9 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   enter_aria();
   app->_select_page("friends");
   settle();
-  PersonRow* sova = find_person(friends_list(), "Sova");
-  ASSERT_NE(sova, nullptr);
-  QTest::mouseClick(sova->button(FriendsView::REMOVE_BUTTON), Qt::LeftButton);
+  const Person sova = friends_person("Sova");
+  ASSERT_TRUE(sova);
+  ASSERT_TRUE(sova.tap("friend_remove"));
   QPointer<QDialog> dialog = app->findChild<QDialog*>("remove_dialog");
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->findChild<QLabel*>("remove_text")->text(),
@@ -113,7 +112,7 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   ASSERT_TRUE(wait([&] { return dialog.isNull(); }));
   EXPECT_EQ(server.received_count("FriendRemove"), 0);
 
-  QTest::mouseClick(sova->button(FriendsView::REMOVE_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(sova.tap("friend_remove"));
   dialog = app->findChild<QDialog*>("remove_dialog");
   ASSERT_TRUE(dialog);
   QTest::mouseClick(dialog->findChild<QPushButton*>("remove_confirm"), Qt::LeftButton);
@@ -137,7 +136,7 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   enter_aria();
   app->_select_page("friends");
   settle();
-  PersonRow* tarn = person(friends_list(), "Tarn");
+  const Person tarn = friends_person("Tarn");
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
   server.clear_log();
@@ -146,7 +145,7 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   EXPECT_EQ(ui<QLineEdit>("friend_edit")->text(), "  Lumi ");
   EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
   app->toast("—");
-  QTest::mouseClick(tarn->button(FriendRequests::DECLINE_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(tarn.tap("request_decline"));
   EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
   EXPECT_EQ(server.received_count("FriendAdd"), 0);
   EXPECT_EQ(server.received_count("FriendReply"), 0);
@@ -201,9 +200,8 @@ TEST_F(FriendsTest, WithNothingThePageSaysHowToAddAFriend) {
   // Only the group cards (Aria is in a guild and a party) and the hint.
   const int groups = int(app->_guild->member()) + int(app->_party->member());
   ASSERT_EQ(list->count(), groups + 1);
-  auto* text = qobject_cast<QLabel*>(list->row_at(groups));
-  ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(text->text().startsWith("Друзей пока нет. Добавьте игрока по имени"));
+  EXPECT_EQ(list->find("no_friends"), groups);
+  EXPECT_TRUE(list->text_of(groups).startsWith("Друзей пока нет. Добавьте игрока по имени"));
   EXPECT_EQ(nav("friends"),
             app->nav_text("friends", app->_guild->unread() + app->_party->unread()));
 }

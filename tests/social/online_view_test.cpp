@@ -12,30 +12,30 @@ TEST_F(OnlineTest, PlayersShowMarksAndOnlyTheButtonsThatMakeSense) {
   EXPECT_EQ(ui<QLabel>("count_game")->text(), "4");
   EXPECT_EQ(ui<QLabel>("count_app")->text(), "3");
   RowList* list = online_list();
-  // The world chat card comes first and is drawn.
-  ASSERT_NE(list->row_at(0), nullptr);
-  EXPECT_FALSE(list->row_at(0)->findChildren<QPushButton*>().isEmpty());
-  EXPECT_GT(list->row_at(0)->height(), 40);
+  // The world chat card comes first, with its button.
+  EXPECT_EQ(list->find("world_card"), 0);
+  EXPECT_TRUE(probe(list, "world_card").offers("world_open"));
+  EXPECT_EQ(list->row_rect(0).height(), CardPainter::PADDING * 2 + Widgets::ROW_HEIGHT);
 
-  PersonRow* alice = find_person(list, "Alice");  // a friend in the game
-  ASSERT_NE(alice, nullptr);
-  EXPECT_EQ(alice->title()->text(), "Alice  ♥");
-  EXPECT_EQ(alice->line()->text(), "Wizard · Lv 64");
-  EXPECT_TRUE(offered(alice, OnlineView::CHAT_BUTTON));
-  EXPECT_FALSE(offered(alice, OnlineView::ADD_BUTTON));
+  Person alice = online_person("Alice");  // a friend in the game
+  ASSERT_TRUE(alice);
+  EXPECT_EQ(alice.title(), "Alice  ♥");
+  EXPECT_EQ(alice.text(), "Wizard · Lv 64");
+  EXPECT_TRUE(alice.offers("online_chat"));
+  EXPECT_FALSE(alice.offers("online_add"));
 
-  PersonRow* nox = find_person(list, "Nox");  // incognito stranger
-  EXPECT_EQ(nox->title()->text(), "Nox  ?");
-  EXPECT_TRUE(offered(nox, OnlineView::ADD_BUTTON));
+  Person nox = online_person("Nox");  // incognito stranger
+  EXPECT_EQ(nox.title(), "Nox  ?");
+  EXPECT_TRUE(nox.offers("online_add"));
 
-  PersonRow* own = find_person(list, "Aria");
-  EXPECT_EQ(own->line()->text(), "Assassin · Lv 55 · в приложении");
-  EXPECT_FALSE(offered(own, OnlineView::CHAT_BUTTON));
-  EXPECT_FALSE(offered(own, OnlineView::ADD_BUTTON));
-  EXPECT_TRUE(own->badge()->isHidden());
+  Person own = online_person("Aria");
+  EXPECT_EQ(own.text(), "Assassin · Lv 55 · в приложении");
+  EXPECT_FALSE(own.offers("online_chat"));
+  EXPECT_FALSE(own.offers("online_add"));
+  EXPECT_EQ(own.badge(), 0);
 
   // "+" asks the server for that very player.
-  QTest::mouseClick(nox->button(OnlineView::ADD_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(nox.tap("online_add"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") == 1; }));
   EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("Nox")}));
 }
@@ -58,13 +58,13 @@ TEST_F(OnlineTest, HiddenPlayersGetNoButtonsAndAnInvisibleIncognitoFriendAllMark
                                                                  {"incognito", true}})})}})});
   ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "3"; }));
   for (const QString name : {"???", ""}) {
-    PersonRow* row = find_person(online_list(), name);
-    ASSERT_NE(row, nullptr) << name.toStdString();
-    EXPECT_FALSE(offered(row, OnlineView::CHAT_BUTTON));
-    EXPECT_FALSE(offered(row, OnlineView::ADD_BUTTON));
-    EXPECT_TRUE(row->badge()->isHidden());
+    Person row = online_person(name);
+    ASSERT_TRUE(row) << name.toStdString();
+    EXPECT_FALSE(row.offers("online_chat"));
+    EXPECT_FALSE(row.offers("online_add"));
+    EXPECT_EQ(row.badge(), 0);
   }
-  EXPECT_EQ(find_person(online_list(), "Sova")->title()->text(), "Sova  ♥  🕶  ?");
+  EXPECT_EQ(online_person("Sova").title(), "Sova  ♥  🕶  ?");
   EXPECT_EQ(OnlineView::marks(Value::map({{"incognito", true}}), false), "  ?");
 }
 
@@ -73,11 +73,7 @@ TEST_F(OnlineTest, ARecordThatIsNotAMapShowsZeroAndNobody) {
   server.send("Aria", "OnlineList", {Value::array({1, 2})});
   ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "0"; }));
   EXPECT_EQ(ui<QLabel>("count_app")->text(), "0");
-  bool nobody = false;
-  for (int i : online_list()->shown())
-    if (auto* text = qobject_cast<QLabel*>(online_list()->row_at(i)))
-      nobody = nobody || text->text() == "Сейчас никого нет";
-  EXPECT_TRUE(nobody);
+  EXPECT_EQ(probe(online_list(), "nobody").texts(), QStringList{"Сейчас никого нет"});
 }
 
 TEST_F(OnlineTest, UnreadCardListsSendersButOnlyStrangersCountOnTheLabel) {
@@ -90,13 +86,16 @@ TEST_F(OnlineTest, UnreadCardListsSendersButOnlyStrangersCountOnTheLabel) {
   EXPECT_EQ(nav("friends"), "Друзья (2)");  // Tarn's request and Alice's whisper
   auto unread_names = [&] {
     QStringList names;
-    for (QPushButton* open : online_list()->findChildren<QPushButton*>("unread_chat"))
-      if (open->isVisibleTo(online_list()))
-        names << static_cast<QLabel*>(open->parentWidget()->layout()->itemAt(1)->widget())->text();
+    const RowProbe card = probe(online_list(), "unread_card");
+    if (!card) return names;
+    for (const CardLine& line : app->_online_view->card(card.index).lines)
+      names << Person::shown(line.title);
     return names;
   };
   EXPECT_EQ(unread_names(), QStringList{"Alice  ♥"});
-  EXPECT_TRUE(find_person(online_list(), "Alice")->badge()->isVisible());
+  EXPECT_EQ(probe(online_list(), "unread_card").texts(),
+            (QStringList{"Вам написали", "Alice  ♥", " 1 "}));
+  EXPECT_EQ(online_person("Alice").badge(), 1);
 
   app->chats->add("Tarn", "Tarn", "эй", false);
   server.send("Aria", "Whisper", {"Tarn", "ответь"});
@@ -145,38 +144,52 @@ TEST_F(OnlineTest, TwoThousandPlayersBuildOnlyTheRowsOnScreenAndEachButtonActsOn
   settle();
   RowList* list = online_list();
   QScrollBar* bar = list->area()->verticalScrollBar();
-  int most = 0;
-  while (bar->value() < bar->maximum()) {
-    bar->setValue(bar->value() + 700);
-    most = std::max(most, list->rows_made());
-  }
-  EXPECT_LT(most, 60);
-  PersonRow* last = person(list, "P1999");
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->line()->text(), "Acolyte · Lv 20");
-  EXPECT_EQ(last->geometry().bottom() + 1, list->total_height());
+  while (bar->value() < bar->maximum()) bar->setValue(bar->value() + 700);
+  // Painted: no row is a widget, however long the list.
+  EXPECT_EQ(list->rows_made(), 0);
+  Person last = online_person("P1999");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last.text(), "Acolyte · Lv 20");
+  EXPECT_EQ(list->visible().back(), last.index);
+  EXPECT_EQ(list->row_rect(last.index).bottom() + 1, list->total_height());
   EXPECT_EQ(bar->value() + list->area()->viewport()->height(), list->total_height());
 
   // A refresh while scrolled keeps the place.
   const int value = bar->value();
+  ASSERT_GT(value, 0);
   server.send("Aria", "OnlineList", {crowd(2000)});
   ASSERT_TRUE(wait([&] { return app->_online_view->draws() > 0 && !app->_online_view->dirty(); }));
   settle();
   EXPECT_EQ(bar->value(), value);
 
-  QTest::mouseClick(person(list, "P1990")->button(OnlineView::ADD_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(online_person("P1990").tap("online_add"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") == 1; }));
   EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("P1990")}));
-  QTest::mouseClick(person(list, "P1995")->button(OnlineView::CHAT_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(online_person("P1995").tap("online_chat"));
   EXPECT_EQ(app->chat_with, "P1995");
+}
+
+TEST_F(OnlineTest, TappingTheTabOfTheShownPageTakesItsListBackToTheTop) {
+  enter_aria();
+  server.send("Aria", "OnlineList", {crowd(300)});
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "300"; }));
+  settle();
+  QScrollBar* bar = online_list()->area()->verticalScrollBar();
+  online_list()->scroll_to(200);
+  ASSERT_GT(bar->value(), 0);
+  // Another page's tab leaves this list where it is; its own tab brings it back up.
+  click("nav_friends");
+  click("nav_online");
+  EXPECT_GT(bar->value(), 0);
+  click("nav_online");
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(OnlineTest, AddingOfflineKeepsNothingSilentlyAndSendsNothing) {
   enter_aria();
-  PersonRow* nox = find_person(online_list(), "Nox");
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
-  QTest::mouseClick(nox->button(OnlineView::ADD_BUTTON), Qt::LeftButton);
+  ASSERT_TRUE(online_person("Nox").tap("online_add"));
   EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
   EXPECT_EQ(server.received_count("FriendAdd"), 0);
 }

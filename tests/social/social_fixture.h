@@ -14,6 +14,7 @@
 #include "social/friends_view.h"
 #include "social/online_view.h"
 #include "social/person_row.h"
+#include "support/row_probe.h"
 
 namespace vorn::test {
 
@@ -33,28 +34,27 @@ class SocialTest : public AppTest {
   RowList* online_list() const { return ui<RowList>("online_list"); }
   RowList* friends_list() const { return ui<RowList>("friends_list"); }
 
-  // Index of the first built row that is a PersonRow showing name, -1 when none.
-  static int row_of(RowList* list, const QString& name) {
-    for (int i : list->shown())
-      if (auto* row = dynamic_cast<PersonRow*>(list->row_at(i)))
-        if (row->record()["name"].as_str("") == name.toStdString()) return i;
-    return -1;
-  }
-  static PersonRow* person(RowList* list, const QString& name) {
-    const int i = row_of(list, name);
-    return i < 0 ? nullptr : static_cast<PersonRow*>(list->row_at(i));
-  }
-  // The row of name, scrolling the list until it is built; null when the list has none.
-  static PersonRow* find_person(RowList* list, const QString& name) {
-    for (int i = 0; i < list->count(); i += 3) {
-      if (PersonRow* row = person(list, name)) return row;
-      list->scroll_to(i);
+  // The row of a player, friend or request in a list, by name.
+  struct Person : RowProbe {
+    Card card;
+    QString title() const { return shown(line().title); }
+    QString text() const { return shown(line().line); }
+    int badge() const { return line().badge; }
+    const CardLine& line() const {
+      static const CardLine none;
+      return card.lines.empty() ? none : card.lines.front();
     }
-    return person(list, name);
+    static QString shown(QString text) { return text.remove(QChar(0x2068)).remove(QChar(0x2069)); }
+  };
+  Person online_person(const QString& name) const {
+    Person p{probe(online_list(), name), {}};
+    if (p) p.card = app->_online_view->card(p.index);
+    return p;
   }
-  // Whether the row's button is there for the user (the row itself may be off screen).
-  static bool offered(const PersonRow* row, int button) {
-    return row && !row->button(button)->isHidden();
+  Person friends_person(const QString& name) const {
+    Person p{probe(friends_list(), name), {}};
+    if (p) p.card = app->_friends_view->card(p.index);
+    return p;
   }
   QString nav(const QString& page) const { return ui<QPushButton>("nav_" + page)->text(); }
 

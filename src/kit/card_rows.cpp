@@ -1,0 +1,395 @@
+#include "kit/card_rows.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "kit/avatar.h"
+#include "kit/image_cache.h"
+#include "kit/widgets.h"
+
+namespace vorn {
+
+namespace {
+
+QString badge_text(int count) {
+  return QStringLiteral(" %1 ").arg(count);
+}
+
+// The part's name for a screen reader: the button and whom it is for ("✉ Alice").
+QString part_name(const CardButton& button, const CardLine& line) {
+  return line.title.isEmpty() ? button.text : button.text + QLatin1Char(' ') + line.title;
+}
+
+}  // namespace
+
+CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
+    : _text(skin.color("text")),
+      _muted(skin.color("muted")),
+      _card(skin.color("card")),
+      _disc_fill(skin.color("card_alt")),
+      _accent(skin.color("accent")),
+      _on_accent(skin.color("on_accent")),
+      _base(QApplication::font()),
+      _on_picture(std::move(on_picture)) {}
+
+const QFont& CardPainter::_font(int px) {
+  auto it = _fonts.find(px);
+  if (it == _fonts.end()) {
+    QFont font = _base;
+    font.setPixelSize(std::max(1, px));
+    it = _fonts.insert(px, font);
+  }
+  return it.value();
+}
+
+int CardPainter::_text_height(int px) {
+  auto it = _heights.find(px);
+  if (it == _heights.end()) it = _heights.insert(px, QFontMetrics(_font(px)).height());
+  return it.value();
+}
+
+int CardPainter::_advance(const QString& text, int px) {
+  const QString key = QString::number(px) + QLatin1Char('|') + text;
+  auto it = _advances.find(key);
+  if (it == _advances.end()) {
+    if (_advances.size() > TEXTS_KEPT) _advances.clear();
+    it = _advances.insert(key, QFontMetrics(_font(px)).horizontalAdvance(text));
+  }
+  return it.value();
+}
+
+const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, bool wrap) {
+  const QString key = QString::number(px) + QLatin1Char(wrap ? 'w' : 'e') + QString::number(width) +
+                      QLatin1Char('|') + text;
+  auto it = _texts.find(key);
+  if (it != _texts.end()) return it.value();
+  if (_texts.size() > TEXTS_KEPT) _texts.clear();
+  const QFont& font = _font(px);
+  QStaticText shaped;
+  shaped.setTextFormat(Qt::PlainText);
+  shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+  if (wrap) {
+    shaped.setTextWidth(std::max(1, width));
+    shaped.setText(text);
+  } else {
+    const QFontMetrics metrics(font);
+    shaped.setText(_advance(text, px) > width ? metrics.elidedText(text, Qt::ElideRight, width)
+                                              : text);
+  }
+  shaped.prepare(QTransform(), font);
+  return _texts.insert(key, shaped).value();
+}
+
+QSize CardPainter::_badge_size(int count) {
+  return QSize(_advance(badge_text(count), BADGE_PX) + 2 * BADGE_PADDING,
+               _text_height(BADGE_PX) + 2 * BADGE_PADDING);
+}
+
+int CardPainter::_button_px(const CardButton& button) {
+  return Widgets::visible_length(button.text) <= Widgets::ICON_TEXT_MAX ? ICON_PX
+                                                                        : Skins::FONT_SIZE;
+}
+
+int CardPainter::_button_width(const CardButton& button) {
+  const int padding = button.accent ? ACCENT_PADDING : FLAT_PADDING;
+  return std::max(BUTTON_SIDE, _advance(button.text, _button_px(button)) + 2 * padding);
+}
+
+int CardPainter::_line_height(const CardLine& line) {
+  int height = Widgets::ROW_HEIGHT;
+  if (!line.avatar.isEmpty()) height = std::max(height, line.avatar_side + Avatar::RING_PX);
+  const int texts = (line.title.isEmpty() ? 0 : _text_height(line.title_px)) +
+                    (line.line.isEmpty() ? 0 : _text_height(MUTED_PX));
+  return std::max(height, texts);
+}
+
+int CardPainter::_heading_height(const Card& card) {
+  return card.heading.isEmpty() ? 0 : _text_height(card.heading_px);
+}
+
+int CardPainter::height(const Card& card, int width) {
+  const int padding = card.framed ? PADDING : 0;
+  int height = 2 * padding;
+  if (!card.note.isEmpty())
+    height +=
+        int(std::ceil(_shaped(card.note, MUTED_PX, width - 2 * padding, true).size().height()));
+  int blocks = 0;
+  if (!card.heading.isEmpty()) {
+    height += _heading_height(card);
+    ++blocks;
+  }
+  for (const CardLine& line : card.lines) {
+    height += _line_height(line);
+    ++blocks;
+  }
+  return height + std::max(0, blocks - 1) * card.spacing;
+}
+
+CardPainter::LineGeometry CardPainter::_lay_out(const CardLine& line, const QRect& area) {
+  LineGeometry g;
+  int left = area.left();
+  int right = area.right() + 1;
+  const int middle = area.center().y();
+  if (!line.avatar.isEmpty()) {
+    const int side = line.avatar_side + Avatar::RING_PX;
+    g.avatar = QRect(left, middle - side / 2, side, side);
+    left += side + GAP;
+  } else if (line.mark.isValid()) {
+    const int width = _advance(QStringLiteral("●"), MARK_PX);
+    g.mark = QRect(left, area.top(), width, area.height());
+    left += width + GAP;
+  }
+  g.buttons.resize(line.buttons.size());
+  for (int i = int(line.buttons.size()) - 1; i >= 0; --i) {
+    const int width = _button_width(line.buttons[size_t(i)]);
+    right -= width;
+    g.buttons[size_t(i)] = QRect(right, middle - BUTTON_SIDE / 2, width, BUTTON_SIDE);
+    right -= GAP;
+  }
+  if (line.badge > 0) {
+    const QSize size = _badge_size(line.badge);
+    right -= size.width();
+    g.badge = QRect(QPoint(right, middle - size.height() / 2), size);
+    right -= GAP;
+  }
+  const QRect texts(left, area.top(), std::max(1, right - left), area.height());
+  if (line.title.isEmpty() || line.line.isEmpty()) {
+    (line.title.isEmpty() ? g.line : g.title) = texts;
+  } else {
+    // As two labels in a column share it: each text in the middle of its half.
+    g.title = QRect(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+    g.line =
+        QRect(texts.left(), g.title.bottom() + 1, texts.width(), texts.height() - g.title.height());
+  }
+  return g;
+}
+
+std::vector<RowPart> CardPainter::parts(const Card& card, const QSize& size) {
+  std::vector<RowPart> out;
+  const int padding = card.framed ? PADDING : 0;
+  int top = padding + _heading_height(card) + (card.heading.isEmpty() ? 0 : card.spacing);
+  for (const CardLine& line : card.lines) {
+    const QRect area(padding, top, size.width() - 2 * padding, _line_height(line));
+    const LineGeometry g = _lay_out(line, area);
+    for (size_t b = 0; b < line.buttons.size(); ++b)
+      out.push_back({g.buttons[b], part_name(line.buttons[b], line), line.buttons[b].object_name});
+    top += area.height() + card.spacing;
+  }
+  return out;
+}
+
+void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
+  const int padding = card.framed ? PADDING : 0;
+  if (card.framed) _paint_frame(painter, rect);
+  const QRect inner = rect.adjusted(padding, padding, -padding, -padding);
+  int top = inner.top();
+  if (!card.note.isEmpty()) {
+    painter.setFont(_font(MUTED_PX));
+    painter.setPen(_muted);
+    painter.drawStaticText(inner.topLeft(), _shaped(card.note, MUTED_PX, inner.width(), true));
+  }
+  if (!card.heading.isEmpty()) {
+    const int height = _heading_height(card);
+    _draw_text(painter, QRect(inner.left(), top, inner.width(), height), card.heading,
+               card.heading_px, _text);
+    top += height + card.spacing;
+  }
+  int first_part = 0;
+  for (const CardLine& line : card.lines) {
+    const QRect area(inner.left(), top, inner.width(), _line_height(line));
+    const int count = int(line.buttons.size());
+    _paint_line(painter, line, area,
+                pressed >= first_part && pressed < first_part + count ? pressed - first_part : -1);
+    first_part += count;
+    top += area.height() + card.spacing;
+  }
+}
+
+void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRect& area,
+                              int pressed) {
+  const LineGeometry g = _lay_out(line, area);
+  if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar);
+  if (!g.mark.isEmpty())
+    _draw_text(painter, g.mark, QStringLiteral("●"), MARK_PX, line.mark, Qt::AlignCenter);
+  if (!line.title.isEmpty()) _draw_text(painter, g.title, line.title, line.title_px, _text);
+  if (!line.line.isEmpty()) _draw_text(painter, g.line, line.line, MUTED_PX, _muted);
+  if (line.badge > 0) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_accent);
+    const qreal radius = std::min<qreal>(BADGE_RADIUS, g.badge.height() / 2.0);
+    painter.drawRoundedRect(QRectF(g.badge), radius, radius);
+    _draw_text(painter, g.badge, badge_text(line.badge), BADGE_PX, _on_accent, Qt::AlignCenter);
+  }
+  for (size_t b = 0; b < line.buttons.size(); ++b)
+    _paint_button(painter, line.buttons[b], g.buttons[b], int(b) == pressed);
+}
+
+void CardPainter::_paint_button(QPainter& painter, const CardButton& button, const QRect& rect,
+                                bool down) {
+  QColor face = button.accent ? (down ? Skins::pressed(_accent) : _accent)
+                              : (down ? Skins::with_alpha(_accent, 0.12) : QColor());
+  if (face.isValid()) {
+    const qreal radius = button.accent ? 18 : 16;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(rect), radius, radius);
+  }
+  const QColor ink = button.accent ? _on_accent : down ? _accent : _muted;
+  _draw_text(painter, rect, button.text, _button_px(button), ink, Qt::AlignCenter);
+}
+
+void CardPainter::_draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
+                             const QColor& color, Qt::Alignment align) {
+  const QStaticText& shaped = _shaped(text, px, box.width(), false);
+  const QSizeF size = shaped.size();
+  qreal x = box.left();
+  if (align & Qt::AlignHCenter) x += (box.width() - size.width()) / 2.0;
+  const qreal y = box.top() + (box.height() - size.height()) / 2.0;
+  painter.setFont(_font(px));
+  painter.setPen(color);
+  painter.drawStaticText(QPointF(x, y), shaped);
+}
+
+const QPixmap& CardPainter::_corners(qreal dpr) {
+  if (_corner_pixmap.isNull() || _corner_pixmap.devicePixelRatio() != dpr) {
+    const int side = 2 * RADIUS;
+    QPixmap disc(QSize(side, side) * dpr);
+    disc.setDevicePixelRatio(dpr);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_card);
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.end();
+    _corner_pixmap = disc;
+  }
+  return _corner_pixmap;
+}
+
+void CardPainter::_paint_frame(QPainter& painter, const QRect& rect) {
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  const QPixmap& disc = _corners(dpr);
+  const int r = std::min({RADIUS, rect.width() / 2, rect.height() / 2});
+  // The panel: its middle as plain fills, the four corners as quarters of one disc.
+  painter.fillRect(QRect(rect.left() + r, rect.top(), rect.width() - 2 * r, rect.height()), _card);
+  painter.fillRect(QRect(rect.left(), rect.top() + r, r, rect.height() - 2 * r), _card);
+  painter.fillRect(QRect(rect.right() + 1 - r, rect.top() + r, r, rect.height() - 2 * r), _card);
+  const qreal q = RADIUS * dpr;
+  const QRectF quarters[4] = {{0, 0, q, q}, {q, 0, q, q}, {0, q, q, q}, {q, q, q, q}};
+  const QPoint corners[4] = {rect.topLeft(), QPoint(rect.right() + 1 - r, rect.top()),
+                             QPoint(rect.left(), rect.bottom() + 1 - r),
+                             QPoint(rect.right() + 1 - r, rect.bottom() + 1 - r)};
+  for (int i = 0; i < 4; ++i)
+    painter.drawPixmap(QRectF(corners[i], QSizeF(r, r)), disc, quarters[i]);
+}
+
+const QPixmap& CardPainter::_disc(int side, const QColor& dot, qreal dpr) {
+  const QString key = QStringLiteral("%1|%2|%3").arg(side).arg(dot.rgba()).arg(dpr);
+  auto it = _discs.find(key);
+  if (it == _discs.end()) {
+    const int extent = side + Avatar::RING_PX;
+    QPixmap pixmap(QSize(extent, extent) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    Avatar::paint_disc(p, QPointF(0, 0), side, _disc_fill, dot);
+    p.end();
+    it = _discs.insert(key, pixmap);
+  }
+  return it.value();
+}
+
+QPixmap CardPainter::_head(const QString& name, int side) {
+  const Value look = Avatar::look_of(name);
+  if (look.is_null()) return {};
+  const QString path = ImageCache::head_path(look);
+  const QString key = path + QLatin1Char('|') + QString::number(side);
+  const auto it = _heads.constFind(key);
+  if (it != _heads.constEnd()) return it.value();
+  if (_heads.size() > HEADS_KEPT) _heads.clear();
+  _heads.insert(key, QPixmap());  // asked once; a picture that never comes is not asked again
+  _fetching = true;
+  ImageCache::fetch(path, &_alive, [this, key, side](const QImage& picture) {
+    _heads.insert(
+        key, QPixmap::fromImage(picture).scaled(Avatar::head_rect(side).size(), Qt::KeepAspectRatio,
+                                                Qt::FastTransformation));
+    // Delivered at once from memory, it is drawn by the paint that asked for it.
+    if (!_fetching && _on_picture) _on_picture();
+  });
+  _fetching = false;
+  return _heads.value(key);
+}
+
+void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const QRect& square) {
+  const int side = line.avatar_side;
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  painter.drawPixmap(square.topLeft(), _disc(side, line.dot, dpr));
+  const QPixmap head = _head(line.avatar, side);
+  if (!head.isNull()) {
+    const QRect place = Avatar::head_rect(side).translated(square.topLeft());
+    const QSize size = head.size() / head.devicePixelRatio();
+    painter.drawPixmap(QRect(QPoint(place.center().x() - size.width() / 2 + 1,
+                                    place.center().y() - size.height() / 2 + 1),
+                             size),
+                       head);
+    return;
+  }
+  _draw_text(painter, QRect(square.topLeft(), QSize(side, side)), Avatar::initial_of(line.avatar),
+             int(Avatar::INITIAL_SHARE * side), _muted, Qt::AlignCenter);
+}
+
+QString CardPainter::text(const Card& card) {
+  QStringList out;
+  if (!card.note.isEmpty()) out << card.note;
+  if (!card.heading.isEmpty()) out << card.heading;
+  for (const CardLine& line : card.lines) {
+    if (!line.title.isEmpty()) out << line.title;
+    if (!line.line.isEmpty()) out << line.line;
+    if (line.badge > 0) out << badge_text(line.badge);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+CardRows::CardRows(std::shared_ptr<CardPainter> painter, CardOf card_of, OnTap on_tap)
+    : _painter(std::move(painter)), _card_of(std::move(card_of)), _on_tap(std::move(on_tap)) {}
+
+int CardRows::height(int index, int width) {
+  return _painter->height(_card_of(index), width);
+}
+
+void CardRows::paint(QPainter& painter, const QRect& rect, int index, int pressed) {
+  _painter->paint(painter, rect, _card_of(index), pressed);
+}
+
+std::vector<RowPart> CardRows::parts(int index, const QSize& size) {
+  return _painter->parts(_card_of(index), size);
+}
+
+void CardRows::tap(int index, int part) {
+  if (part < 0 || !_on_tap) return;
+  const Card card = _card_of(index);
+  for (int line = 0; line < int(card.lines.size()); ++line) {
+    const std::vector<CardButton>& buttons = card.lines[size_t(line)].buttons;
+    if (part < int(buttons.size())) {
+      _on_tap(index, line, buttons[size_t(part)].id);
+      return;
+    }
+    part -= int(buttons.size());
+  }
+}
+
+QString CardRows::text(int index) {
+  return CardPainter::text(_card_of(index));
+}
+
+QString CardRows::key(int index) {
+  return _card_of(index).key;
+}
+
+}  // namespace vorn

@@ -1,0 +1,153 @@
+#pragma once
+
+// Painted card rows for RowList: the shape the people and channel lists share, drawn by the
+// list itself instead of a card of widgets. A card holds lines; a line is an avatar (or a
+// coloured "●"), a title over a muted line, an unread badge and buttons, laid out as the
+// widget factory lays out such a row (ROW_HEIGHT buttons, 14 px between parts, the Card panel's
+// radius and padding). A card may also be a plain muted note with no panel.
+//
+// CardPainter draws cards and keeps what drawing needs from one frame to the next: texts
+// shaped once (QStaticText, elided to their width), the avatar discs, the panel's corners, the
+// head pictures (fetched through ImageCache when a row with that player is drawn). CardRows is
+// the RowPainter that asks its owner for the card of an item and reports taps on its buttons.
+//
+//   auto cards = std::make_shared<CardPainter>(skin, [list] { list->update(); });
+//   .painter = [=](int) { return new CardRows(cards, [this](int i) { return card_of(i); },
+//                                             [this](int i, int line, int id) { ... }); }
+//
+// Interface thread only. Player names should reach a card through visible_name().
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QStaticText>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/row_painter.h"
+#include "kit/skins.h"
+
+namespace vorn {
+
+struct CardButton {
+  QString text;
+  int id = 0;  // the owner's name for the button, reported with a tap
+  bool accent = false;
+  QString object_name = {};
+};
+
+struct CardLine {
+  QString avatar;  // the player whose avatar leads the line; empty: none
+  int avatar_side = 76;
+  QColor dot = QColor(0, 0, 0, 0);  // the avatar's status dot; transparent: none
+  QColor mark = QColor();           // a "●" leading the line instead; invalid: none
+  QString title;
+  int title_px = 28;
+  QString line;  // muted, under the title
+  int badge = 0;
+  std::vector<CardButton> buttons = {};
+};
+
+struct Card {
+  QString key;  // RowPainter::key
+  bool framed = true;
+  QString heading = {};  // a title over the lines
+  int heading_px = 28;
+  QString note = {};  // a muted text wrapped to the width (an empty list's hint)
+  std::vector<CardLine> lines = {};
+  int spacing = 8;  // between the heading and the lines
+};
+
+class CardPainter {
+ public:
+  static constexpr int RADIUS = 22;
+  static constexpr int PADDING = 22;
+  static constexpr int GAP = 14;
+  static constexpr int BUTTON_SIDE = 84;
+  static constexpr int FLAT_PADDING = 12;
+  static constexpr int ACCENT_PADDING = 16;
+  static constexpr int ICON_PX = 42;
+  static constexpr int MUTED_PX = 24;
+  static constexpr int BADGE_PX = 24;
+  static constexpr int BADGE_PADDING = 6;
+  static constexpr int BADGE_RADIUS = 18;
+  static constexpr int MARK_PX = 30;
+  // Shaped texts kept before the cache starts again (a few screens of rows).
+  static constexpr int TEXTS_KEPT = 4000;
+  static constexpr int HEADS_KEPT = 300;
+
+  // on_picture: a head picture arrived; the owner repaints.
+  CardPainter(const Skins& skin, std::function<void()> on_picture);
+
+  int height(const Card& card, int width);
+  void paint(QPainter& painter, const QRect& rect, const Card& card, int pressed);
+  // The buttons of every line, in order, in card coordinates of a card of that size.
+  std::vector<RowPart> parts(const Card& card, const QSize& size);
+  // The card's texts in reading order, one per line (the badge as it reads, " 3 ").
+  static QString text(const Card& card);
+
+ private:
+  struct LineGeometry {
+    QRect avatar, mark, title, line, badge;
+    std::vector<QRect> buttons;
+  };
+  LineGeometry _lay_out(const CardLine& line, const QRect& area);
+  int _line_height(const CardLine& line);
+  int _heading_height(const Card& card);
+  void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed);
+  void _paint_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
+  void _paint_frame(QPainter& painter, const QRect& rect);
+  void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square);
+  void _draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
+                  const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+  const QStaticText& _shaped(const QString& text, int px, int width, bool wrap);
+  const QFont& _font(int px);
+  int _advance(const QString& text, int px);
+  int _text_height(int px);
+  QSize _badge_size(int count);
+  int _button_width(const CardButton& button);
+  static int _button_px(const CardButton& button);
+  const QPixmap& _disc(int side, const QColor& dot, qreal dpr);
+  const QPixmap& _corners(qreal dpr);
+  QPixmap _head(const QString& name, int side);
+
+  QColor _text, _muted, _card, _disc_fill, _accent, _on_accent;
+  QFont _base;
+  QHash<int, QFont> _fonts;
+  QHash<int, int> _heights;
+  QHash<QString, QStaticText> _texts;
+  QHash<QString, int> _advances;
+  QHash<QString, QPixmap> _discs;
+  QPixmap _corner_pixmap;
+  QHash<QString, QPixmap> _heads;  // path/side -> scaled head; null: asked, not here yet
+  std::function<void()> _on_picture;
+  bool _fetching = false;
+  QObject _alive;  // context of the picture callbacks
+};
+
+class CardRows : public RowPainter {
+ public:
+  using CardOf = std::function<Card(int index)>;
+  // A button was tapped: the item, the line in its card and the button's id.
+  using OnTap = std::function<void(int index, int line, int button)>;
+
+  CardRows(std::shared_ptr<CardPainter> painter, CardOf card_of, OnTap on_tap);
+
+  int height(int index, int width) override;
+  void paint(QPainter& painter, const QRect& rect, int index, int pressed) override;
+  std::vector<RowPart> parts(int index, const QSize& size) override;
+  void tap(int index, int part) override;
+  QString text(int index) override;
+  QString key(int index) override;
+
+ private:
+  std::shared_ptr<CardPainter> _painter;
+  CardOf _card_of;
+  OnTap _on_tap;
+};
+
+}  // namespace vorn
