@@ -7,10 +7,15 @@
 //   MS chat_flush_full   the full store written to disk
 //   MS chat_open_200     a conversation of 200 messages opened: 40 rows built and laid out
 //   MS chat_older_page   the next 40 rows while scrolled up, built and laid out
+//   MS chat_search_200   a search over a full conversation of 200 messages (some with item
+//                        tags): every match found, the count and the current one known
+//   MS chat_search_shown the same typed into the open conversation's search field: the
+//                        shown rows ringed, the count shown, the view on the match
 // on the offscreen platform.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -21,6 +26,8 @@
 
 #include "bench_env.h"
 #include "chat/chat_screen.h"
+#include "chat/chat_search.h"
+#include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -39,6 +46,8 @@ QString peer_name(int p) {
   return QString("Peer%1").arg(p);
 }
 QString line(int i) {
+  if (i % 10 == 3)
+    return QString("Продам <item=501,0,0,0,0,0,1>Красное зелье</item> за %1 z, пиши").arg(i);
   return QString("Сообщение номер %1: собираемся у ворот в девять, не опаздывай").arg(i);
 }
 
@@ -115,6 +124,19 @@ void bench_flush() {
   std::printf("MS chat_flush_full %.2f\n", flush / 1000.0);
 }
 
+void bench_search() {
+  ChatStore store;
+  store.merge(full_history(1), "Aria");
+  const ChatList& list = store.messages(peer_name(7));
+  ChatSearch search;
+  int n = 0;
+  // Each run a query of its own, as typing changes it: "ворот", "зелье", ...
+  const QStringList queries = {"ворот", "ЗЕЛЬЕ", "номер 19", "не опаздывай", "нет такого"};
+  const double us = time_us({}, [&] { search.find(list, queries[n++ % queries.size()]); });
+  std::printf("MS chat_search_200 %.3f\n", us / 1000.0);
+  if (list.size() != size_t(PER_PEER)) std::fprintf(stderr, "search bench: %zu\n", list.size());
+}
+
 void settle_layout() {
   for (int level = 0; level < 4; ++level) QCoreApplication::sendPostedEvents();
 }
@@ -157,6 +179,15 @@ void bench_screen() {
   std::printf("MS chat_older_page %.2f\n", older / 1000.0);
   if (chat.rows().size() != size_t(2 * ChatScreen::PAGE))
     std::fprintf(stderr, "chat bench: %zu rows after an older page\n", chat.rows().size());
+
+  // Matches among the newest rows, so the figure is the search and its marks, not a page.
+  app._open_chat("Peer7", false);
+  settle_layout();
+  chat.open_search();
+  int n = 0;
+  const double shown = time_us(
+      {}, [&] { chat.search_bar()->field()->setText(n++ % 2 == 0 ? "номер 19" : "номер 18"); });
+  std::printf("MS chat_search_shown %.3f\n", shown / 1000.0);
 }
 
 }  // namespace
@@ -164,6 +195,7 @@ void bench_screen() {
 int main(int argc, char** argv) {
   const vorn::bench::BenchEnv env(argc, argv);
   bench_store();
+  bench_search();
   bench_flush();
   bench_screen();
   return 0;

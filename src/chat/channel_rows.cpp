@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "chat/new_divider.h"
+#include "chat/unread_marks.h"
+#include "kit/jump_button.h"
 #include "kit/pull_scroll.h"
 #include "kit/stick_scroll.h"
 #include "kit/widgets.h"
@@ -30,7 +33,10 @@ void drop_widget(QWidget* widget) {
 }  // namespace
 
 ChannelRows::ChannelRows(const Widgets& w, Builder build, Counter count, QWidget* parent)
-    : QWidget(parent), _build(std::move(build)), _count(std::move(count)) {
+    : QWidget(parent),
+      _build(std::move(build)),
+      _count(std::move(count)),
+      _muted(w.skin.color("muted")) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   _list = w.vbox(ROW_SPACING);
@@ -45,6 +51,10 @@ ChannelRows::ChannelRows(const Widgets& w, Builder build, Counter count, QWidget
   }
   column->addWidget(_area);
   connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChannelRows::_on_scroll);
+  connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChannelRows::update_jump);
+  connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChannelRows::update_jump);
+  _jump = new JumpButton(w.skin, _area);
+  connect(_jump, &QAbstractButton::clicked, this, &ChannelRows::to_bottom);
   FrameLoop::current()->add_frame_callback([this](double) { _on_frame(); }, this);
 }
 
@@ -78,22 +88,73 @@ void ChannelRows::remove_above() {
   _above = nullptr;
 }
 
-void ChannelRows::reset(QWidget* above, bool stick, int position) {
+void ChannelRows::_build_from(QWidget* above, int first) {
   _loading = true;
   _settle_frames = 0;
+  _land_frames = 0;
   _clear();
   if (above) {
     _list->box()->insertWidget(1, above);
     _above = above;
   }
   const int count = _count();
-  _first = std::max(0, count - PAGE);
+  _first = std::clamp(first, 0, std::max(0, count - PAGE));
   for (int i = _first; i < count; ++i) {
-    QWidget* row = _build(i);
+    QWidget* row = _make(i);
     _list->box()->addWidget(row);
     _rows.push_back(row);
   }
   PullScroll::pass_touch(_list);
+}
+
+QWidget* ChannelRows::_make(int index) {
+  QWidget* row = _build(index);
+  const UnreadMarks* marks = _marks ? _marks() : nullptr;
+  if (!marks || marks->divider(_count()) != index) return row;
+  // The divider travels with its line's row: both come and go together.
+  auto* with_divider = new QWidget;
+  with_divider->setObjectName("divider_row");
+  auto* column = new QVBoxLayout(with_divider);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(ROW_SPACING);
+  column->addWidget(new NewDivider(_muted));
+  column->addWidget(row);
+  return with_divider;
+}
+
+void ChannelRows::open_at(QWidget* above, int index) {
+  _build_from(above, index);
+  const int at = index - _first;
+  _land_row = at >= 0 && at < shown() ? _rows[size_t(at)] : nullptr;
+  _land_frames = SCROLL_FRAMES;
+}
+
+void ChannelRows::to_bottom() {
+  if (UnreadMarks* marks = _marks ? _marks() : nullptr) marks->reached_bottom();
+  _stick();
+  update_jump();
+}
+
+void ChannelRows::_land() {
+  QScrollBar* bar = _area->verticalScrollBar();
+  const bool fits = !_land_row || _list->height() - _land_row->y() <= _area->viewport()->height();
+  bar->setValue(fits ? bar->maximum() : _land_row->y());
+}
+
+void ChannelRows::update_jump() {
+  UnreadMarks* marks = _marks ? _marks() : nullptr;
+  if (!marks) return;
+  const QScrollBar* bar = _area->verticalScrollBar();
+  const bool at_bottom = StickScroll::at_bottom(_area);
+  if (at_bottom && !_loading) marks->reached_bottom();
+  // Far up, the way back is offered even when nothing new came.
+  const bool far = bar->maximum() - bar->value() > _area->viewport()->height();
+  _jump->set_count(marks->arrived());
+  _jump->setVisible(!at_bottom && (marks->arrived() > 0 || far));
+}
+
+void ChannelRows::reset(QWidget* above, bool stick, int position) {
+  _build_from(above, _count() - PAGE);
   if (stick) {
     _stick();
   } else {
@@ -117,10 +178,12 @@ bool ChannelRows::append(bool trimmed, bool to_bottom) {
   }
   const int count = _count();
   if (_rows.empty() || !reaches(count - 1)) return false;
-  QWidget* row = _build(count - 1);
+  QWidget* row = _make(count - 1);
   _list->box()->addWidget(row);
   _rows.push_back(row);
   PullScroll::pass_touch(row);
+  if (UnreadMarks* marks = _marks ? _marks() : nullptr)
+    marks->appended(1, was_at_bottom || to_bottom);
   if (was_at_bottom || to_bottom) {
     _stick();
     if (shown() > KEEP_AT_BOTTOM) {
@@ -131,6 +194,7 @@ bool ChannelRows::append(bool trimmed, bool to_bottom) {
   } else {
     StickScroll::keep_after_drop(_area, dropped);
   }
+  update_jump();
   return true;
 }
 
@@ -166,7 +230,7 @@ void ChannelRows::load_older() {
   _anchor_offset = _anchor ? _anchor->y() - bar->value() : 0;
   const int from = std::max(0, _first - PAGE);
   for (int i = _first - 1; i >= from; --i) {
-    QWidget* row = _build(i);
+    QWidget* row = _make(i);
     _list->box()->insertWidget(_lead(), row);
     _rows.push_front(row);
     PullScroll::pass_touch(row);
@@ -187,6 +251,15 @@ void ChannelRows::_on_frame() {
     if (_stick_frames == 0) {
       _loading = false;
       _fill_up();
+    }
+  }
+  if (_land_frames > 0) {
+    _land_frames -= 1;
+    _land();
+    if (_land_frames == 0) {
+      _loading = false;
+      _fill_up();
+      update_jump();
     }
   }
   if (_position_frames > 0) {

@@ -12,6 +12,7 @@
 //
 // Runs on the interface thread; scrolling waits frames of the current frame loop.
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <deque>
@@ -21,6 +22,8 @@ class QScrollArea;
 
 namespace vorn {
 
+class JumpButton;
+class UnreadMarks;
 class VBox;
 class Widgets;
 
@@ -54,6 +57,15 @@ class ChannelRows : public QWidget {
   // Removes every row and builds the newest PAGE; above (may be null) goes on top. After a
   // frame the view moves to the bottom when stick, else to position.
   void reset(QWidget* above, bool stick, int position = 0);
+  // Like reset, with the rows reaching up to the line at index; once they are laid out the
+  // view opens with that row at the top when the rows from it on do not fit, else at the end.
+  void open_at(QWidget* above, int index);
+  void to_bottom();
+  // The marks of the lines shown (the divider, what arrived below), read as the view moves:
+  // reaching the end clears the count, and the jump button shows it while the view is up.
+  void set_marks(std::function<UnreadMarks*()> marks) { _marks = std::move(marks); }
+  void update_jump();
+  JumpButton* jump() const { return _jump; }
   // Adds the row of the newest line. trimmed: the channel dropped its oldest line first.
   // False when the rows do not fit the channel any more (the caller renders anew).
   bool append(bool trimmed, bool to_bottom);
@@ -73,6 +85,10 @@ class ChannelRows : public QWidget {
   void _on_frame();
   // Puts the view at the bottom over the coming frames.
   void _stick();
+  void _build_from(QWidget* above, int first);
+  // The line's row, under the divider when the divider stands above that line.
+  QWidget* _make(int index);
+  void _land();
   int _lead() const;
   void _clear();
   // The rows still describe a stretch of the channel's lines.
@@ -97,6 +113,12 @@ class ChannelRows : public QWidget {
   int _settle_range = 0;
   QPointer<QWidget> _anchor;
   int _anchor_offset = 0;
+  int _land_frames = 0;
+  QPointer<QWidget> _land_row;
+
+  std::function<UnreadMarks*()> _marks;
+  QColor _muted;
+  JumpButton* _jump = nullptr;
 };
 
 }  // namespace vorn

@@ -40,6 +40,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   rows = new ChannelRows(
       *_app.w, [this](int i) { return _row(i); }, [this] { return int(_channel.lines().size()); });
   rows->list()->setObjectName(this->kind() + "_list");
+  rows->set_marks([this] { return &_channel.marks; });
   column->addWidget(rows, 1);
   HBox* bottom = _app.w->hbox(12);
   edit = _app.w->edit(L::t(_channel.kind().hint));
@@ -143,7 +144,12 @@ void ChannelScreen::render(bool stay) {
     hint = _app.w->label(L::t("Сообщений пока нет. Пишите — увидят и в игре, и в приложении."),
                          "Muted");
   if (hint) hint->setObjectName(kind() + "_hint");
-  rows->reset(hint, stick, position);
+  const int divider = _channel.marks.divider(int(_channel.lines().size()));
+  if (_land_on_divider && divider >= 0)
+    rows->open_at(hint, divider);
+  else
+    rows->reset(hint, stick, position);
+  _land_on_divider = false;
 }
 
 int ChannelScreen::add_card(VBox* list) {
@@ -167,6 +173,11 @@ int ChannelScreen::add_card(VBox* list) {
 
 void ChannelScreen::open() {
   load_draft();
+  const std::deque<GroupLine>& lines = _channel.lines();
+  const int first = UnreadMarks::first_unread(int(lines.size()), _channel.unread,
+                                              [&lines](int i) { return !lines[size_t(i)].mine; });
+  _channel.marks.open(first, int(lines.size()));
+  _land_on_divider = first >= 0;
   _channel.unread = 0;
   request();
   render();
@@ -175,6 +186,7 @@ void ChannelScreen::open() {
 }
 
 void ChannelScreen::close() {
+  _channel.marks.clear();
   _app._show("home");
   _app._render_friends();
 }

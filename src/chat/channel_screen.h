@@ -60,6 +60,8 @@ class ChannelScreen : public QWidget {
 
   App& _app;
   GroupChannel& _channel;
+  // The next render opens the view at the divider.
+  bool _land_on_divider = false;
 };
 
 }  // namespace vorn

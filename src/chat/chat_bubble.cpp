@@ -6,6 +6,7 @@
 
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
+#include "chat/new_divider.h"
 #include "kit/status_mark.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
@@ -71,17 +72,7 @@ void ChatRow::paintEvent(QPaintEvent*) {
 }
 
 void ChatRow::_paint_divider(QPainter& painter) {
-  const QString text = L::t("Новые сообщения");
-  QFont font = this->font();
-  font.setPixelSize(DIVIDER_FONT_SIZE);
-  painter.setFont(font);
-  const QRect band(0, 0, width(), DIVIDER_HEIGHT - MARGIN);
-  const int text_width = QFontMetrics(font).horizontalAdvance(text) + 2 * MARGIN;
-  const int middle = band.center().y();
-  painter.setPen(QPen(muted_, 2));
-  painter.drawLine(0, middle, (width() - text_width) / 2, middle);
-  painter.drawLine((width() + text_width) / 2, middle, width(), middle);
-  painter.drawText(band, Qt::AlignCenter, text);
+  NewDivider::paint(painter, QRect(0, 0, width(), DIVIDER_HEIGHT - MARGIN), muted_, font());
 }
 
 QLayout* ChatRow::_bubble(App& app, ChatLinks& links, const Retry& retry) {

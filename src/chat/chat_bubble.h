@@ -30,7 +30,6 @@ class ChatRow : public HBox {
   static constexpr int STATUS_SPACING = 6;
   static constexpr int STATUS_FONT_SIZE = 22;
   static constexpr int DIVIDER_HEIGHT = 64;
-  static constexpr int DIVIDER_FONT_SIZE = 22;
   static constexpr int MATCH_RING = 3;
   static constexpr int CURRENT_RING = 6;
 

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
 #include "platform/l.h"
@@ -41,7 +42,8 @@ QString ChatDrafts::preview(const QString& key) const {
   if (draft.isEmpty()) return QString();
   QString shown = draft.left(PREVIEW_MAX);
   if (shown.size() < draft.size()) shown += "…";
-  return L::t("Черновик: %1").arg(shown);
+  // Typed text may hold direction controls: they end with it, not with the line.
+  return L::t("Черновик: %1").arg(isolate(shown));
 }
 
 void ChatDrafts::set(const QString& key, const QString& text) {

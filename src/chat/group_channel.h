@@ -12,6 +12,7 @@
 #include <QString>
 #include <deque>
 
+#include "chat/unread_marks.h"
 #include "wire/value.h"
 
 namespace vorn {
@@ -54,6 +55,8 @@ class GroupChannel {
   const Value::Array& members() const;
   const std::deque<GroupLine>& lines() const { return _lines; }
   int unread = 0;
+  // The divider and the jump button's count of the open channel.
+  UnreadMarks marks;
 
   // "Группа «Name»" when a member, else the kind's title alone (translated).
   QString title() const;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <vector>
 
+#include "chat/unread_marks.h"
 #include "wire/value.h"
 
 namespace vorn {
@@ -46,6 +47,7 @@ class WorldChannels {
     qint64 seen = 0;  // newest message id counted as seen
     bool more = false;
     qint64 older_asked = 0;  // the oldest id an older-page request went out with; 0: none
+    UnreadMarks marks;       // the divider and the jump button's count while shown
   };
 
   // What a history answer did to its channel.

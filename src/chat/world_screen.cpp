@@ -58,6 +58,7 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
       *_app.w, [this](int i) { return _row(i); },
       [this] { return int(_channels().channel(_channels().current).lines.size()); });
   rows->list()->setObjectName("world_list");
+  rows->set_marks([this] { return &_channels().channel(_channels().current).marks; });
   column->addWidget(rows, 1);
 
   HBox* bottom = _app.w->hbox(12);
@@ -188,7 +189,13 @@ void WorldScreen::_on_history(const Value::Array& p) {
 void WorldScreen::select(const QString& key) {
   WorldChannels& channels = _channels();
   channels.current = WorldChannels::known(key) ? key : QString(WorldChannels::WORLD);
-  channels.channel(channels.current).unread = 0;
+  WorldChannels::Channel& shown = channels.channel(channels.current);
+  const int first = UnreadMarks::first_unread(
+      int(shown.lines.size()), shown.unread,
+      [&shown](int i) { return !shown.lines[size_t(i)].mine && !shown.lines[size_t(i)].rare; });
+  shown.marks.open(first, int(shown.lines.size()));
+  _land_on_divider = first >= 0;
+  shown.unread = 0;
   edit->setPlaceholderText(L::t(WorldChannels::hint(channels.current)));
   load_draft();
   render();
@@ -227,7 +234,13 @@ void WorldScreen::render() {
     header->subtitle->setText(
         L::t("Пишут с 10 уровня: «Мир» — раз в 10 с, «Торговля» — раз в 30 с"));
   _render_tabs();
-  rows->reset(_above(), true);
+  const WorldChannels::Channel& shown = _channels().channel(_channels().current);
+  const int divider = shown.marks.divider(int(shown.lines.size()));
+  if (_land_on_divider && divider >= 0)
+    rows->open_at(_above(), divider);
+  else
+    rows->reset(_above(), true);
+  _land_on_divider = false;
 }
 
 QWidget* WorldScreen::_row(int index) const {
@@ -285,6 +298,7 @@ void WorldScreen::open() {
 }
 
 void WorldScreen::close() {
+  for (const QString& key : WorldChannels::KEYS) _channels().channel(key).marks.clear();
   _app._show("home");
   _app._render_online();
 }

@@ -69,6 +69,8 @@ class WorldScreen : public QWidget {
 
   App& _app;
   QPushButton* _tabs[2] = {nullptr, nullptr};
+  // The next render opens the view at the divider.
+  bool _land_on_divider = false;
 };
 
 }  // namespace vorn

@@ -64,6 +64,7 @@ void Tour::_add_screens(const QString& skin) {
                       [this, page, skin] { _shot(QString("%1_home_%2").arg(skin, page)); }});
   }
   _add_conversations(skin);
+  _add_extras(skin);
   _add_channels(skin);
   _add_settings_screens(skin);
 }
@@ -248,12 +249,20 @@ void Tour::_build_steps() {
                       if (_app._settings) _app._settings->choose_language("en");
                     }});
   _steps.push_back({"shot english", on("home"), [this] { _shot("white_home_online_en"); }});
+  _add_extras("white_en");
   _steps.push_back({"english settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot english settings", on("settings"), [this] {
                       _shot("white_settings_en");
                       if (_app._settings) _app._settings->choose_language("ru");
                     }});
   _steps.push_back({"back home again", on("settings"), [this] { _app._go_back(); }});
+  // The other two skins, for what only the chat screens draw themselves.
+  for (const char* other : {"pink", "blue"}) {
+    _steps.push_back(
+        {QString("skin ") + other, on("home"), [this, other] { _app._set_skin(other); }});
+    _add_extras(other);
+  }
+  _steps.push_back({"white again", on("home"), [this] { _app._set_skin("white"); }});
   _steps.push_back({"white list", on("home"), [this] { _app._change_character(); }});
   _steps.push_back({"shot white list", on("chars"), [this] { _shot("white_chars"); }});
   _steps.push_back({"sign out", on("chars"), [this] { _app._sign_out(); }});

@@ -59,6 +59,9 @@ class Tour : public QObject {
   // Whispers: a conversation with its history and own messages in each state, and a failed one.
   void _add_conversations(const QString& skin);
   void _whisper(const QString& text);
+  // Beyond the basics: a draft on the friends page, the new-messages divider and the jump
+  // button, the search, the copy sheet (tour_extras.cpp).
+  void _add_extras(const QString& skin);
   // The settings screen, and the notification settings in three parts.
   void _add_settings_screens(const QString& skin);
   // Scrolls a screen's scroll area to a fraction of its length.

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "kit/bidi_text.h"
 #include "platform/frame_loop.h"
 #include "platform/logging.h"
 #include "support/file_probe.h"
@@ -101,9 +102,13 @@ TEST_F(ChatDraftsTest, ThePreviewIsOneShortLine) {
   const QString key = ChatDrafts::whisper_key("Alice");
   EXPECT_EQ(drafts.preview(key), "");
   drafts.set(key, "  привет,\tкак дела  ");
-  EXPECT_EQ(drafts.preview(key), "Черновик: привет, как дела");
+  EXPECT_EQ(drafts.preview(key), "Черновик: " + isolate("привет, как дела"));
   drafts.set(key, QString(60, 'x'));
-  EXPECT_EQ(drafts.preview(key), "Черновик: " + QString(ChatDrafts::PREVIEW_MAX, 'x') + "…");
+  EXPECT_EQ(drafts.preview(key),
+            "Черновик: " + isolate(QString(ChatDrafts::PREVIEW_MAX, 'x') + "…"));
+  // An override typed into the field ends with the draft.
+  drafts.set(key, QString::fromUtf8("\u202eолов"));
+  EXPECT_TRUE(drafts.preview(key).endsWith(QChar(0x2069)));
 }
 
 }  // namespace

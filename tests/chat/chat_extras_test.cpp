@@ -9,14 +9,17 @@
 #include <QScrollBar>
 
 #include "chat/bottom_sheet.h"
+#include "chat/channel_rows.h"
 #include "chat/channel_screen.h"
 #include "chat/chat_bubble.h"
 #include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
+#include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "dev_whispers.h"
+#include "kit/bidi_text.h"
 #include "kit/jump_button.h"
 #include "kit/row_list.h"
 #include "shell/app_fixture.h"
@@ -111,7 +114,7 @@ TEST_F(ChatExtrasTest, DraftsOutliveScreensRebuildsAPauseAndARestartAndSendingCl
   app->_party->edit->insert("кто со мной?");
   app->_close_chat();
   app->_select_page("friends");
-  EXPECT_EQ(friend_line("Alice"), "Черновик: до встречи у ворот");
+  EXPECT_EQ(friend_line("Alice"), "Черновик: " + isolate("до встречи у ворот"));
   EXPECT_NE(friend_line("Mirek"), "") << "no draft: the usual line";
   EXPECT_FALSE(friend_line("Mirek").startsWith("Черновик"));
 
@@ -261,6 +264,40 @@ TEST_F(ChatExtrasTest, AChannelLineCopiesToo) {
   EXPECT_EQ(sheet_button("sheet_retry"), nullptr);
   click_widget(sheet_button("sheet_copy"));
   EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(ChatExtrasTest, TheWorldChannelOpensAtItsDividerAndCountsWhatArrivesBelow) {
+  enter(1001);
+  auto world_line = [&](const QString& text, int id) {
+    server.send("Aria", "WorldChat",
+                {"world", "Borin", Value(text.toStdString()), 0, Value::array({0, 1, 1}), id});
+  };
+  for (int i = 0; i < 30; ++i) world_line(QString("мир %1").arg(i), 5000 + i);
+  WorldChannels& channels = *app->world_channels;
+  ASSERT_TRUE(wait([&] { return channels.unread(WorldChannels::WORLD) == 30; }));
+  const int first_unread = int(channels.channel(WorldChannels::WORLD).lines.size()) - 30;
+  app->_world->open();
+  ChannelRows& rows = *app->_world->rows;
+  QScrollBar* world_bar = rows.area()->verticalScrollBar();
+  ASSERT_TRUE(wait([&] { return !rows.loading(); }));
+  wait([] { return false; }, 0.05);
+  std::vector<QWidget*> dividers;
+  for (QWidget* row : rows.rows())
+    if (row->objectName() == "divider_row") dividers.push_back(row);
+  ASSERT_EQ(dividers.size(), 1u);
+  EXPECT_EQ(dividers[0], rows.rows()[size_t(first_unread - rows.first())]);
+  EXPECT_EQ(world_bar->value(), dividers[0]->y()) << "thirty lines do not fit: opened there";
+  EXPECT_LT(world_bar->value(), world_bar->maximum());
+
+  world_line("ещё один", 6000);
+  world_line("и ещё", 6001);
+  ASSERT_TRUE(wait([&] { return rows.jump()->count() == 2; }));
+  EXPECT_TRUE(rows.jump()->isVisible());
+  click_widget(rows.jump());
+  ASSERT_TRUE(wait([&] { return world_bar->value() == world_bar->maximum(); }));
+  EXPECT_EQ(rows.jump()->count(), 0);
+  EXPECT_FALSE(rows.jump()->isVisible());
+  EXPECT_EQ(channels.unread(WorldChannels::WORLD), 0);
 }
 
 TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn) {
