@@ -4,7 +4,9 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QTcpServer>
+#include <QUrlQuery>
 
 #include "dev_control.h"
 #include "dev_pictures.h"
@@ -34,17 +36,22 @@ QByteArray page(const QString& title, const QString& body) {
       .toUtf8();
 }
 
-// Only the machine itself, naming the server by a loopback name (which keeps pages of other
-// sites, resolved to 127.0.0.1, out), and for changes a JSON body (which a cross-site form
-// cannot send without a preflight that this site never grants).
+// The request names the server by a loopback name, which keeps pages of other sites whose
+// names resolve to 127.0.0.1 out.
+bool loopback_host(const QHttpServerRequest& request) {
+  const QString host =
+      QString::fromLatin1(request.value("Host")).section(QLatin1Char(':'), 0, 0).toLower();
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
+}
+
+// Only the machine itself, by a loopback name, and for changes a JSON body (which a
+// cross-site form cannot send without a preflight that this site never grants).
 bool control_allowed(const QHttpServerRequest& request, QString& why) {
   if (!request.remoteAddress().isLoopback()) {
     why = QStringLiteral("control is for this machine only");
     return false;
   }
-  const QString host =
-      QString::fromLatin1(request.value("Host")).section(QLatin1Char(':'), 0, 0).toLower();
-  if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost")) {
+  if (!loopback_host(request)) {
     why = QStringLiteral("control answers only to 127.0.0.1 or localhost");
     return false;
   }
@@ -54,6 +61,36 @@ bool control_allowed(const QHttpServerRequest& request, QString& why) {
     return false;
   }
   return true;
+}
+
+// A confirmation comes from this site's own page: by a loopback name, from this origin when
+// the browser names one, with the token that page was given.
+bool confirmation_allowed(const QHttpServerRequest& request, const QString& token, QString& why) {
+  if (!loopback_host(request)) {
+    why = QStringLiteral("the sign-in page answers only to 127.0.0.1 or localhost");
+    return false;
+  }
+  const QByteArray origin = request.value("Origin");
+  if (!origin.isEmpty() && origin != "http://" + request.value("Host")) {
+    why = QStringLiteral("a sign-in confirmed from another site (Origin %1)")
+              .arg(QString::fromLatin1(origin));
+    return false;
+  }
+  const QString sent =
+      QUrlQuery(QString::fromUtf8(request.body())).queryItemValue(QStringLiteral("token"));
+  if (token.isEmpty() || sent != token) {
+    why = QStringLiteral("a sign-in confirmed without the token of its page");
+    return false;
+  }
+  return true;
+}
+
+QString new_page_token() {
+  QByteArray bytes(16, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                        bytes.size() / int(sizeof(quint32)));
+  return QString::fromLatin1(
+      bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 }  // namespace
@@ -124,17 +161,30 @@ DevSite::Reply DevSite::_sign_in_page(const QHttpServerRequest& request, const Q
     return {500, HTML, page(QStringLiteral("Вход через сайт не настроен"), {})};
   }
   if (request.method() == QHttpServerRequest::Method::Post) {
+    QString why;
+    if (!confirmation_allowed(request, page_tokens_.value(code), why)) {
+      qCWarning(lc_devserver, "site: %s was refused", qPrintable(why));
+      return {403, HTML,
+              page(QStringLiteral("Вход не подтверждён"),
+                   QStringLiteral("<p>Подтвердить вход можно только кнопкой на странице, которую "
+                                  "открыло приложение.</p>"))};
+    }
+    page_tokens_.remove(code);
     if (!auth.confirm_code(code, login, now)) return expired;
     return {200, HTML,
             page(QStringLiteral("Вход подтверждён"),
                  QStringLiteral("<p>Вернитесь в приложение — оно войдёт само.</p>"))};
   }
+  if (page_tokens_.size() >= PAGE_TOKENS_MAX) page_tokens_.clear();
+  const QString token = page_tokens_.value(code, new_page_token());
+  page_tokens_.insert(code, token);
   const QString form =
       QStringLiteral(
           "<p>Приложение Vorn просит войти в аккаунт <b>%1</b>.</p>"
-          "<form method=\"post\" action=\"%2\"><button type=\"submit\" id=\"confirm\">"
+          "<form method=\"post\" action=\"%2\"><input type=\"hidden\" name=\"token\" "
+          "value=\"%3\"><button type=\"submit\" id=\"confirm\">"
           "Подтвердить вход</button></form>")
-          .arg(login.toHtmlEscaped(), (SIGN_IN_PATH + code).toHtmlEscaped());
+          .arg(login.toHtmlEscaped(), (SIGN_IN_PATH + code).toHtmlEscaped(), token);
   return {200, HTML, page(QStringLiteral("Вход в Vorn"), form)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The web site on 127.0.0.1: the web-site sign-in page "/app/login/<code>", the version
+// The web site on 127.0.0.1: the web-site sign-in page "/app/login/<code>" (confirmed only
+// by its own form: a loopback host, its own origin and the page's token), the version
 // document "/api/app", the download page, the pictures under "/img/", and the control
 // endpoints under "/dev/" (DevControl). Runs on the main thread.
 
@@ -16,6 +17,8 @@ class DevSite : public QAbstractHttpServer {
   Q_OBJECT
  public:
   static constexpr int PICTURE_CACHE_MAX = 512;
+  // Sign-in pages whose tokens are kept; past it they start over (a page is opened again).
+  static constexpr int PAGE_TOKENS_MAX = 256;
 
   DevSite(DevServer& server, QObject* parent = nullptr);
 
@@ -41,6 +44,8 @@ class DevSite : public QAbstractHttpServer {
   DevServer& server_;
   quint16 port_ = 0;
   QHash<QString, QByteArray> pictures_;  // path with query -> PNG
+  // Sign-in code -> the token its page carries; a confirmation must send it back.
+  QHash<QString, QString> page_tokens_;
 };
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 #include "platform/json_value.h"
 #include "server_test_base.h"
@@ -22,10 +23,12 @@ struct HttpReply {
 class SiteTest : public ServerTest {
  protected:
   HttpReply request(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                    const QByteArray& type = "application/json", const QByteArray& host = {}) {
+                    const QByteArray& type = "application/json", const QByteArray& host = {},
+                    const QByteArray& origin = {}) {
     QNetworkRequest req(QUrl(fx.site_url() + path));
     if (!type.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, type);
     if (!host.isEmpty()) req.setRawHeader("Host", host);
+    if (!origin.isEmpty()) req.setRawHeader("Origin", origin);
     QNetworkReply* reply = nam_.sendCustomRequest(req, method, body);
     EXPECT_TRUE(TestClient::wait([reply] { return reply->isFinished(); }));
     HttpReply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
@@ -35,6 +38,18 @@ class SiteTest : public ServerTest {
     return out;
   }
   HttpReply get(const QString& path) { return request("GET", path, {}, {}); }
+  // The token the sign-in page of a code carries in its form.
+  QByteArray page_token(const QString& code) {
+    static const QRegularExpression re("name=\"token\" value=\"([^\"]+)\"");
+    return re.match(QString::fromUtf8(get("/app/login/" + code).body)).captured(1).toLatin1();
+  }
+  // What the page's button sends.
+  HttpReply confirm(const QString& code, const QByteArray& token, const QByteArray& origin = {},
+                    const QByteArray& host = {}) {
+    return request("POST", "/app/login/" + code, "token=" + token,
+                   "application/x-www-form-urlencoded", host, origin);
+  }
+  QByteArray own_origin() const { return fx.site_url().toLatin1(); }
   HttpReply post(const QString& path, const QByteArray& json = "{}") {
     return request("POST", path, json);
   }
@@ -110,7 +125,7 @@ TEST_F(SiteTest, ConfirmingOnTheSiteSignsTheWaitingAppIn) {
   EXPECT_TRUE(page.type.startsWith("text/html"));
   EXPECT_TRUE(page.body.contains("method=\"post\""));
   EXPECT_TRUE(page.body.contains(("/app/login/" + code).toUtf8()));
-  EXPECT_EQ(post("/app/login/" + code, {}).status, 200);
+  EXPECT_EQ(confirm(code, page_token(code), own_origin()).status, 200);
 
   app.send("AppLink", {Value(CODE), Value(LOGIN_VERSION)});
   const DecodedPacket& list = app.next("UserCharacters");
@@ -134,11 +149,11 @@ TEST_F(SiteTest, SignInCodesExpireAndBadOnesAreRefused) {
   EXPECT_EQ(get("/app/login/" + code).status, 200);
   fx.advance_clock(DevAuth::CODE_TTL_SEC + 1);
   EXPECT_EQ(get("/app/login/" + code).status, 410);
-  EXPECT_EQ(post("/app/login/" + code, {}).status, 410);
+  EXPECT_EQ(confirm(code, "x").status, 410);
 
   // Confirmed but picked up too late.
   const QString late = code.left(20) + QStringLiteral("_late_code_");
-  EXPECT_EQ(post("/app/login/" + late, {}).status, 200);
+  EXPECT_EQ(confirm(late, page_token(late)).status, 200);
   fx.advance_clock(DevAuth::CODE_TTL_SEC + 1);
   TestClient& app = connect_client();
   app.send("AppLink", {dev_value(late), Value(LOGIN_VERSION)});
@@ -153,6 +168,39 @@ TEST_F(SiteTest, SignInCodesExpireAndBadOnesAreRefused) {
   }
   EXPECT_EQ(get("/nothing-here").status, 404);
   EXPECT_EQ(request("PUT", "/api/app").status, 405);
+}
+
+// A page of another site can post a form to the sign-in address; only the page's own form,
+// from this site, confirms.
+TEST_F(SiteTest, ASignInIsConfirmedOnlyByItsOwnPage) {
+  const QString code = QString::fromLatin1(CODE);
+  TestClient& app = connect_client();
+  const QByteArray token = page_token(code);
+  ASSERT_FALSE(token.isEmpty());
+  struct Case {
+    QByteArray token;
+    QByteArray origin;
+    QByteArray host;
+  };
+  const QByteArray port = QByteArray::number(fx.http_port());
+  const Case refused[] = {
+      {token, "https://evil.example", {}},
+      {token, "null", {}},
+      {token, "http://127.0.0.1:1", {}},
+      {{}, own_origin(), {}},
+      {"forged" + token, own_origin(), {}},
+      {page_token(code.left(24) + "_another"), own_origin(), {}},
+      {token, "http://evil.example:" + port, "evil.example:" + port},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(confirm(code, c.token, c.origin, c.host).status, 403) << c.origin.data();
+    app.send("AppLink", {Value(CODE), Value(LOGIN_VERSION)});
+    EXPECT_TRUE(app.stays_without("UserCharacters")) << c.origin.data();
+  }
+  EXPECT_EQ(request("POST", "/app/login/" + code, "{}").status, 403) << "no form at all";
+  EXPECT_EQ(confirm(code, token, "http://localhost:" + port, "localhost:" + port).status, 200);
+  app.send("AppLink", {Value(CODE), Value(LOGIN_VERSION)});
+  EXPECT_EQ(app.next("UserCharacters").action, "UserCharacters");
 }
 
 TEST_F(SiteTest, ControlEndpointsDriveTheServer) {
