@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 #include "app_fixture.h"
 #include "kit/net_spinner.h"
@@ -319,9 +320,16 @@ TEST_F(SessionTest, SiteSignInOpensTheBrowserOnceAndSignsInAfterConfirmation) {
   EXPECT_EQ(opened_urls.size(), 1u);
   EXPECT_EQ(app->screen, "login");
 
-  // The user confirms on the site's page.
+  // The user confirms on the site's page: its button posts the page's form.
   QNetworkAccessManager web;
-  QNetworkReply* reply = web.post(QNetworkRequest(opened_urls[0]), QByteArray());
+  QNetworkReply* shown = web.get(QNetworkRequest(opened_urls[0]));
+  ASSERT_TRUE(wait([&] { return shown->isFinished(); }));
+  static const QRegularExpression token_re("name=\"token\" value=\"([^\"]+)\"");
+  const QString token = token_re.match(QString::fromUtf8(shown->readAll())).captured(1);
+  shown->deleteLater();
+  QNetworkRequest form(opened_urls[0]);
+  form.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  QNetworkReply* reply = web.post(form, "token=" + token.toLatin1());
   ASSERT_TRUE(wait([&] { return reply->isFinished(); }));
   EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
   reply->deleteLater();
