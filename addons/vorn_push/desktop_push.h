@@ -31,6 +31,11 @@ class DesktopPush : public VornPush {
   static constexpr int TOKEN_BYTES = 24;
   // How long a notification stays up, in milliseconds (the service's own default: -1).
   static constexpr int EXPIRE_MS = -1;
+  // A longer body is cut there and ends in "…".
+  static constexpr int BODY_MAX = 200;
+  // The app's picture, sent with every notification (no desktop has an icon named "vorn").
+  static constexpr const char* ICON = ":/art/icon_foreground.png";
+  static constexpr int ICON_SIDE = 128;
 
   // On the session bus.
   explicit DesktopPush(QObject* parent = nullptr);
@@ -51,14 +56,21 @@ class DesktopPush : public VornPush {
 
   // Shows one of the app's events unless the app's window is active. channel: its channel id
   // (its name titles the notification when summary is empty); opened: what a click opens, as
-  // takeOpened gives it.
+  // takeOpened gives it. Events that open the same thing (one conversation, one channel) share
+  // one notification, replaced in place with the newest text and their count.
   Q_INVOKABLE void showLocal(const QString& channel, const QString& summary, const QString& body,
                              const QString& opened);
+  // The texts as the service gets them: the body escaped where the service reads markup in it
+  // (player text is never markup), cut to BODY_MAX; the summary gets the count.
+  static QString body_text(const QString& body, bool markup);
+  static QString summary_text(const QString& summary, int count);
   // True while a visible window of the app has the focus.
   static bool window_active();
   // As if the app had been started from a notification.
   void set_opened(const QString& opened) { _opened = opened; }
   int shown() const { return int(_shown.size()); }
+  // Whether the service said it reads markup in bodies (until it answers: yes, as most do).
+  bool body_markup() const { return _body_markup; }
 
  signals:
   // A notification was clicked; takeOpened() has what it is about.
@@ -69,17 +81,34 @@ class DesktopPush : public VornPush {
   void _on_closed(uint id, uint reason);
 
  private:
+  // One notification on screen for everything that opens the same thing.
+  struct Group {
+    uint id = 0;  // the service's id; 0 until it answers the first call
+    int count = 0;
+    QString channel, summary, body;
+    bool asking = false;  // a call is on its way: later events wait for its id
+    bool owed = false;    // an event came while asking: show it once the id is known
+  };
+
   void _listen();
+  void _ask_capabilities();
+  void _notify(const QString& opened);
+  void _on_notified(const QString& opened, uint id);
+  void _forget(uint id);
+  void _close(uint id);
   void _raise_window();
 
   QDBusConnection _bus;
   bool _listening = false;
   bool _no_bus_said = false;
+  bool _body_markup = true;
   QString _opened;
   // Channel id -> display name.
   QHash<QString, QString> _channels;
   // Notification id -> what a click on it opens.
   QHash<uint, QString> _shown;
+  // What a click opens -> its notification.
+  QHash<QString, Group> _groups;
 };
 
 }  // namespace vorn

@@ -152,7 +152,7 @@ void WorldScreen::_add_line(const QString& key, WorldLine line) {
   if (counted && !watched) channels.channel(key).unread += 1;
   if (tags_me) {
     const QString plain = ChatLinks::plain(text);
-    if (_app.notify->fire("world_mention", sender, plain) && !watched)
+    if (_app.notify->fire("world_mention", sender, plain, key) && !watched)
       _app.toast(App::fill("%s · %s: %s", {L::t(WorldChannels::caption(key)), sender, plain}));
   }
   if (watched && !rows->append(trimmed, mine)) render();

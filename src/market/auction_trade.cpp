@@ -105,8 +105,10 @@ void AuctionTrade::set_items(const Value::Array& items) {
 }
 
 void AuctionTrade::show_store(const Value::Map& mine) {
-  // An empty or malformed answer still tells the character's money (none known: 0).
-  if (_status) _status->setText(store_text(mine));
+  // An empty or malformed answer still tells the character's money (none known: 0); before
+  // any answer the line stays empty.
+  if (_status)
+    _status->setText(AuctionState::of(_app).mine_answered ? store_text(mine) : QString());
 }
 
 void AuctionTrade::_on_name_edited(const QString& text) {

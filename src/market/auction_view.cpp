@@ -288,6 +288,12 @@ void AuctionView::_on_kind_chosen() {
 }
 
 void AuctionView::on_show() {
+  _claim_state();
+  if (_s.tree.empty()) _app.conn->send("AuctionOpen");
+  refresh();
+}
+
+void AuctionView::_claim_state() {
   const qint64 me = _app._me_id();
   if (_s.character != me) {
     // Another character's lots, orders and rights must not show under this one.
@@ -303,12 +309,11 @@ void AuctionView::on_show() {
     _apply_visibility();
     _render();
   }
-  if (_s.tree.empty()) _app.conn->send("AuctionOpen");
-  refresh();
 }
 
 void AuctionView::show_section(const QString& key) {
   if (!SECTIONS.contains(key)) return;
+  _claim_state();
   _s.section = key;
   _apply_visibility();
   _render();

@@ -121,6 +121,8 @@ class AuctionView : public QWidget {
   void _request_page(qint64 page);
   void _more();
   // Sends unless offline; offline it says so and returns false.
+  // Makes the state the entered character's, emptied when it held another one's.
+  void _claim_state();
   bool _send(const char* action, Value::Array payload);
   // "AuctionWatch" with the payload (empty: the list), noted so that its own answer settles it.
   bool _send_watch(Value::Array payload);

@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <utility>
 
+#include "chat/channel_screen.h"
 #include "chat/chat_store.h"
+#include "chat/world_channels.h"
+#include "chat/world_screen.h"
+#include "market/auction_view.h"
 #include "platform/data_dir.h"
 #include "shell/app.h"
 #include "social/push.h"
@@ -106,6 +111,8 @@ void Resume::show_entered() {
   else if (!stay)
     _app._show("home");
   _app._select_page(_app.page);
+  // After a pause the page is drawn anew once entered again: the section or channel then.
+  if (_app.conn->is_open()) _open_target();
 }
 
 void Resume::open_from_push() {
@@ -114,20 +121,46 @@ void Resume::open_from_push() {
   const QStringList parts = plugin->takeOpened().split('\t');
   if (parts.size() != 2 || parts[1].isEmpty()) return;
   const QString& kind = parts[0];
-  const QString& name = parts[1];
+  const QString& about = parts[1];
+  _channel.clear();
+  _section.clear();
   if (kind == "message") {
-    _app.chat_with = name;
+    _app.chat_with = about;
   } else {
     _app.chat_with.clear();
-    _app.page = kind.startsWith("auction") ? QString("auction") : QString("friends");
+    if (kind.startsWith("auction")) {
+      _app.page = "auction";
+      _section = about;
+    } else {
+      _app.page = "friends";
+    }
+    // A channel's line or mention opens that channel.
+    if (kind.startsWith("party") || kind.startsWith("guild") || kind == "world_mention")
+      _channel = about;
   }
   // Before entering, show_entered applies the choice.
   if (!_app._entered()) return;
-  if (_app.chat_with.isEmpty()) {
-    _app._show("home");
-    _app._select_page(_app.page);
-  } else {
+  if (!_app.chat_with.isEmpty()) {
     _app._open_chat(_app.chat_with, false);
+    return;
+  }
+  _app._show("home");
+  _app._select_page(_app.page);
+  _open_target();
+}
+
+void Resume::_open_target() {
+  const QString section = std::exchange(_section, QString());
+  if (!section.isEmpty() && _app.page == "auction" && _app._auction)
+    _app._auction->show_section(section);
+  const QString channel = std::exchange(_channel, QString());
+  if (channel == "party" && _app._party) {
+    _app._party->open();
+  } else if (channel == "guild" && _app._guild) {
+    _app._guild->open();
+  } else if ((channel == WorldChannels::WORLD || channel == WorldChannels::MARKET) && _app._world) {
+    _app._world->open();
+    _app._world->select(channel);
   }
 }
 

@@ -43,8 +43,13 @@ class Resume {
 
  private:
   void _keep_aside();
+  // What a tap asked for beyond the page, opened once entered: an auction section ("mine",
+  // "watch") or a channel ("party", "guild", "world", "market").
+  void _open_target();
 
   App& _app;
+  QString _section;
+  QString _channel;
 };
 
 }  // namespace vorn

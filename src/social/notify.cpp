@@ -197,11 +197,12 @@ bool Notify::is_quiet(int hour) const {
 
 // ---- Announcing ---------------------------------------------------------------------------
 
-bool Notify::fire(const QString& event, const QString& name, const QString& text) {
-  return _fire(event_index(event), name, text);
+bool Notify::fire(const QString& event, const QString& name, const QString& text,
+                  const QString& where) {
+  return _fire(event_index(event), name, text, where);
 }
 
-bool Notify::_fire(int index, const QString& name, const QString& text) {
+bool Notify::_fire(int index, const QString& name, const QString& text, const QString& where) {
   if (index < 0 || held || !settings[index].on) return false;
   const Setting& s = settings[index];
   const double now = _now();
@@ -210,7 +211,7 @@ bool Notify::_fire(int index, const QString& name, const QString& text) {
     play(s.sound);
     if (s.vibrate) _vibrate();
   }
-  emit announced(QLatin1String(DEFAULTS[index].name), name, text);
+  emit announced(QLatin1String(DEFAULTS[index].name), name, text, where);
   return true;
 }
 

@@ -127,8 +127,10 @@ class Notify : public QObject {
 
   // Whether the event is announced now (the caller then shows its toast). Plays the sound and
   // vibrates unless in quiet hours. name and text say what it is about (the sender and the
-  // message, the friend and the notice ...) for the desktop's system notification.
-  bool fire(const QString& event, const QString& name = {}, const QString& text = {});
+  // message, the friend and the notice ...) for the desktop's system notification; where: the
+  // channel a mention was made in, when the event alone does not say it ("world", "trade").
+  bool fire(const QString& event, const QString& name = {}, const QString& text = {},
+            const QString& where = {});
   // Whether a friend notice text is shown as a toast; arrivals of unmuted friends fire their
   // event, departures never sound.
   bool notice(const QString& text);
@@ -141,10 +143,11 @@ class Notify : public QObject {
   // After every save.
   void changed();
   // An event was announced (fire said yes).
-  void announced(const QString& event, const QString& name, const QString& text);
+  void announced(const QString& event, const QString& name, const QString& text,
+                 const QString& where);
 
  private:
-  bool _fire(int index, const QString& name, const QString& text);
+  bool _fire(int index, const QString& name, const QString& text, const QString& where = {});
   bool _muted(const QString& name) const;
   void _vibrate();
   double _now() const;

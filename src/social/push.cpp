@@ -159,15 +159,21 @@ void Push::forget() {
 
 void Push::_on_app_state(Qt::ApplicationState state) {
   // The same reading of the states as the app's: only a hidden app is in the background.
-  if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) {
-    if (_paused) return;
+  if (state != Qt::ApplicationActive) {
+    _away = _was_active;
+    if (state == Qt::ApplicationInactive || _paused) return;
     _paused = true;
     _send_presence(false);
-  } else if (state == Qt::ApplicationActive && _paused) {
-    _paused = false;
-    if (_plugin) _plugin->clear();
-    _send_presence(true);
+    return;
   }
+  // Back in front, also a desktop window that takes the focus again: what the app showed
+  // while away has been seen.
+  if (_away && _plugin) _plugin->clear();
+  _away = false;
+  _was_active = true;
+  if (!_paused) return;
+  _paused = false;
+  _send_presence(true);
 }
 
 void Push::_send_presence(bool foreground) {
@@ -177,7 +183,23 @@ void Push::_send_presence(bool foreground) {
 
 // ---- The desktop's system notifications ------------------------------------------------
 
-void Push::_show_local(const QString& event, const QString& name, const QString& text) {
+QString Push::opened_for(const QString& event, const QString& name, const QString& where) {
+  QString about = name;
+  if (event.startsWith(QLatin1String("party")))
+    about = "party";
+  else if (event.startsWith(QLatin1String("guild")))
+    about = "guild";
+  else if (event == QLatin1String("world_mention"))
+    about = where.isEmpty() ? QString("world") : where;
+  else if (event == QLatin1String("auction_sale"))
+    about = "mine";
+  else if (event == QLatin1String("auction_watch"))
+    about = "watch";
+  return event + '\t' + about;
+}
+
+void Push::_show_local(const QString& event, const QString& name, const QString& text,
+                       const QString& where) {
   if (!_plugin || !_shows_local) return;
   const int i = Notify::event_index(event);
   if (i < 0) return;
@@ -187,7 +209,7 @@ void Push::_show_local(const QString& event, const QString& name, const QString&
       event == QLatin1String("message") && !name.isEmpty() ? name : L::t(Notify::DEFAULTS[i].title);
   const QString body = text.isEmpty() ? name : text;
   QMetaObject::invokeMethod(_plugin, "showLocal", Q_ARG(QString, channel), Q_ARG(QString, summary),
-                            Q_ARG(QString, body), Q_ARG(QString, event + '\t' + name));
+                            Q_ARG(QString, body), Q_ARG(QString, opened_for(event, name, where)));
 }
 
 void Push::_on_opened() {

@@ -41,6 +41,11 @@ class Push : public QObject {
 
   // "%s_%s_%d": event, sound key (or none), 1 or 0 for vibration.
   static QString channel_id(const QString& event, const Notify::Setting& setting);
+  // What a tap on the system notification of an announced event opens, as takeOpened hands it
+  // over ("kind<TAB>about"): a whisper its sender's conversation, a channel's line or mention
+  // that channel ("party", "guild", "world", "market"), an auction notice its section ("mine",
+  // "watch"), a friend's event the friend.
+  static QString opened_for(const QString& event, const QString& name, const QString& where);
   QString channel_id(const QString& event) const;
   // The channel list for the plugin: JSON text, the silent channel first.
   QString channels() const;
@@ -69,7 +74,8 @@ class Push : public QObject {
   void _on_app_state(Qt::ApplicationState state);
   void _send_presence(bool foreground);
   // The desktop plugin's system notification for an announced event.
-  void _show_local(const QString& event, const QString& name, const QString& text);
+  void _show_local(const QString& event, const QString& name, const QString& text,
+                   const QString& where);
 
   App& _app;
   QPointer<VornPush> _plugin;
@@ -79,6 +85,9 @@ class Push : public QObject {
   bool _in_app = false;
   bool _asked = false;
   bool _paused = false;
+  // The app was in front once, then left the foreground or its window lost the focus.
+  bool _was_active = false;
+  bool _away = false;
 };
 
 }  // namespace vorn

@@ -7,6 +7,8 @@
 #include "app_fixture.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_store.h"
+#include "chat/world_channels.h"
+#include "market/auction_view.h"
 #include "platform/logging.h"
 #include "shell/desktop_pause.h"
 #include "social/notify.h"
@@ -205,8 +207,11 @@ TEST_F(ResumeTest, TapsOfOtherKindsLeadToTheirPage) {
   };
   // Each tap arrives while the app is on the online page with no conversation.
   const Case cases[] = {
-      {"auction_sale\tAria", "home", "auction", ""},
-      {"auction_watch\tЯблоко", "home", "auction", ""},
+      {"auction_sale\tmine", "home", "auction", ""},
+      {"auction_watch\twatch", "home", "auction", ""},
+      {"party_mention\tparty", "party", "friends", ""},
+      {"guild\tguild", "guild", "friends", ""},
+      {"world_mention\tmarket", "world", "friends", ""},
       {"friend_game\tAlice", "home", "friends", ""},
       {"friend_request\tTarn", "home", "friends", ""},
       {"message\tBorin", "chat", "online", "Borin"},
@@ -228,6 +233,10 @@ TEST_F(ResumeTest, TapsOfOtherKindsLeadToTheirPage) {
     EXPECT_EQ(app->screen, c.screen);
     EXPECT_EQ(app->page, c.page);
     EXPECT_EQ(app->chat_with, QString::fromUtf8(c.chat_with));
+    const QString opened = QString::fromUtf8(c.opened);
+    if (opened.startsWith("auction"))
+      EXPECT_EQ(app->_auction->state().section, opened.section('\t', 1));
+    if (opened.startsWith("world")) EXPECT_EQ(app->world_channels->current, "market");
   }
 
   // With the plugin the outermost back action sends the app to the back.

@@ -3,13 +3,18 @@
 // as the notification the user opened, and nothing is shown while the window is active.
 #include "vorn_push/desktop_push.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <algorithm>
+#include <map>
 
 #include "chat/chat_store.h"
+#include "dev_market.h"
+#include "market/auction_state.h"
 #include "shell/app_fixture.h"
 #include "social/notify.h"
 #include "social/push.h"
@@ -25,21 +30,36 @@ class NotificationService : public QObject {
  public:
   struct Shown {
     uint id;
-    QString app, summary, body;
+    uint replaced;
+    QString app, icon, summary, body;
     QStringList actions;
     QVariantMap hints;
   };
   std::vector<Shown> shown;
   std::vector<uint> closed;
+  QStringList capabilities{"actions", "body", "body-markup"};
+
+  // The notifications still on screen: the newest call for each id not closed since.
+  std::map<uint, Shown> on_screen() const {
+    std::map<uint, Shown> out;
+    for (const Shown& s : shown) out[s.id] = s;
+    for (uint id : closed) out.erase(id);
+    return out;
+  }
 
  public slots:
-  uint Notify(const QString& app_name, uint, const QString&, const QString& summary,
-              const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
-    shown.push_back({next_id_, app_name, summary, body, actions, hints});
-    return next_id_++;
+  uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
+              const QString& summary, const QString& body, const QStringList& actions,
+              const QVariantMap& hints, int) {
+    // As the specification has it: a known id is replaced in place, else a new one is made.
+    const bool known = std::any_of(shown.begin(), shown.end(),
+                                   [&](const Shown& s) { return s.id == replaces_id; });
+    const uint id = replaces_id != 0 && known ? replaces_id : next_id_++;
+    shown.push_back({id, replaces_id, app_name, app_icon, summary, body, actions, hints});
+    return id;
   }
   void CloseNotification(uint id) { closed.push_back(id); }
-  QStringList GetCapabilities() { return {"actions", "body"}; }
+  QStringList GetCapabilities() { return capabilities; }
 
  signals:
   void ActionInvoked(uint id, const QString& action_key);
@@ -102,6 +122,16 @@ class DesktopPushTest : public AppTest {
     app->hide();
     ASSERT_TRUE(wait([] { return !DesktopPush::window_active(); }));
   }
+  // Another program takes the focus, as on a desktop (hiding alone leaves it where it was on
+  // the offscreen platform).
+  void focus_elsewhere() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(wait([&] { return other.isActiveWindow(); }));
+    other.hide();
+    deactivate();
+  }
   void activate() {
     app->show();
     app->activateWindow();
@@ -155,9 +185,110 @@ TEST_F(DesktopPushTest, AWhisperWhileTheWindowIsInactiveReachesTheNotificationSe
   // What the app showed can be cleared.
   server.send("Aria", "Whisper", {Value("Cinder"), Value("ау")});
   ASSERT_TRUE(wait([&] { return plugin->shown() == 1; }));
+  const uint cinder = service.shown.back().id;
   plugin->clear();
+  ASSERT_TRUE(wait([&] {
+    return std::find(service.closed.begin(), service.closed.end(), cinder) != service.closed.end();
+  }));
+}
+
+TEST_F(DesktopPushTest, ABurstIsOneNotificationPerConversationClearedOnReturn) {
+  start_server();
+  start_app();
+  enter();
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }, 20.0));
+  focus_elsewhere();
+  for (int i = 1; i <= 12; ++i)
+    server.send("Aria", "Whisper", {Value("Borin"), Value(QString::number(i).toStdString())});
+  server.send("Aria", "Whisper", {Value("Cinder"), Value("ау")});
+  auto newest = [&](const QString& sender) {
+    NotificationService::Shown last{};
+    for (const auto& [id, s] : service.on_screen())
+      if (s.summary.startsWith(sender)) last = s;
+    return last;
+  };
+  ASSERT_TRUE(wait([&] {
+    return newest("Borin").summary == "Borin: 12 новых сообщений" && newest("Cinder").id != 0;
+  }));
+  EXPECT_EQ(newest("Borin").body, "12");
+  EXPECT_EQ(newest("Cinder").summary, "Cinder");
+  EXPECT_EQ(service.on_screen().size(), 2u);
+  const uint borin = newest("Borin").id;
+  for (const NotificationService::Shown& s : service.shown)
+    if (s.summary.startsWith("Borin") && s.summary != "Borin")
+      EXPECT_EQ(s.replaced, borin) << qPrintable(s.summary);
+  EXPECT_EQ(DesktopPush::summary_text("Borin", 3), "Borin: 3 новых сообщения");
+  EXPECT_EQ(DesktopPush::summary_text("Borin", 21), "Borin: 21 новое сообщение");
+  EXPECT_EQ(DesktopPush::summary_text("Borin", 11), "Borin: 11 новых сообщений");
+
+  // Back in front, the app's notifications go; the next whisper starts afresh.
+  activate();
+  ASSERT_TRUE(wait([&] { return service.on_screen().empty(); }));
+  deactivate();
+  server.send("Aria", "Whisper", {Value("Borin"), Value("снова")});
+  ASSERT_TRUE(wait([&] { return newest("Borin").body == "снова"; }));
+  EXPECT_EQ(newest("Borin").summary, "Borin");
+  EXPECT_NE(newest("Borin").id, borin);
+}
+
+TEST_F(DesktopPushTest, PlayerTextArrivesAsPlainTextWithTheAppsPicture) {
+  start_server();
+  start_app();
+  enter();
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }, 20.0));
+  deactivate();
+  server.send("Aria", "Whisper",
+              {Value("Borin"),
+               Value("<a href=https://evil.com>x</a> <img src=file:///etc/passwd> Я тебя <3, "
+                     "Tom&Jerry")});
+  ASSERT_TRUE(wait([&] { return !service.shown.empty(); }));
+  const NotificationService::Shown& shown = service.shown.back();
+  EXPECT_EQ(shown.body,
+            "&lt;a href=https://evil.com&gt;x&lt;/a&gt; &lt;img src=file:///etc/passwd&gt; Я тебя "
+            "&lt;3, Tom&amp;Jerry");
+  // No desktop has an icon named after the app: the picture goes with the call.
+  EXPECT_EQ(shown.icon, "");
+  const QVariant picture = shown.hints.value("image-data");
+  ASSERT_TRUE(picture.canConvert<QDBusArgument>());
+  EXPECT_EQ(qvariant_cast<QDBusArgument>(picture).currentSignature(), "(iiibiiay)");
+
+  // A service that shows bodies as they are gets them unescaped; long ones are cut.
+  struct Case {
+    QString body;
+    bool markup;
+    QString sent;
+  };
+  const QString long_text(250, QChar('a'));
+  const Case cases[] = {{"Tom&Jerry <3", false, "Tom&Jerry <3"},
+                        {"Tom&Jerry <3 \"q\"", true, "Tom&amp;Jerry &lt;3 &quot;q&quot;"},
+                        {long_text, false, long_text.left(199) + "…"},
+                        {QString(199, 'a') + "😀" + "b", false, QString(199, 'a') + "…"},
+                        {QString(200, '<') + "a", true, QString(199, '<').toHtmlEscaped() + "…"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(DesktopPush::body_text(c.body, c.markup), c.sent) << qPrintable(c.body);
+}
+
+TEST_F(DesktopPushTest, AClickOnAnAuctionNoticeOpensTheWatchList) {
+  start_server();
+  start_app();
+  enter();
+  ASSERT_TRUE(wait([&] { return !app->notify->held; }, 20.0));
+  app->conn->send("AuctionWatch", {Value("add"), Value("Красное зелье"), Value(1000)});
+  ASSERT_TRUE(round_trip());
+  deactivate();
+  DevLot lot;
+  lot.item_id = 501;
+  lot.price = 800;
+  lot.seller = "Alice";
+  server.server().feature<DevMarket>()->list_lot(lot);
+  ASSERT_TRUE(wait([&] { return plugin->shown() == 1; }));
+  const uint id = service.shown.back().id;
+  emit service.ActionInvoked(id, "default");
+  ASSERT_TRUE(wait([&] { return app->page == "auction" && app->screen == "home"; }));
+  EXPECT_EQ(AuctionState::of(*app).section, "watch");
+  // The clicked one is closed, where a service keeps it up.
   ASSERT_TRUE(wait([&] { return !service.closed.empty(); }));
-  EXPECT_EQ(service.closed.back(), service.shown.back().id);
+  EXPECT_EQ(service.closed.front(), id);
 }
 
 TEST_F(DesktopPushTest, StartedFromATapTheAppOpensTheConversationOnceEntered) {

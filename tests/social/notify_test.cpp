@@ -161,7 +161,7 @@ TEST_F(NotifyTest, ABurstOfOneEventSoundsOnceInTwoSeconds) {
   EXPECT_EQ(vibrations(), 1u);
   EXPECT_EQ(plays("poring_move"), 1u);
   EXPECT_EQ(announced.count(), 6);
-  EXPECT_EQ(announced[0], (QVariantList{"message", "Aria", "hi"}));
+  EXPECT_EQ(announced[0], (QVariantList{"message", "Aria", "hi", ""}));
 
   loop->advance(1.9);
   n.fire("message");

@@ -61,6 +61,25 @@ TEST_F(PushTest, ChannelIdsFollowSoundAndVibration) {
   EXPECT_TRUE(push.channels().startsWith(R"([{"id":"quiet","name":)")) << "compact, id first";
 }
 
+TEST(PushOpened, EachEventOpensWhatItIsAbout) {
+  struct Case {
+    const char* event;
+    const char* name;
+    const char* where;
+    const char* opened;
+  };
+  const Case cases[] = {{"message", "Borin", "", "message\tBorin"},
+                        {"friend_game", "Alice", "", "friend_game\tAlice"},
+                        {"auction_sale", "", "", "auction_sale\tmine"},
+                        {"auction_watch", "", "", "auction_watch\twatch"},
+                        {"party_mention", "Borin", "", "party_mention\tparty"},
+                        {"guild", "Sova", "", "guild\tguild"},
+                        {"world_mention", "Sova", "market", "world_mention\tmarket"},
+                        {"world_mention", "Sova", "", "world_mention\tworld"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Push::opened_for(c.event, c.name, c.where), c.opened) << c.event;
+}
+
 TEST_F(PushTest, TheRecordHoldsEventsQuietHoursOffsetAndMuteList) {
   start_server();
   start_app();
