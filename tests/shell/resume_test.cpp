@@ -234,9 +234,12 @@ TEST_F(ResumeTest, TapsOfOtherKindsLeadToTheirPage) {
     EXPECT_EQ(app->page, c.page);
     EXPECT_EQ(app->chat_with, QString::fromUtf8(c.chat_with));
     const QString opened = QString::fromUtf8(c.opened);
-    if (opened.startsWith("auction"))
+    if (opened.startsWith("auction")) {
       EXPECT_EQ(app->_auction->state().section, opened.section('\t', 1));
-    if (opened.startsWith("world")) EXPECT_EQ(app->world_channels->current, "market");
+    }
+    if (opened.startsWith("world")) {
+      EXPECT_EQ(app->world_channels->current, "market");
+    }
   }
 
   // With the plugin the outermost back action sends the app to the back.

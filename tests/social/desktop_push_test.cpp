@@ -214,9 +214,11 @@ TEST_F(DesktopPushTest, ABurstIsOneNotificationPerConversationClearedOnReturn) {
   EXPECT_EQ(newest("Cinder").summary, "Cinder");
   EXPECT_EQ(service.on_screen().size(), 2u);
   const uint borin = newest("Borin").id;
-  for (const NotificationService::Shown& s : service.shown)
-    if (s.summary.startsWith("Borin") && s.summary != "Borin")
+  for (const NotificationService::Shown& s : service.shown) {
+    if (s.summary.startsWith("Borin") && s.summary != "Borin") {
       EXPECT_EQ(s.replaced, borin) << qPrintable(s.summary);
+    }
+  }
   EXPECT_EQ(DesktopPush::summary_text("Borin", 3), "Borin: 3 новых сообщения");
   EXPECT_EQ(DesktopPush::summary_text("Borin", 21), "Borin: 21 новое сообщение");
   EXPECT_EQ(DesktopPush::summary_text("Borin", 11), "Borin: 11 новых сообщений");
