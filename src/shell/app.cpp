@@ -362,6 +362,11 @@ void App::_on_whisper(const QString& sender, const QString& text) {
 
 void App::_go_back() {
   if (_chat && _chat->links->hide_sheet()) return;
+  // Back from a search leaves the search, not the conversation.
+  if (screen == "chat" && _chat && chat_search->open()) {
+    _chat->close_search();
+    return;
+  }
   if (screen == "chat") {
     _close_chat();
   } else if (screen == "party" && _party) {

@@ -349,6 +349,13 @@ TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn)
   settle();
   ASSERT_TRUE(chat().search_bar()->isVisible());
   EXPECT_EQ(chat().search_bar()->field()->text(), "LINE 5");
+  app->_go_back();  // the back key leaves the search first
+  EXPECT_EQ(app->screen, "chat");
+  EXPECT_FALSE(chat().search_bar()->isVisible());
+  for (ChatRow* row : rows()) EXPECT_EQ(row->mark(), ChatRow::Mark::None);
+  click_widget(chat().findChild<QPushButton*>("chat_search"));
+  EXPECT_EQ(chat().search_bar()->field()->text(), "") << "a new search starts empty";
+  chat().search_bar()->field()->setText("line 7");
   click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_close"));
   EXPECT_FALSE(chat().search_bar()->isVisible());
   for (ChatRow* row : rows()) EXPECT_EQ(row->mark(), ChatRow::Mark::None);
