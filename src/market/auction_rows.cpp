@@ -2,16 +2,15 @@
 // on screen, and the shapes every section shares (the card with its item button, a line, a
 // heading, "Ещё", the hint).
 #include <QDateTime>
-#include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimeZone>
+#include <QVBoxLayout>
 
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
-#include "kit/image_cache.h"
+#include "kit/card_row.h"
 #include "kit/row_list.h"
+#include "kit/text_row.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
@@ -22,68 +21,11 @@ namespace vorn {
 
 namespace {
 
-constexpr int TITLE_FONT_SIZE = 28;
-constexpr int MAIN_FONT_SIZE = 24;
 constexpr int HEADING_FONT_SIZE = 30;
+constexpr int LINE_FONT_SIZE = 24;
 constexpr int HINT_FONT_SIZE = 22;
-constexpr int ITEM_RADIUS = 14;
-constexpr int ITEM_MARGIN = 8;
-constexpr int MAX_BUTTONS = 2;
-
-// The item's picture, stretched to the button and drawn without smoothing (pixel art).
-class ItemButton : public QPushButton {
- public:
-  ItemButton() { setFocusPolicy(Qt::NoFocus); }
-  void show_item(qint64 id) {
-    if (id == _id && !_picture.isNull()) return;
-    _id = id;
-    _picture = QImage();
-    update();
-    QPointer<ItemButton> self(this);
-    ImageCache::fetch(ImageCache::item_path(id), this, [self, id](const QImage& image) {
-      // A reused row may show another item by now.
-      if (!self || self->_id != id) return;
-      self->_picture = image;
-      self->update();
-    });
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPushButton::paintEvent(event);
-    if (_picture.isNull()) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect room = rect().adjusted(ITEM_MARGIN, ITEM_MARGIN, -ITEM_MARGIN, -ITEM_MARGIN);
-    QSize size = _picture.size().scaled(room.size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), size);
-    target.moveCenter(room.center());
-    painter.drawImage(target, _picture);
-  }
-
- private:
-  qint64 _id = -1;
-  QImage _picture;
-};
-
-// A card row: item button, the three lines, and up to two buttons.
-class CardRow : public QFrame {
- public:
-  int index = -1;
-  ItemButton* item = nullptr;
-  QLabel* title = nullptr;
-  QLabel* main = nullptr;
-  QLabel* muted = nullptr;
-  QPushButton* buttons[MAX_BUTTONS] = {};
-};
-
-// A row of a single widget (a line, a heading, the hint, "Ещё").
-class SingleRow : public QWidget {
- public:
-  int index = -1;
-  QLabel* label = nullptr;
-  QPushButton* button = nullptr;
-};
+constexpr int CARD_SPACING = 16;
+constexpr char INDEX_KEY[] = "auction_row";
 
 qint64 item_id_of(const Value& item) {
   return item.is_map() ? AuctionTrade::int_of(item["item_id"]) : AuctionTrade::int_of(item);
@@ -152,105 +94,60 @@ void AuctionView::_render() {
 
 QWidget* AuctionView::_make_row(int kind) {
   if (kind == AuctionRow::Card) {
-    auto* row = new CardRow;
-    set_variation(row, "Card");
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    row->item = new ItemButton;
-    row->item->setObjectName("auction_item");
-    row->item->setFixedSize(ICON, ICON);
-    const QString box = _app.skin->box("card_alt", ITEM_RADIUS, ITEM_MARGIN).css();
-    row->item->setStyleSheet(QString("QPushButton, QPushButton:hover, QPushButton:pressed, "
-                                     "QPushButton:focus { %1 }")
-                                 .arg(box));
-    connect(row->item, &QPushButton::clicked, this, [this, row] {
-      if (row->index >= 0 && size_t(row->index) < _rows.size())
-        _open_item(_rows[size_t(row->index)].item);
+    auto* row = new CardRow(*_app.skin, ICON, CARD_SPACING);
+    row->setObjectName("auction_card");
+    // The row shows whatever item it was last filled for: every press reads that.
+    connect(row, &CardRow::item_pressed, this, [this, row] {
+      const int index = row->property(INDEX_KEY).toInt();
+      if (index >= 0 && size_t(index) < _rows.size()) _open_item(_rows[size_t(index)].item);
     });
-    layout->addWidget(row->item, 0, Qt::AlignVCenter);
-    VBox* column = _app.w->vbox(4);
-    row->title = _app.w->label(QString(), {}, TITLE_FONT_SIZE);
-    row->main = _app.w->label(QString(), {}, MAIN_FONT_SIZE, "accent");
-    row->muted = _app.w->label(QString(), "Muted");
-    for (QLabel* label : {row->title, row->main, row->muted}) column->add(label);
-    layout->addWidget(column, 1);
-    for (int k = 0; k < MAX_BUTTONS; ++k) {
-      // A word, not an icon, so the factory leaves the theme's font; fill() sizes icons.
-      QPushButton* button = _app.w->button(L::t("Купить"), {}, "FlatButton");
-      button->setObjectName(QString("auction_button_%1").arg(k));
-      connect(button, &QPushButton::clicked, this, [this, row, k] {
-        if (row->index < 0 || size_t(row->index) >= _rows.size()) return;
-        const auto& buttons = _rows[size_t(row->index)].buttons;
-        // Copied: the action may redraw the list and replace the rows.
-        if (size_t(k) < buttons.size() && buttons[size_t(k)].press) {
-          const std::function<void()> press = buttons[size_t(k)].press;
-          press();
-        }
-      });
-      row->buttons[k] = button;
-      layout->addWidget(button, 0, Qt::AlignVCenter);
-    }
+    connect(row, &CardRow::button_pressed, this, [this, row](int k) {
+      const int index = row->property(INDEX_KEY).toInt();
+      if (index < 0 || size_t(index) >= _rows.size()) return;
+      const auto& buttons = _rows[size_t(index)].buttons;
+      // Copied: the action may redraw the list and replace the rows.
+      if (size_t(k) < buttons.size() && buttons[size_t(k)].press) {
+        const std::function<void()> press = buttons[size_t(k)].press;
+        press();
+      }
+    });
     return row;
   }
-  auto* row = new SingleRow;
-  auto* layout = new QVBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
   if (kind == AuctionRow::More) {
-    row->button = _app.w->button(L::t("Ещё"), {}, "FlatButton");
-    row->button->setObjectName("auction_more");
-    connect(row->button, &QPushButton::clicked, this, [this] { _more(); });
-    layout->addWidget(row->button);
+    auto* row = new QWidget;
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton* button = _app.w->button(L::t("Ещё"), {}, "FlatButton");
+    button->setObjectName("auction_more");
+    connect(button, &QPushButton::clicked, this, [this] { _more(); });
+    layout->addWidget(button);
     return row;
   }
-  if (kind == AuctionRow::Heading) {
-    row->label = _app.w->label(QString(), "Title", HEADING_FONT_SIZE);
-  } else if (kind == AuctionRow::Hint) {
-    row->label = _app.w->label(QString(), "Muted", HINT_FONT_SIZE);
-    row->label->setAlignment(Qt::AlignCenter);
-    row->label->setObjectName("auction_hint");
-  } else {
-    row->label = _app.w->label(QString(), "Muted");
-    row->label->setObjectName("auction_line");
-  }
-  layout->addWidget(row->label);
+  const Skins& skin = *_app.skin;
+  if (kind == AuctionRow::Heading) return new TextRow(HEADING_FONT_SIZE, skin.color("text"));
+  auto* row = kind == AuctionRow::Hint
+                  ? new TextRow(HINT_FONT_SIZE, skin.color("muted"), Qt::AlignHCenter)
+                  : new TextRow(LINE_FONT_SIZE, skin.color("muted"));
+  row->setObjectName(kind == AuctionRow::Hint ? "auction_hint" : "auction_line");
   return row;
 }
 
 void AuctionView::_fill_row(QWidget* widget, int index) {
   const AuctionRow& data = _rows[size_t(index)];
-  if (auto* row = dynamic_cast<CardRow*>(widget)) {
-    row->index = index;
-    row->item->setVisible(data.has_item);
-    if (data.has_item) row->item->show_item(item_id_of(data.item));
-    row->title->setText(data.title);
-    row->main->setText(data.main);
-    row->main->setVisible(!data.main.isEmpty());
-    row->muted->setText(data.muted);
-    row->muted->setVisible(!data.muted.isEmpty());
-    for (int k = 0; k < MAX_BUTTONS; ++k) {
-      QPushButton* button = row->buttons[k];
-      const bool used = size_t(k) < data.buttons.size();
-      button->setVisible(used);
-      if (!used) continue;
-      const AuctionRow::Button& b = data.buttons[size_t(k)];
-      button->setText(b.text);
-      // Restyling is the costly part of a refill: only when the look changes.
-      const bool icon = Widgets::visible_length(b.text) <= Widgets::ICON_TEXT_MAX;
-      const QString sheet =
-          icon ? QString("font-size: %1px;").arg(Widgets::ICON_FONT_SIZE) : QString();
-      if (button->styleSheet() != sheet) button->setStyleSheet(sheet);
-      if (button->property("variation").toString() != b.variation) {
-        set_variation(button, b.variation);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-      }
-    }
-    return;
+  widget->setProperty(INDEX_KEY, index);
+  if (auto* row = qobject_cast<CardRow*>(widget)) {
+    CardRow::Content content;
+    content.title = data.title;
+    content.main = data.main;
+    content.muted = data.muted;
+    content.has_item = data.has_item;
+    content.item_id = data.has_item ? item_id_of(data.item) : 0;
+    for (const AuctionRow::Button& b : data.buttons)
+      content.buttons.push_back({b.text, b.variation == "AccentButton"});
+    row->show_content(content);
+  } else if (auto* row = qobject_cast<TextRow*>(widget)) {
+    row->set_text(data.title);
   }
-  auto* row = static_cast<SingleRow*>(widget);
-  row->index = index;
-  if (row->label) row->label->setText(data.title);
 }
 
 // The item sheet of the chat links: the record itself when it names the item, else asked

@@ -12,6 +12,7 @@
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "dev_market.h"
+#include "kit/card_row.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
@@ -54,10 +55,10 @@ class AuctionTest : public AppTest {
     ASSERT_GE(i, 0);
     view()->list()->scroll_to(i);
     ASSERT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
-    auto* button =
-        view()->list()->row_at(i)->findChild<QPushButton*>(QString("auction_button_%1").arg(k));
-    ASSERT_NE(button, nullptr);
-    click_widget(button);
+    auto* row = qobject_cast<CardRow*>(view()->list()->row_at(i));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->button_rect(k).isEmpty());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->button_rect(k).center());
   }
 
   void press_more() {
@@ -448,14 +449,17 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
 
 TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   open_auction();
-  auto item_button = [&](int i) {
+  auto click_item = [&](int i) {
     view()->list()->scroll_to(i);
-    EXPECT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
-    return view()->list()->row_at(i)->findChild<QPushButton*>("auction_item");
+    ASSERT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
+    auto* row = qobject_cast<CardRow*>(view()->list()->row_at(i));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->item_rect().isEmpty());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->item_rect().center());
   };
   ChatLinks& links = *app->_chat->links;
   server.clear_log();
-  click_widget(item_button(0));  // a lot carries its whole record
+  click_item(0);  // a lot carries its whole record
   EXPECT_TRUE(links.sheet_open());
   ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("ItemLink"), 0);
@@ -468,7 +472,7 @@ TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
     if (view()->rows()[i].item.is_int()) sale = int(i);
   ASSERT_GE(sale, 0);
   const qint64 id = view()->rows()[size_t(sale)].item.as_int();
-  click_widget(item_button(sale));  // a sale names only the id: the sheet is asked for
+  click_item(sale);  // a sale names only the id: the sheet is asked for
   EXPECT_EQ(links.awaited_key(), QString("%1,0,0,0,0,0,1").arg(id));
   EXPECT_TRUE(server.wait_received("ItemLink"));
 }
