@@ -323,6 +323,9 @@ void RowList::_place() {
   if (width() != _measured_width) {
     _measured_width = width();
     std::fill(_heights.begin(), _heights.end(), -1);
+    // Rows on screen stay bound: they measure again at the new width now, or they would
+    // count with the guess of their kind.
+    for (const auto& [index, row] : _bound) _heights[size_t(index)] = _measure(row);
     _tops_valid = false;
   }
   for (int pass = 0; pass < PLACE_PASSES; ++pass) {

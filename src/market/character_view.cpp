@@ -1,15 +1,11 @@
 #include "market/character_view.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/skins.h"
-#include "kit/widgets.h"
 #include "market/auction_trade.h"
 #include "market/character_items.h"
 #include "platform/l.h"
@@ -49,39 +45,69 @@ CharacterView::Bar bar_of(qint64 value, qint64 maximum, const QString& text) {
 
 }  // namespace
 
-CharacterView::CharacterView(QWidget* parent) : VBox(SPACING, parent) {}
+CharacterView::CharacterView(QWidget* parent) : CharacterView(std::make_shared<Model>(), parent) {}
+
+CharacterView::CharacterView(std::shared_ptr<Model> model, QWidget* parent)
+    : RowList({.count = [model] { return int(model->rows.size()); },
+               // The last strip of a card is taller: a kind of its own, so guesses stay close.
+               .kind =
+                   [model](int i) {
+                     const SheetRow& row = model->rows[size_t(i)];
+                     return 2 * int(row.kind) + (row.last ? 1 : 0);
+                   },
+               .make = [this](int kind) { return _make_row(kind); },
+               .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+              0, parent),
+      _model(std::move(model)) {}
 
 CharacterView::~CharacterView() = default;
 
 void CharacterView::setup(const Skins& skin, const Value::Map& job_names,
                           const Value::Map& location_names) {
-  _w = std::make_unique<Widgets>(skin);
+  _look = std::make_unique<SheetLook>(skin);
   _job_names = &job_names;
   _location_names = &location_names;
-  box()->setSpacing(SPACING);
 }
 
-void CharacterView::_clear() {
-  App::clear_layout(box());
+QWidget* CharacterView::_make_row(int) {
+  return new SheetRowWidget(*_look);
+}
+
+void CharacterView::_fill_row(QWidget* widget, int index) {
+  const SheetRow& row = _model->rows[size_t(index)];
+  const SheetEntry* entry = row.entry >= 0 ? &_model->entries[size_t(row.entry)] : nullptr;
+  static_cast<SheetRowWidget*>(widget)->show_row(row, &_model->summary, entry);
+}
+
+std::vector<SheetEntry> CharacterView::entries(bool equipment) const {
+  const auto split = _model->entries.begin() + _model->equipment_count;
+  return equipment ? std::vector<SheetEntry>(_model->entries.begin(), split)
+                   : std::vector<SheetEntry>(split, _model->entries.end());
 }
 
 void CharacterView::show_loading() {
-  _clear();
-  if (!_w) return;
-  add(_w->label(L::t("Загружаю персонажа…"), "Muted"));
-  add_stretch();
+  _model->rows.clear();
+  _model->entries.clear();
+  _model->equipment_count = 0;
+  _model->summary = SheetSummary();
+  if (_look) _model->rows.push_back({SheetRow::Loading, L::t("Загружаю персонажа…")});
+  reset();
 }
 
 void CharacterView::show_character(const Value::Map& map) {
-  _clear();
-  if (!_w) return;
-  const Value record(map);
-  add(_header_card(record));
-  add(_bars_card(record));
-  add(_stats_card(record));
-  add(_list_card(record["equipment"], true));
-  add(_list_card(record["items"], false));
-  add_stretch();
+  _model->rows.clear();
+  _model->entries.clear();
+  if (_look) {
+    const Value record(map);
+    _fill_summary(record);
+    _model->rows.push_back({SheetRow::Header, {}});
+    _model->rows.push_back({SheetRow::Bars, {}});
+    _model->rows.push_back({SheetRow::Stats, {}});
+    _add_list(record["equipment"], true);
+    _model->equipment_count = int(_model->entries.size());
+    _add_list(record["items"], false);
+  }
+  reset();
 }
 
 QWidget* CharacterView::item_slot(const Skins& skin, qint64 item_id, int side) {
@@ -118,144 +144,65 @@ QString CharacterView::_name_in(const Value::Map* table, const QString& key,
   return name.is_str() ? str(name) : fallback;
 }
 
-QWidget* CharacterView::_header_card(const Value& record) {
-  HBox* row = _w->hbox(18);
-  row->add(_portrait(record));
-  VBox* info = _w->vbox(6);
-  info->box()->setAlignment(Qt::AlignVCenter);
-  QLabel* name = _w->label(str(record["name"]), "Title");
-  name->setObjectName("sheet_name");
-  info->add(name);
-  QLabel* job = _w->label(_name_in(_job_names, num(number(record["job_class"], 0)), "Novice"));
-  job->setObjectName("sheet_job");
-  info->add(job);
-  QLabel* levels = _w->label(QStringLiteral("Base Lv %1 · Job Lv %2")
-                                 .arg(number(record["level"], 1))
-                                 .arg(number(record["job_level"], 1)),
-                             "Muted");
-  levels->setObjectName("sheet_levels");
-  info->add(levels);
+void CharacterView::_fill_summary(const Value& record) {
+  SheetSummary& s = _model->summary;
+  s.name = visible_name(str(record["name"]));
+  s.job = _name_in(_job_names, num(number(record["job_class"], 0)), "Novice");
+  s.levels = QStringLiteral("Base Lv %1 · Job Lv %2")
+                 .arg(number(record["level"], 1))
+                 .arg(number(record["job_level"], 1));
   const QString location = str(record["location"]);
-  QLabel* place = _w->label("📍 " + _name_in(_location_names, location, location), "Muted");
-  place->setObjectName("sheet_location");
-  info->add(place);
-  row->add(info, 1, Qt::AlignVCenter);
-  return _w->card(row);
-}
-
-QWidget* CharacterView::_portrait(const Value& record) {
-  auto* frame = new QFrame;
-  frame->setObjectName("sheet_portrait");
-  // The theme draws the frame ("Portrait", PORTRAIT_RADIUS): a sheet of its own costs a restyle.
-  set_variation(frame, "Portrait");
-  frame->setFixedSize(PORTRAIT_WIDTH, PORTRAIT_HEIGHT);
-  auto* column = new QVBoxLayout(frame);
-  column->setContentsMargins(0, PORTRAIT_INSET, 0, PORTRAIT_INSET);
-  auto* picture = new PixelPicture;
-  picture->setObjectName("sheet_picture");
-  picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  column->addWidget(picture);
-  ImageCache::into(picture, ImageCache::portrait_path(record));
-  return frame;
-}
-
-QWidget* CharacterView::_bars_card(const Value& record) {
-  VBox* column = _w->vbox(14);
-  column->add(_bar("HP", gauge(number(record["hp"], 0), number(record["max_hp"], 1)), "hp"));
-  column->add(_bar("SP", gauge(number(record["sp"], 0), number(record["max_sp"], 1)), "sp"));
-  column->add(_bar("Base EXP", experience(record["exp_bar"]), "exp"));
-  column->add(_bar("Job EXP", experience(record["job_exp_bar"]), "exp"));
-  return _w->card(column);
-}
-
-QWidget* CharacterView::_bar(const QString& caption, const Bar& bar, const QString& color_key) {
-  VBox* block = _w->vbox(6);
-  block->setObjectName("bar_" + caption);
-  HBox* head = _w->hbox(12);
-  head->add(_w->label(caption, "Muted"), 1);
-  QLabel* text = _w->label(bar.text);
-  text->setWordWrap(false);
-  text->setObjectName("bar_text");
-  head->add(text);
-  block->add(head);
-  auto* progress = new QProgressBar;
-  progress->setObjectName("bar_progress");
-  progress->setTextVisible(false);
-  progress->setFixedHeight(BAR_HEIGHT);
-  progress->setRange(0, bar.maximum);
-  progress->setValue(bar.value);
-  // The theme fills the chunk in the bar's colour (BAR_RADIUS corners).
-  progress->setProperty("bar", color_key);
-  block->add(progress);
-  return block;
-}
-
-QWidget* CharacterView::_stats_card(const Value& record) {
-  VBox* column = _w->vbox(14);
-  column->add(_w->label(L::t("Характеристики"), {}, CARD_TITLE_SIZE));
-  auto* grid_box = new QWidget;
-  auto* grid = new QGridLayout(grid_box);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(GRID_SPACING);
+  s.location = "📍 " + _name_in(_location_names, location, location);
+  s.portrait_path = ImageCache::portrait_path(record);
+  s.bars = {_bar("HP", gauge(number(record["hp"], 0), number(record["max_hp"], 1)), "hp"),
+            _bar("SP", gauge(number(record["sp"], 0), number(record["max_sp"], 1)), "sp"),
+            _bar("Base EXP", experience(record["exp_bar"]), "exp"),
+            _bar("Job EXP", experience(record["job_exp_bar"]), "exp")};
   const Value& stats = record["stats"];
   for (size_t i = 0; i < STAT_NAMES.size(); ++i) {
     const auto& [key, caption] = STAT_NAMES[i];
-    auto* cell = new QFrame;
-    cell->setObjectName("stat_cell");
-    set_variation(cell, "StatCell");  // CELL_RADIUS and CELL_MARGIN, drawn by the theme
-    auto* texts = new QVBoxLayout(cell);
-    texts->setSpacing(0);
-    QLabel* name = _w->label(caption, "Muted");
-    name->setAlignment(Qt::AlignCenter);
-    QLabel* value = _w->label(num(number(stats[key], 1)));
-    value->setObjectName(QStringLiteral("stat_%1").arg(key));
-    value->setAlignment(Qt::AlignCenter);
-    texts->addWidget(name);
-    texts->addWidget(value);
-    grid->addWidget(cell, int(i) / GRID_COLUMNS, int(i) % GRID_COLUMNS);
+    s.stat_captions[i] = caption;
+    s.stat_values[i] = num(number(stats[key], 1));
   }
-  for (int c = 0; c < GRID_COLUMNS; ++c) grid->setColumnStretch(c, 1);
-  column->add(grid_box);
-  QLabel* points = _w->label(
+  s.stats_title = L::t("Характеристики");
+  s.points =
       App::fill(L::t("Очки статов: %d · очки умений: %d"),
-                {num(number(record["free_stats"], 0)), num(number(record["skill_points"], 0))}),
-      "Muted");
-  points->setObjectName("sheet_points");
-  column->add(points);
-  HBox* money = _w->hbox(12);
-  QLabel* zeny = _w->label("💰 " + _num(number(record["zeny"], 0)) + " z");
-  zeny->setObjectName("sheet_zeny");
-  money->add(zeny, 1);
-  QLabel* weight = _w->label(QStringLiteral("⚖ %1 / %2")
-                                 .arg(number(record["weight"], 0) / 10)
-                                 .arg(number(record["max_weight"], 0) / 10));
-  weight->setWordWrap(false);
-  weight->setObjectName("sheet_weight");
-  money->add(weight);
-  column->add(money);
-  return _w->card(column);
+                {num(number(record["free_stats"], 0)), num(number(record["skill_points"], 0))});
+  s.zeny = "💰 " + _num(number(record["zeny"], 0)) + " z";
+  s.weight = QStringLiteral("⚖ %1 / %2")
+                 .arg(number(record["weight"], 0) / 10)
+                 .arg(number(record["max_weight"], 0) / 10);
 }
 
-QWidget* CharacterView::_list_card(const Value& entries, bool equipment) {
+SheetSummary::Bar CharacterView::_bar(const QString& caption, const Bar& bar,
+                                      const QString& color_key) const {
+  return {caption, color_key, bar.text, bar.value, bar.maximum};
+}
+
+void CharacterView::_add_list(const Value& entries, bool equipment) {
   const Value::Array& list = entries.as_array();
-  VBox* column = _w->vbox(12);
-  column->setObjectName(equipment ? "sheet_equipment" : "sheet_items");
   const QString title = L::t(equipment ? "Экипировка" : "Инвентарь");
-  QLabel* heading =
-      _w->label(QStringLiteral("%1 (%2)").arg(title).arg(list.size()), {}, CARD_TITLE_SIZE);
-  heading->setObjectName("list_title");
-  column->add(heading);
-  if (list.empty()) column->add(_w->label(L::t(equipment ? "Ничего не надето" : "Пусто"), "Muted"));
-  for (const Value& entry : list) {
-    const qint64 quantity = number(entry["quantity"], 1);
-    const QString sub =
-        equipment ? str(entry["slot_name"]) : item_type_caption(str(entry["item_type"]));
-    const QString count =
-        !equipment && quantity > 1 ? QStringLiteral("× %1").arg(quantity) : QString();
-    column->add(new ItemRow(_w->skin, number(entry["item_id"], 0), str(entry["name"]), sub, count,
-                            SLOT_SIDE));
+  _model->rows.push_back(
+      {SheetRow::ListTitle, QStringLiteral("%1 (%2)").arg(title).arg(list.size())});
+  if (list.empty()) {
+    _model->rows.push_back({SheetRow::ListEmpty, L::t(equipment ? "Ничего не надето" : "Пусто")});
+    return;
   }
-  return _w->card(column);
+  for (const Value& entry : list) {
+    SheetEntry e;
+    e.item_id = number(entry["item_id"], 0);
+    e.name = isolate(str(entry["name"]));
+    if (equipment) {
+      e.sub = str(entry["slot_name"]);
+    } else {
+      e.sub = item_type_caption(str(entry["item_type"]));
+      const qint64 quantity = number(entry["quantity"], 1);
+      if (quantity > 1) e.quantity = QStringLiteral("× %1").arg(quantity);
+    }
+    _model->rows.push_back({SheetRow::ListItem, QString(), int(_model->entries.size())});
+    _model->entries.push_back(std::move(e));
+  }
+  _model->rows.back().last = true;
 }
 
 }  // namespace vorn

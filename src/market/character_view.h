@@ -3,8 +3,12 @@
 // The character page: the sheet of the entered character as the server last sent it. A
 // header with portrait, name, job, levels and place; the HP, SP and experience bars; the six
 // base stats with free points, money and weight; the worn equipment; the inventory. Read-only:
-// App asks for a fresh sheet when the page is selected or pulled. Each show_* call frees the
-// previous cards and builds new ones from the record; the widget keeps no copy of it.
+// App asks for a fresh sheet when the page is selected or pulled. Each show_* call replaces
+// what the sheet shows with the texts of the record (the record itself is not kept).
+//
+// The sheet is one windowed list (RowList) of painted rows: the three top cards, then each
+// item list's title, entries and empty line as rows of their own (character_rows.h), so a
+// sheet of ten thousand entries builds only the rows on screen.
 //
 // Runs on the interface thread.
 
@@ -12,19 +16,18 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
-#include "kit/boxes.h"
+#include "kit/row_list.h"
+#include "market/character_rows.h"
 #include "wire/value.h"
-
-class QLabel;
-class QProgressBar;
 
 namespace vorn {
 
 class Skins;
 class Widgets;
 
-class CharacterView : public VBox {
+class CharacterView : public RowList {
   Q_OBJECT
  public:
   static constexpr int SPACING = 18;
@@ -66,6 +69,12 @@ class CharacterView : public VBox {
   explicit CharacterView(QWidget* parent = nullptr);
   ~CharacterView() override;
 
+  // What is shown, row by row (the rows on screen are widgets of these).
+  const std::vector<SheetRow>& rows() const { return _model->rows; }
+  const SheetSummary& summary() const { return _model->summary; }
+  // The entries of one list (equipment or inventory), in order.
+  std::vector<SheetEntry> entries(bool equipment) const;
+
   // The skin and the name tables (job class as a decimal number -> name, location key ->
   // name); the tables are read, not copied, and must outlive the widget.
   void setup(const Skins& skin, const Value::Map& job_names, const Value::Map& location_names);
@@ -83,16 +92,23 @@ class CharacterView : public VBox {
   static QString item_type_caption(const QString& type);
 
  private:
-  QWidget* _header_card(const Value& record);
-  QWidget* _portrait(const Value& record);
-  QWidget* _bars_card(const Value& record);
-  QWidget* _bar(const QString& caption, const Bar& bar, const QString& color_key);
-  QWidget* _stats_card(const Value& record);
-  QWidget* _list_card(const Value& entries, bool equipment);
+  struct Model {
+    SheetSummary summary;
+    std::vector<SheetEntry> entries;
+    std::vector<SheetRow> rows;
+    int equipment_count = 0;  // the first entries are the equipment's
+  };
+  CharacterView(std::shared_ptr<Model> model, QWidget* parent);
+  void _fill_summary(const Value& record);
+  SheetSummary::Bar _bar(const QString& caption, const Bar& bar, const QString& color_key) const;
+  void _add_list(const Value& entries, bool equipment);
   QString _name_in(const Value::Map* table, const QString& key, const QString& fallback) const;
-  void _clear();
+  QWidget* _make_row(int kind);
+  void _fill_row(QWidget* row, int index);
 
-  std::unique_ptr<Widgets> _w;
+  // Shared with the list's source, which is made before this object's members.
+  std::shared_ptr<Model> _model;
+  std::unique_ptr<SheetLook> _look;
   const Value::Map* _job_names = nullptr;
   const Value::Map* _location_names = nullptr;
 };

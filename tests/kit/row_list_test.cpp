@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -125,6 +126,15 @@ TEST_F(RowListTest, WrappedRowsAreMeasuredAtTheirRealHeight) {
   ASSERT_NE(row(wrapped), nullptr);
   EXPECT_GT(row(wrapped)->height(), row(501)->height() + 20);
   EXPECT_EQ(row(wrapped)->height(), row(wrapped)->heightForWidth(row(wrapped)->width()));
+
+  // A narrower list wraps more: the rows on screen measure again at the new width.
+  const int before = row(wrapped)->height();
+  root_->resize(600, 800);
+  QApplication::processEvents();
+  ASSERT_NE(row(wrapped), nullptr);
+  EXPECT_GT(row(wrapped)->height(), before);
+  for (int i : list_->shown())
+    EXPECT_EQ(row(i)->height(), row(i)->heightForWidth(row(i)->width())) << i;
 }
 
 TEST_F(RowListTest, AResetWhileScrolledKeepsThePositionAndShowsTheNewItems) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QProgressBar>
+#include <QHash>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
+#include "kit/bidi_text.h"
+#include "kit/pull_scroll.h"
+#include "kit/widgets.h"
 #include "market/character_items.h"
 #include "platform/logging.h"
 #include "shell/app_fixture.h"
@@ -23,27 +27,32 @@ class SheetTest : public ::testing::Test {
   }
 
   void show(const Value& record) { view.show_character(record.as_map()); }
-  QString text(const char* name) const {
-    auto* label = view.findChild<QLabel*>(name);
-    return label ? label->text().replace(QChar(0x00A0), ' ') : QString("<none>");
+  // The text shown under the old label's name.
+  QString text(const QString& name) const {
+    const SheetSummary& s = view.summary();
+    const QHash<QString, QString> shown{
+        {"sheet_name", s.name},        {"sheet_job", s.job},
+        {"sheet_levels", s.levels},    {"sheet_location", s.location},
+        {"sheet_zeny", s.zeny},        {"sheet_weight", s.weight},
+        {"sheet_points", s.points},    {"stat_str", s.stat_values[0]},
+        {"stat_luk", s.stat_values[5]}};
+    return shown.value(name, "<none>").replace(QChar(0x00A0), ' ');
   }
-  // Caption text and the bar of the block "bar_<caption>".
-  std::pair<QString, QProgressBar*> bar(const QString& caption) const {
-    QWidget* block = view.findChild<QWidget*>("bar_" + caption);
-    if (!block) return {"<none>", nullptr};
-    return {block->findChild<QLabel*>("bar_text")->text(),
-            block->findChild<QProgressBar*>("bar_progress")};
+  const SheetSummary::Bar* bar(const QString& caption) const {
+    for (const SheetSummary::Bar& b : view.summary().bars)
+      if (b.caption == caption) return &b;
+    return nullptr;
   }
-  std::vector<ItemRow*> items(const char* list) const {
-    std::vector<ItemRow*> out;
-    if (QWidget* box = view.findChild<QWidget*>(list))
-      for (ItemRow* row : box->findChildren<ItemRow*>()) out.push_back(row);
-    return out;
-  }
-  QStringList muted_texts(const char* list) const {
+  // The title and empty line of a list, in order.
+  QStringList list_lines(bool equipment) const {
     QStringList out;
-    if (QWidget* box = view.findChild<QWidget*>(list))
-      for (QLabel* label : box->findChildren<QLabel*>()) out << label->text();
+    int lists = 0;
+    for (const SheetRow& row : view.rows()) {
+      if (row.kind == SheetRow::ListTitle) ++lists;
+      if ((row.kind == SheetRow::ListTitle || row.kind == SheetRow::ListEmpty) &&
+          lists == (equipment ? 1 : 2))
+        out << row.text;
+    }
     return out;
   }
 
@@ -115,12 +124,11 @@ TEST_F(SheetTest, BarsClampTheirValueButShowTheNumbersAsSent) {
   };
   for (const Case& c : cases) {
     show(c.record);
-    const auto [shown, progress] = bar(c.caption);
-    ASSERT_NE(progress, nullptr) << c.caption;
-    EXPECT_EQ(shown, c.text) << c.caption;
-    EXPECT_EQ(progress->value(), c.value) << c.caption << " " << c.text.toStdString();
-    EXPECT_EQ(progress->maximum(), c.maximum) << c.caption;
-    EXPECT_EQ(progress->minimum(), 0);
+    const SheetSummary::Bar* shown = bar(c.caption);
+    ASSERT_NE(shown, nullptr) << c.caption;
+    EXPECT_EQ(shown->text, c.text) << c.caption;
+    EXPECT_EQ(shown->value, c.value) << c.caption << " " << c.text.toStdString();
+    EXPECT_EQ(shown->maximum, c.maximum) << c.caption;
   }
   // A maximum beyond what a bar counts keeps its share.
   const CharacterView::Bar big = CharacterView::gauge(int64_t(1) << 40, int64_t(1) << 41);
@@ -129,10 +137,8 @@ TEST_F(SheetTest, BarsClampTheirValueButShowTheNumbersAsSent) {
 
 TEST_F(SheetTest, ListsShowEntriesInOrderWithTheirSubLineAndOnlyRealQuantities) {
   show(Value::map({}));
-  EXPECT_TRUE(muted_texts("sheet_equipment").contains("Экипировка (0)"));
-  EXPECT_TRUE(muted_texts("sheet_equipment").contains("Ничего не надето"));
-  EXPECT_TRUE(muted_texts("sheet_items").contains("Инвентарь (0)"));
-  EXPECT_TRUE(muted_texts("sheet_items").contains("Пусто"));
+  EXPECT_EQ(list_lines(true), QStringList({"Экипировка (0)", "Ничего не надето"}));
+  EXPECT_EQ(list_lines(false), QStringList({"Инвентарь (0)", "Пусто"}));
 
   show(Value::map(
       {{"equipment",
@@ -145,30 +151,70 @@ TEST_F(SheetTest, ListsShowEntriesInOrderWithTheirSubLineAndOnlyRealQuantities) 
              Value::map({{"name", "Письмо"}, {"item_type", "quest"}, {"quantity", 1}}),
              Value::map({{"name", "Крылья"}, {"item_type", "travel"}}),
              Value::map({{"name", "<b>Карта</b>"}, {"item_type", "resource"}})})}}));
-  const std::vector<ItemRow*> worn = items("sheet_equipment");
+  const std::vector<SheetEntry> worn = view.entries(true);
   ASSERT_EQ(worn.size(), 1u);
-  EXPECT_EQ(worn[0]->sub(), "Правая рука");
-  EXPECT_EQ(worn[0]->quantity(), "");  // equipment never shows one
-  EXPECT_EQ(worn[0]->item_id(), 1201);
-  const std::vector<ItemRow*> bag = items("sheet_items");
+  EXPECT_EQ(worn[0].sub, "Правая рука");
+  EXPECT_EQ(worn[0].quantity, "");  // equipment never shows one
+  EXPECT_EQ(worn[0].item_id, 1201);
+  const std::vector<SheetEntry> bag = view.entries(false);
   ASSERT_EQ(bag.size(), 4u);
-  EXPECT_EQ(bag[0]->sub(), "Расходники");
-  EXPECT_EQ(bag[0]->quantity(), "× 25");
-  EXPECT_EQ(bag[1]->quantity(), "");
-  EXPECT_EQ(bag[2]->sub(), "Разное");
-  EXPECT_EQ(bag[3]->name(), "<b>Карта</b>");
-  EXPECT_EQ(bag[3]->sub(), "Ресурсы и карты");
-  EXPECT_TRUE(muted_texts("sheet_items").contains("Инвентарь (4)"));
+  EXPECT_EQ(bag[0].sub, "Расходники");
+  EXPECT_EQ(bag[0].quantity, "× 25");
+  EXPECT_EQ(bag[1].quantity, "");
+  EXPECT_EQ(bag[2].sub, "Разное");
+  EXPECT_EQ(bag[3].name, isolate("<b>Карта</b>"));  // shown as typed, never as markup
+  EXPECT_EQ(bag[3].sub, "Ресурсы и карты");
+  EXPECT_EQ(list_lines(false), QStringList{"Инвентарь (4)"});
 }
 
 TEST_F(SheetTest, LoadingReplacesTheSheet) {
   show(Value::map({{"name", "Aria"}}));
-  EXPECT_EQ(text("sheet_name"), "Aria");
+  EXPECT_EQ(text("sheet_name"), visible_name("Aria"));
   view.show_loading();
-  QStringList shown;
-  for (QLabel* label : view.findChildren<QLabel*>())
-    if (!label->isHidden()) shown << label->text();
-  EXPECT_EQ(shown, QStringList{"Загружаю персонажа…"});
+  ASSERT_EQ(view.rows().size(), 1u);
+  EXPECT_EQ(view.rows()[0].kind, SheetRow::Loading);
+  EXPECT_EQ(view.rows()[0].text, "Загружаю персонажа…");
+}
+
+// Ten thousand entries in a real pull list: only the rows on screen are built, each at its
+// measured height, and the list ends on the last entry's card whole.
+TEST_F(SheetTest, ALongInventoryBuildsOnlyTheRowsOnScreen) {
+  Value::Array items;
+  for (int i = 0; i < 10000; ++i)
+    items.push_back(Value::map({{"item_id", 501 + i % 40},
+                                {"name", QString("Зелье %1").arg(i).toStdString()},
+                                {"quantity", 2}}));
+  QWidget window;
+  window.setStyleSheet(skin.make_theme().style_sheet);
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new CharacterView;  // the window owns it
+  list->setup(skin, jobs, places);
+  CharacterView& view = *list;
+  PullScroll* pull = Widgets(skin).pull(list, {});
+  layout->addWidget(pull);
+  window.resize(1080, 1600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  view.show_character(Value::map({{"name", "Aria"}, {"items", Value(items)}}).as_map());
+  EXPECT_LT(view.rows_made(), 40);
+
+  QScrollBar* bar = pull->area()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  bar->setValue(bar->maximum());
+  EXPECT_LT(view.rows_made(), 60);
+  auto* last = qobject_cast<SheetRowWidget*>(view.row_at(int(view.rows().size()) - 1));
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->isVisible());
+  EXPECT_TRUE(last->row().last);
+  EXPECT_EQ(last->accessibleName(), isolate("Зелье 9999") + "\nРазное\n× 2");
+  EXPECT_EQ(last->height(), last->heightForWidth(last->width()));
+  EXPECT_EQ(last->geometry().bottom() + 1, view.total_height());
+  EXPECT_EQ(bar->value() + pull->area()->viewport()->height(), view.total_height());
+  // Rows on screen touch: the strips of a card leave no seam.
+  const std::vector<int> shown = view.shown();
+  for (size_t k = 1; k < shown.size(); ++k)
+    EXPECT_EQ(view.row_at(shown[k - 1])->geometry().bottom() + 1,
+              view.row_at(shown[k])->geometry().top());
 }
 
 TEST(ItemSlot, FramesTheIconAtItsSide) {
@@ -186,10 +232,15 @@ TEST_F(CharacterPageTest, SelectingAsksForTheSheetAndABadAnswerKeepsTheLastOne) 
   enter(1001);
   app->_select_page("character");
   ASSERT_TRUE(wait([&] { return !app->sheet.empty(); }));
-  auto* name = app->findChild<QLabel*>("sheet_name");
-  ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->text(), "Aria");
-  EXPECT_EQ(app->findChild<QWidget*>("sheet_items")->findChildren<ItemRow*>().size(), 7u);
+  CharacterView& sheet = *app->findChild<CharacterView*>("character");
+  EXPECT_EQ(sheet.summary().name, visible_name("Aria"));
+  EXPECT_EQ(sheet.entries(false).size(), 7u);
+  // Drawn in the page as it settled after its width changed: every row at its own height.
+  ASSERT_FALSE(sheet.shown().empty());
+  for (int i : sheet.shown()) {
+    QWidget* row = sheet.row_at(i);
+    EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << i;
+  }
 
   const int asked = server.received_count("CompanionCharacter");
   AppLogCapture log;
@@ -198,7 +249,7 @@ TEST_F(CharacterPageTest, SelectingAsksForTheSheetAndABadAnswerKeepsTheLastOne) 
   ASSERT_TRUE(wait([&] { return server.received_count("CompanionCharacter") == asked + 1; }));
   ASSERT_TRUE(wait([&] { return log.contains("App: a CompanionCharacter without a sheet"); }));
   EXPECT_EQ(Value(app->sheet)["name"].as_str(""), "Aria");
-  ASSERT_NE(app->findChild<QLabel*>("sheet_name"), nullptr);
+  EXPECT_EQ(sheet.summary().name, visible_name("Aria"));
 
   // Another character starts from the loading text.
   app->_change_character();
