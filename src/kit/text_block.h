@@ -33,6 +33,8 @@ class TextBlock {
 
   // Height of the text wrapped in width; lays it out when the width differs from the last.
   int height_for(int width);
+  // The height of the last layout (height_for's answer), without laying out again.
+  int laid_height() const { return _height; }
   // Width of the text's longest line when nothing wraps it.
   int natural_width();
   // Draws the layout of the last height_for() with its top left at pos; alignment is within

@@ -8,9 +8,8 @@
 
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
-#include "kit/card_row.h"
 #include "kit/row_list.h"
-#include "kit/text_row.h"
+#include "kit/text_painter.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
@@ -25,7 +24,6 @@ constexpr int HEADING_FONT_SIZE = 30;
 constexpr int LINE_FONT_SIZE = 24;
 constexpr int HINT_FONT_SIZE = 22;
 constexpr int CARD_SPACING = 16;
-constexpr char INDEX_KEY[] = "auction_row";
 
 qint64 item_id_of(const Value& item) {
   return item.is_map() ? AuctionTrade::int_of(item["item_id"]) : AuctionTrade::int_of(item);
@@ -89,66 +87,78 @@ void AuctionView::_render() {
   hint.kind = AuctionRow::Hint;
   hint.title = _hint();
   _rows.push_back(std::move(hint));
+  for (const std::function<void()>& forget : _forget_layouts) forget();
   _list->reset();
 }
 
-QWidget* AuctionView::_make_row(int kind) {
-  if (kind == AuctionRow::Card) {
-    auto* row = new CardRow(*_app.skin, ICON, CARD_SPACING);
-    row->setObjectName("auction_card");
-    // The row shows whatever item it was last filled for: every press reads that.
-    connect(row, &CardRow::item_pressed, this, [this, row] {
-      const int index = row->property(INDEX_KEY).toInt();
-      if (index >= 0 && size_t(index) < _rows.size()) _open_item(_rows[size_t(index)].item);
-    });
-    connect(row, &CardRow::button_pressed, this, [this, row](int k) {
-      const int index = row->property(INDEX_KEY).toInt();
-      if (index < 0 || size_t(index) >= _rows.size()) return;
-      const auto& buttons = _rows[size_t(index)].buttons;
-      // Copied: the action may redraw the list and replace the rows.
-      if (size_t(k) < buttons.size() && buttons[size_t(k)].press) {
-        const std::function<void()> press = buttons[size_t(k)].press;
-        press();
-      }
-    });
-    return row;
-  }
-  if (kind == AuctionRow::More) {
-    auto* row = new QWidget;
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPushButton* button = _app.w->button(L::t("Ещё"), {}, "FlatButton");
-    button->setObjectName("auction_more");
-    connect(button, &QPushButton::clicked, this, [this] { _more(); });
-    layout->addWidget(button);
-    return row;
-  }
+RowPainter* AuctionView::_painter(int kind) {
   const Skins& skin = *_app.skin;
-  if (kind == AuctionRow::Heading) return new TextRow(HEADING_FONT_SIZE, skin.color("text"));
-  auto* row = kind == AuctionRow::Hint
-                  ? new TextRow(HINT_FONT_SIZE, skin.color("muted"), Qt::AlignHCenter)
-                  : new TextRow(LINE_FONT_SIZE, skin.color("muted"));
-  row->setObjectName(kind == AuctionRow::Hint ? "auction_hint" : "auction_line");
+  auto title_of = [this](int i) { return _rows[size_t(i)].title; };
+  switch (kind) {
+    case AuctionRow::Card: {
+      auto* cards = new CardPainter(
+          skin, _list, {.item_side = ICON, .spacing = CARD_SPACING},
+          [this](int i) { return _content_of(_rows[size_t(i)]); },
+          [this](int i, int button) { _tap(i, button); });
+      _forget_layouts.push_back([cards] { cards->forget(); });
+      return cards;
+    }
+    case AuctionRow::Line:
+    case AuctionRow::Heading:
+    case AuctionRow::Hint: {
+      auto* lines = kind == AuctionRow::Heading
+                        ? new TextPainter(_list, HEADING_FONT_SIZE, skin.color("text"), title_of)
+                    : kind == AuctionRow::Hint
+                        ? new TextPainter(_list, HINT_FONT_SIZE, skin.color("muted"), title_of,
+                                          Qt::AlignHCenter)
+                        : new TextPainter(_list, LINE_FONT_SIZE, skin.color("muted"), title_of);
+      _forget_layouts.push_back([lines] { lines->forget(); });
+      return lines;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+CardPainter::Content AuctionView::_content_of(const AuctionRow& row) {
+  CardPainter::Content content;
+  content.title = row.title;
+  content.main = row.main;
+  content.muted = row.muted;
+  content.has_item = row.has_item;
+  content.item_id = row.has_item ? item_id_of(row.item) : 0;
+  for (const AuctionRow::Button& b : row.buttons)
+    content.buttons.push_back({b.text, b.variation == "AccentButton"});
+  return content;
+}
+
+void AuctionView::_tap(int index, int button) {
+  if (index < 0 || size_t(index) >= _rows.size()) return;
+  if (button == CardPainter::PICTURE) {
+    _open_item(_rows[size_t(index)].item);
+    return;
+  }
+  const auto& buttons = _rows[size_t(index)].buttons;
+  // Copied: the action may redraw the list and replace the rows.
+  if (size_t(button) < buttons.size() && buttons[size_t(button)].press) {
+    const std::function<void()> press = buttons[size_t(button)].press;
+    press();
+  }
+}
+
+// "Ещё" stays a real button: one row, and the test of a page that comes next.
+QWidget* AuctionView::_make_row(int) {
+  auto* row = new QWidget;
+  auto* layout = new QVBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QPushButton* button = _app.w->button(L::t("Ещё"), {}, "FlatButton");
+  button->setObjectName("auction_more");
+  connect(button, &QPushButton::clicked, this, [this] { _more(); });
+  layout->addWidget(button);
   return row;
 }
 
-void AuctionView::_fill_row(QWidget* widget, int index) {
-  const AuctionRow& data = _rows[size_t(index)];
-  widget->setProperty(INDEX_KEY, index);
-  if (auto* row = qobject_cast<CardRow*>(widget)) {
-    CardRow::Content content;
-    content.title = data.title;
-    content.main = data.main;
-    content.muted = data.muted;
-    content.has_item = data.has_item;
-    content.item_id = data.has_item ? item_id_of(data.item) : 0;
-    for (const AuctionRow::Button& b : data.buttons)
-      content.buttons.push_back({b.text, b.variation == "AccentButton"});
-    row->show_content(content);
-  } else if (auto* row = qobject_cast<TextRow*>(widget)) {
-    row->set_text(data.title);
-  }
-}
+void AuctionView::_fill_row(QWidget*, int) {}
 
 // The item sheet of the chat links: the record itself when it names the item, else asked
 // from the server by its id.

@@ -77,9 +77,12 @@ void AuctionView::_build() {
   _list = new RowList({.count = [this] { return int(_rows.size()); },
                        .kind = [this](int i) { return int(_rows[size_t(i)].kind); },
                        .make = [this](int kind) { return _make_row(kind); },
-                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+                       .fill = [this](QWidget* row, int i) { _fill_row(row, i); },
+                       .painter = [this](int kind) { return _painter(kind); }},
                       12);
   _list->setObjectName("auction_list");
+  // The skin's background between the rows (the window's may still be an earlier skin's).
+  _list->set_fill(_app.skin->color("bg"));
   _pull = _app.w->pull(_list, [this] { refresh(); });
   _pull->setObjectName("auction_pull");
   outer->addWidget(_pull, 1);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/card_painter.h"
 #include "market/auction_state.h"
 #include "wire/value.h"
 
@@ -35,6 +36,7 @@ class AuctionTrade;
 class HBox;
 class PullScroll;
 class RowList;
+class RowPainter;
 class VBox;
 
 // One row of the list, built from the answers before any widget exists.
@@ -142,6 +144,11 @@ class AuctionView : public QWidget {
   QString _hint() const;
   QWidget* _make_row(int kind);
   void _fill_row(QWidget* row, int index);
+  // Every kind but "Ещё" is painted by the list.
+  RowPainter* _painter(int kind);
+  static CardPainter::Content _content_of(const AuctionRow& row);
+  // A tap on a card's button, or on its picture (CardPainter::PICTURE).
+  void _tap(int index, int button);
   void _line(const QString& text);
   AuctionRow& _card(const QString& title, const QString& main, const QString& muted);
 
@@ -176,6 +183,8 @@ class AuctionView : public QWidget {
   QPointer<QLineEdit> _watch_price;
   QPointer<QLabel> _watch_error;
   RowList* _list = nullptr;
+  // The list owns them; they forget their layouts when the rows are drawn anew.
+  std::vector<std::function<void()>> _forget_layouts;
   PullScroll* _pull = nullptr;
   bool _filling_kinds = false;
 };

@@ -1,7 +1,6 @@
 #include "market/character_rows.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <algorithm>
 
 #include "kit/image_cache.h"
@@ -59,112 +58,138 @@ QColor SheetLook::bar(const QString& key) const {
   return exp;
 }
 
-SheetRowWidget::SheetRowWidget(const SheetLook& look, QWidget* parent)
-    : QWidget(parent), _look(look) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
+SheetPainter::SheetPainter(const SheetLook& look, QWidget* list, RowOf row_of, EntryOf entry_of,
+                           const SheetSummary& summary)
+    : _look(look),
+      _list(list),
+      _row_of(std::move(row_of)),
+      _entry_of(std::move(entry_of)),
+      _summary(summary) {}
 
-QFont SheetRowWidget::_font(int pixels) const {
-  QFont f = font();
+QFont SheetPainter::_font(int pixels) const {
+  QFont f = _list ? _list->font() : QFont();
   f.setPixelSize(pixels);
   return f;
 }
 
-void SheetRowWidget::show_row(const SheetRow& row, const SheetSummary* summary,
-                              const SheetEntry* entry) {
-  _row = row;
-  _summary = summary;
-  _blocks.clear();
-  _statics.clear();
-  _elided_width = -1;
-  _measured_width = -1;
-  QString path;
-  QStringList spoken;
-  switch (row.kind) {
+SheetPainter::Laid& SheetPainter::_laid(int index, int width) {
+  auto it = _laid_out.find(index);
+  if (it == _laid_out.end()) {
+    it = _laid_out.insert(index, Laid());
+    _prepare(it.value(), index);
+  }
+  if (it->width != width) {
+    it->width = width;
+    it->height = _measure(it.value(), width);
+    _elide_entry(it.value(), width);
+  }
+  return it.value();
+}
+
+void SheetPainter::_prepare(Laid& laid, int index) const {
+  laid.row = _row_of(index);
+  const SheetSummary& s = _summary;
+  switch (laid.row.kind) {
     case SheetRow::Header:
-      _blocks = {TextBlock(summary->name, _font(NAME_SIZE)),
-                 TextBlock(summary->job, _font(TEXT_SIZE)),
-                 TextBlock(summary->levels, _font(MUTED_SIZE)),
-                 TextBlock(summary->location, _font(MUTED_SIZE))};
-      path = summary->portrait_path;
-      spoken = {summary->name, summary->job, summary->levels, summary->location};
+      laid.blocks = {TextBlock(s.name, _font(NAME_SIZE)), TextBlock(s.job, _font(TEXT_SIZE)),
+                     TextBlock(s.levels, _font(MUTED_SIZE)),
+                     TextBlock(s.location, _font(MUTED_SIZE))};
+      laid.picture = s.portrait_path;
       break;
     case SheetRow::Bars:
-      for (const SheetSummary::Bar& bar : summary->bars) {
-        _statics.push_back(static_text(bar.caption, _font(MUTED_SIZE)));
-        _statics.push_back(static_text(bar.text, _font(TEXT_SIZE)));
-        spoken << bar.caption + " " + bar.text;
+      for (const SheetSummary::Bar& bar : s.bars) {
+        laid.statics.push_back(static_text(bar.caption, _font(MUTED_SIZE)));
+        laid.statics.push_back(static_text(bar.text, _font(TEXT_SIZE)));
       }
       break;
     case SheetRow::Stats:
-      _blocks = {TextBlock(summary->stats_title, _font(CharacterView::CARD_TITLE_SIZE)),
-                 TextBlock(summary->points, _font(MUTED_SIZE))};
-      spoken << summary->stats_title;
-      for (const QString& caption : summary->stat_captions)
-        _statics.push_back(static_text(caption, _font(MUTED_SIZE)));
-      for (const QString& value : summary->stat_values)
-        _statics.push_back(static_text(value, _font(TEXT_SIZE)));
-      _statics.push_back(static_text(summary->zeny, _font(TEXT_SIZE)));
-      _statics.push_back(static_text(summary->weight, _font(TEXT_SIZE)));
-      for (size_t i = 0; i < summary->stat_values.size(); ++i)
-        spoken << summary->stat_captions[i] + " " + summary->stat_values[i];
-      spoken << summary->points << summary->zeny << summary->weight;
+      laid.blocks = {TextBlock(s.stats_title, _font(CharacterView::CARD_TITLE_SIZE)),
+                     TextBlock(s.points, _font(MUTED_SIZE))};
+      for (const QString& caption : s.stat_captions)
+        laid.statics.push_back(static_text(caption, _font(MUTED_SIZE)));
+      for (const QString& value : s.stat_values)
+        laid.statics.push_back(static_text(value, _font(TEXT_SIZE)));
+      laid.statics.push_back(static_text(s.zeny, _font(TEXT_SIZE)));
+      laid.statics.push_back(static_text(s.weight, _font(TEXT_SIZE)));
       break;
     case SheetRow::ListTitle:
-      _blocks = {TextBlock(row.text, _font(CharacterView::CARD_TITLE_SIZE))};
-      spoken << row.text;
+      laid.blocks = {TextBlock(laid.row.text, _font(CharacterView::CARD_TITLE_SIZE))};
       break;
     case SheetRow::Loading:
     case SheetRow::ListEmpty:
-      _blocks = {TextBlock(row.text, _font(MUTED_SIZE))};
-      spoken << row.text;
+      laid.blocks = {TextBlock(laid.row.text, _font(MUTED_SIZE))};
       break;
     case SheetRow::ListItem:
-      _entry = entry ? *entry : SheetEntry();
-      path = ImageCache::item_path(_entry.item_id);
-      spoken << _entry.name << _entry.sub << _entry.quantity;
+      if (const SheetEntry* entry = _entry_of(index)) laid.entry = *entry;
+      laid.picture = ImageCache::item_path(laid.entry.item_id);
+      break;
+  }
+}
+
+QString SheetPainter::text(int index) {
+  const Laid& laid = _laid(index, std::max(1, _list ? _list->width() : 1));
+  const SheetSummary& s = _summary;
+  QStringList spoken;
+  switch (laid.row.kind) {
+    case SheetRow::Header:
+      spoken = {s.name, s.job, s.levels, s.location};
+      break;
+    case SheetRow::Bars:
+      for (const SheetSummary::Bar& bar : s.bars) spoken << bar.caption + " " + bar.text;
+      break;
+    case SheetRow::Stats:
+      spoken << s.stats_title;
+      for (size_t i = 0; i < s.stat_values.size(); ++i)
+        spoken << s.stat_captions[i] + " " + s.stat_values[i];
+      spoken << s.points << s.zeny << s.weight;
+      break;
+    case SheetRow::ListItem:
+      spoken << laid.entry.name << laid.entry.sub << laid.entry.quantity;
+      break;
+    default:
+      spoken << laid.row.text;
       break;
   }
   spoken.removeAll(QString());
-  setAccessibleName(spoken.join('\n'));
-  _fetch(path);
-  if (width() > 0) _elide_entry(width());
-  updateGeometry();
-  update();
+  return spoken.join('\n');
 }
 
-void SheetRowWidget::_fetch(const QString& path) {
-  if (path == _picture_path) return;
-  _picture_path = path;
-  _picture = QImage();
-  if (path.isEmpty()) return;
-  QPointer<SheetRowWidget> self(this);
-  ImageCache::fetch(path, this, [self, path](const QImage& image) {
-    // A reused row may show another picture by now.
-    if (!self || self->_picture_path != path) return;
-    self->_picture = image;
-    self->update();
-  });
+const QImage* SheetPainter::_picture(const QString& path) {
+  if (path.isEmpty()) return nullptr;
+  const auto it = _pictures.constFind(path);
+  if (it != _pictures.cend()) return &it.value();
+  if (!_asked.contains(path) && _list) {
+    _asked.insert(path);
+    QPointer<QWidget> list = _list;
+    // The list owns this painter: a picture that comes after the list is gone is dropped.
+    ImageCache::fetch(path, _list, [this, list, path](const QImage& image) {
+      if (!list) return;
+      _pictures.insert(path, image);
+      list->update();
+    });
+  }
+  return nullptr;
 }
 
-int SheetRowWidget::_bar_head_height() const {
+int SheetPainter::_bar_head_height() const {
   return std::max(line_height(_font(MUTED_SIZE)), line_height(_font(TEXT_SIZE)));
 }
 
-int SheetRowWidget::_cell_height() const {
+int SheetPainter::_cell_height() const {
   return 2 * CharacterView::CELL_MARGIN + line_height(_font(MUTED_SIZE)) +
          line_height(_font(TEXT_SIZE));
 }
 
-int SheetRowWidget::_measure(int width) const {
+int SheetPainter::_measure(Laid& laid, int width) const {
   const int inner = std::max(1, width - 2 * PADDING);
-  switch (_row.kind) {
+  std::vector<TextBlock>& blocks = laid.blocks;
+  switch (laid.row.kind) {
     case SheetRow::Loading:
-      return _blocks[0].height_for(width);
+      return blocks[0].height_for(width);
     case SheetRow::Header: {
       const int column = std::max(1, inner - CharacterView::PORTRAIT_WIDTH - HEADER_SPACING);
       int texts = 0;
-      for (TextBlock& block : _blocks) {
+      for (TextBlock& block : blocks) {
         if (texts > 0) texts += INFO_SPACING;
         texts += block.height_for(column);
       }
@@ -176,161 +201,130 @@ int SheetRowWidget::_measure(int width) const {
     }
     case SheetRow::Stats: {
       const int grid = STAT_ROWS * _cell_height() + CharacterView::GRID_SPACING;
-      return _blocks[0].height_for(inner) + STATS_SPACING + grid + STATS_SPACING +
-             _blocks[1].height_for(inner) + STATS_SPACING + line_height(_font(TEXT_SIZE)) +
+      return blocks[0].height_for(inner) + STATS_SPACING + grid + STATS_SPACING +
+             blocks[1].height_for(inner) + STATS_SPACING + line_height(_font(TEXT_SIZE)) +
              2 * PADDING + GAP;
     }
     case SheetRow::ListTitle:
-      return PADDING + _blocks[0].height_for(inner) + LIST_SPACING;
+      return PADDING + blocks[0].height_for(inner) + LIST_SPACING;
     case SheetRow::ListEmpty:
-      return _blocks[0].height_for(inner) + PADDING + GAP;
+      return blocks[0].height_for(inner) + PADDING + GAP;
     case SheetRow::ListItem: {
       const int frame = CharacterView::SLOT_SIDE + 2 * FRAME_MARGIN;
       const int texts = line_height(_font(TEXT_SIZE)) + line_height(_font(MUTED_SIZE));
-      return std::max(frame, texts) + (_row.last ? PADDING + GAP : LIST_SPACING);
+      return std::max(frame, texts) + (laid.row.last ? PADDING + GAP : LIST_SPACING);
     }
   }
   return 0;
 }
 
-int SheetRowWidget::heightForWidth(int width) const {
-  if (width == _measured_width) return _measured_height;
-  const int height = _measure(width);
-  // Text blocks keep one layout: lay the shown width out again after a question about another.
-  if (this->width() > 0 && this->width() != width) _measure(this->width());
-  _measured_width = width;
-  _measured_height = height;
-  return height;
+int SheetPainter::height(int index, int width) {
+  return _laid(index, width).height;
 }
 
-QSize SheetRowWidget::sizeHint() const {
-  const int w = width() > 0 ? width() : 1000;
-  return QSize(w, heightForWidth(w));
-}
-
-void SheetRowWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _measure(width());  // laid out now, not in the paint
-  _elide_entry(width());
-}
-
-void SheetRowWidget::_elide_entry(int width) {
-  if (_row.kind != SheetRow::ListItem || width == _elided_width) return;
-  _elided_width = width;
+void SheetPainter::_elide_entry(Laid& laid, int width) const {
+  if (laid.row.kind != SheetRow::ListItem) return;
   const QFont text = _font(TEXT_SIZE);
   const QFont small = _font(MUTED_SIZE);
   const QFontMetrics text_metrics(text);
   const QFontMetrics small_metrics(small);
   const int frame = CharacterView::SLOT_SIDE + 2 * FRAME_MARGIN;
   int room = width - 2 * PADDING - frame - ITEM_SPACING;
-  if (!_entry.quantity.isEmpty()) {
-    _quantity = static_text(_entry.quantity, text);
-    room -= text_metrics.horizontalAdvance(_entry.quantity) + ITEM_SPACING;
-  } else {
-    _quantity = QStaticText();
+  laid.quantity = QStaticText();
+  if (!laid.entry.quantity.isEmpty()) {
+    laid.quantity = static_text(laid.entry.quantity, text);
+    room -= text_metrics.horizontalAdvance(laid.entry.quantity) + ITEM_SPACING;
   }
   room = std::max(0, room);
-  _name = static_text(text_metrics.elidedText(_entry.name, Qt::ElideRight, room), text);
-  _sub = static_text(small_metrics.elidedText(_entry.sub, Qt::ElideRight, room), small);
+  laid.name = static_text(text_metrics.elidedText(laid.entry.name, Qt::ElideRight, room), text);
+  laid.sub = static_text(small_metrics.elidedText(laid.entry.sub, Qt::ElideRight, room), small);
 }
 
-QRect SheetRowWidget::_card_rect() const {
-  switch (_row.kind) {
-    case SheetRow::Loading:
-      return {};
-    case SheetRow::ListTitle:
-      return rect();
-    case SheetRow::ListItem:
-      return _row.last ? rect().adjusted(0, 0, 0, -GAP) : rect();
-    default:
-      return rect().adjusted(0, 0, 0, -GAP);
-  }
-}
-
-void SheetRowWidget::_paint_card(QPainter& painter) const {
-  const QRect card = _card_rect();
-  if (card.isEmpty()) return;
+void SheetPainter::_paint_card(QPainter& painter, const Laid& laid, const QSize& size) const {
+  const SheetRow::Kind kind = laid.row.kind;
+  if (kind == SheetRow::Loading) return;
+  const QRect all(QPoint(0, 0), size);
+  const bool gap_below =
+      kind != SheetRow::ListTitle && (kind != SheetRow::ListItem || laid.row.last);
+  const QRect card = gap_below ? all.adjusted(0, 0, 0, -GAP) : all;
   // A strip of a longer card has square ends where it meets the strips above and below.
-  const bool round_top = _row.kind != SheetRow::ListItem && _row.kind != SheetRow::ListEmpty;
-  const bool round_bottom =
-      _row.kind != SheetRow::ListTitle && (_row.kind != SheetRow::ListItem || _row.last);
+  const bool round_top = kind != SheetRow::ListItem && kind != SheetRow::ListEmpty;
+  const bool round_bottom = gap_below;
   const QRect drawn = card.adjusted(0, round_top ? 0 : -RADIUS, 0, round_bottom ? 0 : RADIUS);
   painter.save();
-  painter.setClipRect(card);
+  painter.setClipRect(card, Qt::IntersectClip);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_look.card);
   painter.drawRoundedRect(drawn, RADIUS, RADIUS);
   painter.restore();
 }
 
-void SheetRowWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void SheetPainter::paint(QPainter& painter, const QRect& rect, int index, int) {
+  Laid& laid = _laid(index, rect.width());
+  const QSize size = rect.size();
+  painter.translate(rect.topLeft());
   painter.setRenderHint(QPainter::Antialiasing);
-  _paint_card(painter);
-  const int inner = width() - 2 * PADDING;
-  switch (_row.kind) {
+  _paint_card(painter, laid, size);
+  switch (laid.row.kind) {
     case SheetRow::Loading:
-      _blocks[0].draw(painter, QPointF(0, 0), _look.muted);
+      laid.blocks[0].draw(painter, QPointF(0, 0), _look.muted);
       break;
     case SheetRow::Header:
-      _paint_header(painter);
+      _paint_header(painter, laid, size);
       break;
     case SheetRow::Bars:
-      _paint_bars(painter);
+      _paint_bars(painter, laid, size);
       break;
     case SheetRow::Stats:
-      _paint_stats(painter);
+      _paint_stats(painter, laid, size);
       break;
     case SheetRow::ListTitle:
-      _blocks[0].draw(painter, QPointF(PADDING, PADDING), _look.text);
+      laid.blocks[0].draw(painter, QPointF(PADDING, PADDING), _look.text);
       break;
     case SheetRow::ListEmpty:
-      _blocks[0].draw(painter, QPointF(PADDING, 0), _look.muted);
+      laid.blocks[0].draw(painter, QPointF(PADDING, 0), _look.muted);
       break;
     case SheetRow::ListItem:
-      Q_UNUSED(inner);
-      _paint_entry(painter);
+      _paint_entry(painter, laid, size);
       break;
   }
 }
 
-void SheetRowWidget::_paint_header(QPainter& painter) const {
-  const int inner_height = height() - GAP - 2 * PADDING;
+void SheetPainter::_paint_header(QPainter& painter, Laid& laid, const QSize& size) {
+  const int inner_height = size.height() - GAP - 2 * PADDING;
   const QRect portrait(PADDING, PADDING + (inner_height - CharacterView::PORTRAIT_HEIGHT) / 2,
                        CharacterView::PORTRAIT_WIDTH, CharacterView::PORTRAIT_HEIGHT);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_look.frame);
   painter.drawRoundedRect(portrait, CharacterView::PORTRAIT_RADIUS, CharacterView::PORTRAIT_RADIUS);
-  if (!_picture.isNull()) {
+  if (const QImage* picture = _picture(laid.picture); picture && !picture->isNull()) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setClipRect(portrait);
+    painter.setClipRect(portrait, Qt::IntersectClip);
     const QRect room =
         portrait.adjusted(0, CharacterView::PORTRAIT_INSET, 0, -CharacterView::PORTRAIT_INSET);
-    painter.drawImage(fitted(_picture.size(), room), _picture);
+    painter.drawImage(fitted(picture->size(), room), *picture);
     painter.restore();
   }
   const int left = portrait.right() + 1 + HEADER_SPACING;
-  const int column = std::max(1, width() - PADDING - left);
-  int texts = 0;
-  for (TextBlock& block : _blocks) texts += block.height_for(column) + INFO_SPACING;
-  texts -= INFO_SPACING;
+  int texts = -INFO_SPACING;
+  for (const TextBlock& block : laid.blocks) texts += block.laid_height() + INFO_SPACING;
   int y = PADDING + (inner_height - texts) / 2;
   const QColor colors[] = {_look.text, _look.text, _look.muted, _look.muted};
-  for (size_t i = 0; i < _blocks.size(); ++i) {
-    _blocks[i].draw(painter, QPointF(left, y), colors[i]);
-    y += _blocks[i].height_for(column) + INFO_SPACING;
+  for (size_t i = 0; i < laid.blocks.size(); ++i) {
+    laid.blocks[i].draw(painter, QPointF(left, y), colors[i]);
+    y += laid.blocks[i].laid_height() + INFO_SPACING;
   }
 }
 
-void SheetRowWidget::_paint_bars(QPainter& painter) const {
+void SheetPainter::_paint_bars(QPainter& painter, const Laid& laid, const QSize& size) const {
   const int head = _bar_head_height();
-  const int inner = width() - 2 * PADDING;
+  const int inner = size.width() - 2 * PADDING;
   int y = PADDING;
-  for (size_t i = 0; i < _summary->bars.size(); ++i) {
-    const SheetSummary::Bar& bar = _summary->bars[i];
-    const QStaticText& caption = _statics[2 * i];
-    const QStaticText& text = _statics[2 * i + 1];
+  for (size_t i = 0; i < _summary.bars.size(); ++i) {
+    const SheetSummary::Bar& bar = _summary.bars[i];
+    const QStaticText& caption = laid.statics[2 * i];
+    const QStaticText& text = laid.statics[2 * i + 1];
     painter.setPen(_look.muted);
     painter.drawStaticText(QPointF(PADDING, y + (head - caption.size().height()) / 2), caption);
     painter.setPen(_look.text);
@@ -353,25 +347,25 @@ void SheetRowWidget::_paint_bars(QPainter& painter) const {
   }
 }
 
-void SheetRowWidget::_paint_stats(QPainter& painter) const {
-  const int inner = width() - 2 * PADDING;
+void SheetPainter::_paint_stats(QPainter& painter, Laid& laid, const QSize& size) const {
+  const int inner = size.width() - 2 * PADDING;
   int y = PADDING;
-  _blocks[0].draw(painter, QPointF(PADDING, y), _look.text);
-  y += _blocks[0].height_for(inner) + STATS_SPACING;
+  laid.blocks[0].draw(painter, QPointF(PADDING, y), _look.text);
+  y += laid.blocks[0].laid_height() + STATS_SPACING;
   const int columns = CharacterView::GRID_COLUMNS;
   const int spacing = CharacterView::GRID_SPACING;
   const int cell_width = (inner - (columns - 1) * spacing) / columns;
   const int cell_height = _cell_height();
   const int caption_height = line_height(_font(MUTED_SIZE));
-  const size_t cells = _summary->stat_values.size();
+  const size_t cells = _summary.stat_values.size();
   for (size_t i = 0; i < cells; ++i) {
     const QRect cell(PADDING + int(i % columns) * (cell_width + spacing),
                      y + int(i / columns) * (cell_height + spacing), cell_width, cell_height);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_look.frame);
     painter.drawRoundedRect(cell, CharacterView::CELL_RADIUS, CharacterView::CELL_RADIUS);
-    const QStaticText& caption = _statics[i];
-    const QStaticText& value = _statics[cells + i];
+    const QStaticText& caption = laid.statics[i];
+    const QStaticText& value = laid.statics[cells + i];
     const int top = cell.y() + CharacterView::CELL_MARGIN;
     painter.setPen(_look.muted);
     painter.drawStaticText(QPointF(cell.center().x() + 1 - caption.size().width() / 2, top),
@@ -381,33 +375,34 @@ void SheetRowWidget::_paint_stats(QPainter& painter) const {
         QPointF(cell.center().x() + 1 - value.size().width() / 2, top + caption_height), value);
   }
   y += STAT_ROWS * cell_height + spacing + STATS_SPACING;
-  _blocks[1].draw(painter, QPointF(PADDING, y), _look.muted);
-  y += _blocks[1].height_for(inner) + STATS_SPACING;
-  const QStaticText& zeny = _statics[2 * cells];
-  const QStaticText& weight = _statics[2 * cells + 1];
+  laid.blocks[1].draw(painter, QPointF(PADDING, y), _look.muted);
+  y += laid.blocks[1].laid_height() + STATS_SPACING;
+  const QStaticText& zeny = laid.statics[2 * cells];
+  const QStaticText& weight = laid.statics[2 * cells + 1];
   painter.setPen(_look.text);
   painter.drawStaticText(QPointF(PADDING, y), zeny);
   painter.drawStaticText(QPointF(PADDING + inner - weight.size().width(), y), weight);
 }
 
-void SheetRowWidget::_paint_entry(QPainter& painter) const {
+void SheetPainter::_paint_entry(QPainter& painter, const Laid& laid, const QSize& size) {
   const int frame_side = CharacterView::SLOT_SIDE + 2 * FRAME_MARGIN;
-  const int content = height() - (_row.last ? PADDING + GAP : LIST_SPACING);
+  const int content = size.height() - (laid.row.last ? PADDING + GAP : LIST_SPACING);
+  const QImage* picture = _picture(laid.picture);
   ItemSlot::paint_frame(painter, QRect(PADDING, (content - frame_side) / 2, frame_side, frame_side),
-                        _look.frame, _picture);
+                        _look.frame, picture ? *picture : QImage());
   const int name_height = line_height(_font(TEXT_SIZE));
   const int sub_height = line_height(_font(MUTED_SIZE));
   const int top = (content - name_height - sub_height) / 2;
   const int left = PADDING + frame_side + ITEM_SPACING;
   painter.setPen(_look.text);
-  painter.drawStaticText(QPointF(left, top), _name);
+  painter.drawStaticText(QPointF(left, top), laid.name);
   painter.setPen(_look.muted);
-  painter.drawStaticText(QPointF(left, top + name_height), _sub);
-  if (!_entry.quantity.isEmpty()) {
+  painter.drawStaticText(QPointF(left, top + name_height), laid.sub);
+  if (!laid.entry.quantity.isEmpty()) {
     painter.setPen(_look.text);
     painter.drawStaticText(
-        QPointF(width() - PADDING - _quantity.size().width(), (content - name_height) / 2),
-        _quantity);
+        QPointF(size.width() - PADDING - laid.quantity.size().width(), (content - name_height) / 2),
+        laid.quantity);
   }
 }
 

@@ -2,20 +2,25 @@
 
 // The rows of the character sheet's list. The sheet is one long list (only the rows on screen
 // exist): the header card, the bars card, the stats card, and the equipment and inventory
-// cards, whose title, entries and empty line are rows of their own. Every row paints itself
-// from texts laid out once per width, with no child widgets and no style sheet; the rows of
-// an item card each paint their strip of the card, so the strips read as one card.
+// cards, whose title, entries and empty line are rows of their own. The list paints every
+// row (SheetPainter) from texts laid out once per width: no widget and no style sheet per row;
+// the rows of an item card each paint their strip of the card, so the strips read as one card.
 //
 // Runs on the interface thread.
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QSet>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
+#include "kit/row_painter.h"
 #include "kit/text_block.h"
 
 namespace vorn {
@@ -61,9 +66,9 @@ struct SheetLook {
   QColor bar(const QString& key) const;
 };
 
-// A row of the sheet. fill() shows one row of the model; rows are reused for others.
-class SheetRowWidget : public QWidget {
-  Q_OBJECT
+// Paints the sheet's rows for its RowList: no widget per row. Each row's texts are laid out
+// once per width, when the list asks for its height, and drawn from that layout.
+class SheetPainter : public RowPainter {
  public:
   static constexpr int PADDING = 22;
   static constexpr int RADIUS = 22;
@@ -72,50 +77,57 @@ class SheetRowWidget : public QWidget {
   static constexpr int FRAME_MARGIN = 6;
   static constexpr int ITEM_SPACING = 14;
 
-  SheetRowWidget(const SheetLook& look, QWidget* parent = nullptr);
+  using RowOf = std::function<const SheetRow&(int index)>;
+  using EntryOf = std::function<const SheetEntry*(int index)>;
 
-  void show_row(const SheetRow& row, const SheetSummary* summary, const SheetEntry* entry);
-  const SheetRow& row() const { return _row; }
-  bool has_picture() const { return !_picture.isNull(); }
+  // The rows, their entries and the summary are the sheet's; list is repainted when a
+  // picture arrives.
+  SheetPainter(const SheetLook& look, QWidget* list, RowOf row_of, EntryOf entry_of,
+               const SheetSummary& summary);
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
+  // The sheet shows another record: every layout is made again when next asked for.
+  void forget() { _laid_out.clear(); }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  int height(int index, int width) override;
+  void paint(QPainter& painter, const QRect& rect, int index, int pressed) override;
+  QString text(int index) override;
 
  private:
+  struct Laid {
+    int width = -1;
+    int height = 0;
+    SheetRow row;
+    SheetEntry entry;
+    // Header: name, job, levels, place; stats: title, points; lines: the row's text.
+    std::vector<TextBlock> blocks;
+    // Bars: caption and text of each; stats: the captions, the values, money and weight.
+    std::vector<QStaticText> statics;
+    // Entry: name, sub-line and quantity, elided to the width.
+    QStaticText name, sub, quantity;
+    QString picture;  // the picture's path; empty: none
+  };
+  Laid& _laid(int index, int width);
+  void _prepare(Laid& laid, int index) const;
+  int _measure(Laid& laid, int width) const;
+  void _elide_entry(Laid& laid, int width) const;
   QFont _font(int pixels) const;
-  int _measure(int width) const;
-  void _fetch(const QString& path);
-  // The part of the row the card covers (the gap below the last strip is not the card's).
-  QRect _card_rect() const;
-  void _paint_card(QPainter& painter) const;
-  void _paint_header(QPainter& painter) const;
-  void _paint_bars(QPainter& painter) const;
-  void _paint_stats(QPainter& painter) const;
-  void _paint_entry(QPainter& painter) const;
   int _bar_head_height() const;
   int _cell_height() const;
-  void _elide_entry(int width);
+  const QImage* _picture(const QString& path);
+  void _paint_card(QPainter& painter, const Laid& laid, const QSize& size) const;
+  void _paint_header(QPainter& painter, Laid& laid, const QSize& size);
+  void _paint_bars(QPainter& painter, const Laid& laid, const QSize& size) const;
+  void _paint_stats(QPainter& painter, Laid& laid, const QSize& size) const;
+  void _paint_entry(QPainter& painter, const Laid& laid, const QSize& size);
 
   const SheetLook& _look;
-  SheetRow _row;
-  const SheetSummary* _summary = nullptr;
-  SheetEntry _entry;
-  // Header: name, job, levels, place; stats: title, points; lines: the row's text.
-  mutable std::vector<TextBlock> _blocks;
-  // Bars: caption and text of each; stats: the captions, the values, money and weight.
-  std::vector<QStaticText> _statics;
-  // Entry: name, sub-line and quantity, elided to the width shown.
-  QStaticText _name, _sub, _quantity;
-  int _elided_width = -1;
-  QImage _picture;
-  QString _picture_path;
-  mutable int _measured_width = -1;
-  mutable int _measured_height = 0;
+  QPointer<QWidget> _list;
+  RowOf _row_of;
+  EntryOf _entry_of;
+  const SheetSummary& _summary;
+  QHash<int, Laid> _laid_out;
+  QHash<QString, QImage> _pictures;
+  QSet<QString> _asked;
 };
 
 }  // namespace vorn

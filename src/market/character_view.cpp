@@ -55,8 +55,9 @@ CharacterView::CharacterView(std::shared_ptr<Model> model, QWidget* parent)
                      const SheetRow& row = model->rows[size_t(i)];
                      return 2 * int(row.kind) + (row.last ? 1 : 0);
                    },
-               .make = [this](int kind) { return _make_row(kind); },
-               .fill = [this](QWidget* row, int i) { _fill_row(row, i); }},
+               .make = {},
+               .fill = {},
+               .painter = [this](int) { return _make_painter(); }},
               0, parent),
       _model(std::move(model)) {}
 
@@ -65,18 +66,28 @@ CharacterView::~CharacterView() = default;
 void CharacterView::setup(const Skins& skin, const Value::Map& job_names,
                           const Value::Map& location_names) {
   _look = std::make_unique<SheetLook>(skin);
+  // The skin's background between the cards (the window's may still be an earlier skin's).
+  set_fill(skin.color("bg"));
   _job_names = &job_names;
   _location_names = &location_names;
 }
 
-QWidget* CharacterView::_make_row(int) {
-  return new SheetRowWidget(*_look);
+RowPainter* CharacterView::_make_painter() {
+  if (!_look) return nullptr;
+  const std::shared_ptr<Model> model = _model;
+  auto* painter = new SheetPainter(
+      *_look, this, [model](int i) -> const SheetRow& { return model->rows[size_t(i)]; },
+      [model](int i) -> const SheetEntry* {
+        const int entry = model->rows[size_t(i)].entry;
+        return entry >= 0 ? &model->entries[size_t(entry)] : nullptr;
+      },
+      _model->summary);
+  _painters.push_back(painter);
+  return painter;
 }
 
-void CharacterView::_fill_row(QWidget* widget, int index) {
-  const SheetRow& row = _model->rows[size_t(index)];
-  const SheetEntry* entry = row.entry >= 0 ? &_model->entries[size_t(row.entry)] : nullptr;
-  static_cast<SheetRowWidget*>(widget)->show_row(row, &_model->summary, entry);
+void CharacterView::_forget_layouts() {
+  for (SheetPainter* painter : _painters) painter->forget();
 }
 
 std::vector<SheetEntry> CharacterView::entries(bool equipment) const {
@@ -91,6 +102,7 @@ void CharacterView::show_loading() {
   _model->equipment_count = 0;
   _model->summary = SheetSummary();
   if (_look) _model->rows.push_back({SheetRow::Loading, L::t("Загружаю персонажа…")});
+  _forget_layouts();
   reset();
 }
 
@@ -107,6 +119,7 @@ void CharacterView::show_character(const Value::Map& map) {
     _model->equipment_count = int(_model->entries.size());
     _add_list(record["items"], false);
   }
+  _forget_layouts();
   reset();
 }
 

@@ -103,12 +103,14 @@ class CharacterView : public RowList {
   SheetSummary::Bar _bar(const QString& caption, const Bar& bar, const QString& color_key) const;
   void _add_list(const Value& entries, bool equipment);
   QString _name_in(const Value::Map* table, const QString& key, const QString& fallback) const;
-  QWidget* _make_row(int kind);
-  void _fill_row(QWidget* row, int index);
+  // One per kind; the list owns them.
+  RowPainter* _make_painter();
+  void _forget_layouts();
 
   // Shared with the list's source, which is made before this object's members.
   std::shared_ptr<Model> _model;
   std::unique_ptr<SheetLook> _look;
+  std::vector<SheetPainter*> _painters;
   const Value::Map* _job_names = nullptr;
   const Value::Map* _location_names = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "dev_market.h"
-#include "kit/card_row.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
@@ -53,12 +52,16 @@ class AuctionTest : public AppTest {
   // Clicks button k of row i as shown on screen.
   void press(int i, int k) {
     ASSERT_GE(i, 0);
-    view()->list()->scroll_to(i);
-    ASSERT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
-    auto* row = qobject_cast<CardRow*>(view()->list()->row_at(i));
-    ASSERT_NE(row, nullptr);
-    ASSERT_FALSE(row->button_rect(k).isEmpty());
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->button_rect(k).center());
+    tap_part(i, k);
+  }
+  // Taps part k of painted row i where the list shows it (a card's buttons, then its picture).
+  void tap_part(int i, int k) {
+    RowList* list = view()->list();
+    list->scroll_to(i);
+    ASSERT_TRUE(list->painted(i));
+    const QRect part = list->part_rect(i, k);
+    ASSERT_FALSE(part.isEmpty());
+    QTest::mouseClick(list, Qt::LeftButton, {}, part.center());
   }
 
   void press_more() {
@@ -449,14 +452,7 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
 
 TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   open_auction();
-  auto click_item = [&](int i) {
-    view()->list()->scroll_to(i);
-    ASSERT_TRUE(wait([&] { return view()->list()->row_at(i) != nullptr; }));
-    auto* row = qobject_cast<CardRow*>(view()->list()->row_at(i));
-    ASSERT_NE(row, nullptr);
-    ASSERT_FALSE(row->item_rect().isEmpty());
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->item_rect().center());
-  };
+  auto click_item = [&](int i) { tap_part(i, int(view()->rows()[size_t(i)].buttons.size())); };
   ChatLinks& links = *app->_chat->links;
   server.clear_log();
   click_item(0);  // a lot carries its whole record

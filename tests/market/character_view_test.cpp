@@ -196,25 +196,23 @@ TEST_F(SheetTest, ALongInventoryBuildsOnlyTheRowsOnScreen) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   view.show_character(Value::map({{"name", "Aria"}, {"items", Value(items)}}).as_map());
-  EXPECT_LT(view.rows_made(), 40);
+  EXPECT_EQ(view.rows_made(), 0);  // the list paints every row itself
 
   QScrollBar* bar = pull->area()->verticalScrollBar();
   bar->setValue(bar->maximum() / 2);
   bar->setValue(bar->maximum());
-  EXPECT_LT(view.rows_made(), 60);
-  auto* last = qobject_cast<SheetRowWidget*>(view.row_at(int(view.rows().size()) - 1));
-  ASSERT_NE(last, nullptr);
-  EXPECT_TRUE(last->isVisible());
-  EXPECT_TRUE(last->row().last);
-  EXPECT_EQ(last->accessibleName(), isolate("Зелье 9999") + "\nРазное\n× 2");
-  EXPECT_EQ(last->height(), last->heightForWidth(last->width()));
-  EXPECT_EQ(last->geometry().bottom() + 1, view.total_height());
+  const int last = int(view.rows().size()) - 1;
+  const std::vector<int> visible = view.visible();
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(visible.back(), last);
+  EXPECT_EQ(view.text_of(last), isolate("Зелье 9999") + "\nРазное\n× 2");
+  EXPECT_EQ(view.row_rect(last).bottom() + 1, view.total_height());
   EXPECT_EQ(bar->value() + pull->area()->viewport()->height(), view.total_height());
-  // Rows on screen touch: the strips of a card leave no seam.
-  const std::vector<int> shown = view.shown();
-  for (size_t k = 1; k < shown.size(); ++k)
-    EXPECT_EQ(view.row_at(shown[k - 1])->geometry().bottom() + 1,
-              view.row_at(shown[k])->geometry().top());
+  // The strips of a card touch, and the last one is drawn in the card's colour.
+  for (size_t k = 1; k < visible.size(); ++k)
+    EXPECT_EQ(view.row_rect(visible[k - 1]).bottom() + 1, view.row_rect(visible[k]).top());
+  const QImage shot = view.grab(view.row_rect(last)).toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, 4), skin.color("card"));
 }
 
 TEST(ItemSlot, FramesTheIconAtItsSide) {
@@ -235,12 +233,8 @@ TEST_F(CharacterPageTest, SelectingAsksForTheSheetAndABadAnswerKeepsTheLastOne) 
   CharacterView& sheet = *app->findChild<CharacterView*>("character");
   EXPECT_EQ(sheet.summary().name, visible_name("Aria"));
   EXPECT_EQ(sheet.entries(false).size(), 7u);
-  // Drawn in the page as it settled after its width changed: every row at its own height.
-  ASSERT_FALSE(sheet.shown().empty());
-  for (int i : sheet.shown()) {
-    QWidget* row = sheet.row_at(i);
-    EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << i;
-  }
+  ASSERT_FALSE(sheet.visible().empty());
+  EXPECT_EQ(sheet.text_of(0).section('\n', 0, 0), visible_name("Aria"));
 
   const int asked = server.received_count("CompanionCharacter");
   AppLogCapture log;
