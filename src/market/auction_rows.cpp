@@ -96,7 +96,7 @@ RowPainter* AuctionView::_painter(int kind) {
   auto title_of = [this](int i) { return _rows[size_t(i)].title; };
   switch (kind) {
     case AuctionRow::Card: {
-      auto* cards = new CardPainter(
+      auto* cards = new ItemCards(
           skin, _list, {.item_side = ICON, .spacing = CARD_SPACING},
           [this](int i) { return _content_of(_rows[size_t(i)]); },
           [this](int i, int button) { _tap(i, button); });
@@ -120,8 +120,8 @@ RowPainter* AuctionView::_painter(int kind) {
   }
 }
 
-CardPainter::Content AuctionView::_content_of(const AuctionRow& row) {
-  CardPainter::Content content;
+ItemCards::Content AuctionView::_content_of(const AuctionRow& row) {
+  ItemCards::Content content;
   content.title = row.title;
   content.main = row.main;
   content.muted = row.muted;
@@ -134,7 +134,7 @@ CardPainter::Content AuctionView::_content_of(const AuctionRow& row) {
 
 void AuctionView::_tap(int index, int button) {
   if (index < 0 || size_t(index) >= _rows.size()) return;
-  if (button == CardPainter::PICTURE) {
+  if (button == ItemCards::PICTURE) {
     _open_item(_rows[size_t(index)].item);
     return;
   }

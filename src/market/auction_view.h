@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/card_painter.h"
+#include "kit/item_cards.h"
 #include "market/auction_state.h"
 #include "wire/value.h"
 
@@ -146,8 +146,8 @@ class AuctionView : public QWidget {
   void _fill_row(QWidget* row, int index);
   // Every kind but "Ещё" is painted by the list.
   RowPainter* _painter(int kind);
-  static CardPainter::Content _content_of(const AuctionRow& row);
-  // A tap on a card's button, or on its picture (CardPainter::PICTURE).
+  static ItemCards::Content _content_of(const AuctionRow& row);
+  // A tap on a card's button, or on its picture (ItemCards::PICTURE).
   void _tap(int index, int button);
   void _line(const QString& text);
   AuctionRow& _card(const QString& title, const QString& main, const QString& muted);

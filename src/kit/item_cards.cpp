@@ -1,4 +1,4 @@
-#include "kit/card_painter.h"
+#include "kit/item_cards.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -26,7 +26,7 @@ QRect fitted(const QSize& picture, const QRect& box) {
 
 }  // namespace
 
-CardPainter::CardPainter(const Skins& skin, QWidget* list, Look look, ContentOf content, Tap tap)
+ItemCards::ItemCards(const Skins& skin, QWidget* list, Look look, ContentOf content, Tap tap)
     : _list(list),
       _look(look),
       _content(std::move(content)),
@@ -38,11 +38,11 @@ CardPainter::CardPainter(const Skins& skin, QWidget* list, Look look, ContentOf 
       _accent(skin.color("accent")),
       _on_accent(skin.color("on_accent")) {}
 
-void CardPainter::forget() {
+void ItemCards::forget() {
   _laid_out.clear();
 }
 
-CardPainter::Laid& CardPainter::_laid(int index, int width) {
+ItemCards::Laid& ItemCards::_laid(int index, int width) {
   Laid& laid = _laid_out[index];
   if (laid.width < 0) {
     laid.content = _content ? _content(index) : Content();
@@ -64,7 +64,7 @@ CardPainter::Laid& CardPainter::_laid(int index, int width) {
   return laid;
 }
 
-void CardPainter::_lay_out(Laid& laid, int width) const {
+void ItemCards::_lay_out(Laid& laid, int width) const {
   laid.width = width;
   const Content& c = laid.content;
   int left = PADDING;
@@ -101,11 +101,11 @@ void CardPainter::_lay_out(Laid& laid, int width) const {
   }
 }
 
-int CardPainter::height(int index, int width) {
+int ItemCards::height(int index, int width) {
   return _laid(index, width).height;
 }
 
-std::vector<RowPart> CardPainter::parts(int index, const QSize& size) {
+std::vector<RowPart> ItemCards::parts(int index, const QSize& size) {
   const Laid& laid = _laid(index, size.width());
   std::vector<RowPart> out;
   for (size_t k = 0; k < laid.buttons.size(); ++k)
@@ -114,7 +114,7 @@ std::vector<RowPart> CardPainter::parts(int index, const QSize& size) {
   return out;
 }
 
-void CardPainter::tap(int index, int part) {
+void ItemCards::tap(int index, int part) {
   if (part < 0 || !_tap) return;
   const auto it = _laid_out.constFind(index);
   if (it == _laid_out.cend()) return;
@@ -125,7 +125,7 @@ void CardPainter::tap(int index, int part) {
     _tap(index, PICTURE);
 }
 
-QString CardPainter::text(int index) {
+QString ItemCards::text(int index) {
   const auto it = _laid_out.constFind(index);
   if (it == _laid_out.cend()) return {};
   QStringList lines;
@@ -134,7 +134,7 @@ QString CardPainter::text(int index) {
   return lines.join('\n');
 }
 
-const QImage* CardPainter::_picture(qint64 item_id) {
+const QImage* ItemCards::_picture(qint64 item_id) {
   const auto it = _pictures.constFind(item_id);
   if (it != _pictures.cend()) return &it.value();
   if (!_asked.contains(item_id) && _list) {
@@ -151,7 +151,7 @@ const QImage* CardPainter::_picture(qint64 item_id) {
   return nullptr;
 }
 
-void CardPainter::paint(QPainter& painter, const QRect& rect, int index, int pressed) {
+void ItemCards::paint(QPainter& painter, const QRect& rect, int index, int pressed) {
   const Laid& laid = _laid(index, rect.width());
   painter.translate(rect.topLeft());
   painter.setRenderHint(QPainter::Antialiasing);

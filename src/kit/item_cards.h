@@ -6,9 +6,10 @@
 // No widget and no style sheet: each item's texts are laid out once per width, when the list
 // asks for its height, and painted from that layout; the buttons and the picture are the
 // row's pressable parts (buttons first, in order, then the picture), named for screen readers
-// by their text and the item's title.
+// by their text and the item's title. These are the market's and the administration's cards;
+// the people and channel lists draw their own shape (card_rows.h: avatars, badges, lines).
 //
-//   auto* cards = new CardPainter(skin, list, {.item_side = 76, .spacing = 16},
+//   auto* cards = new ItemCards(skin, list, {.item_side = 76, .spacing = 16},
 //                                 [&](int i) { return content_of(i); },
 //                                 [&](int i, int button) { ... });  // button -1: the picture
 //   ... the items change: cards->forget(); list->reset();
@@ -32,7 +33,7 @@
 
 namespace vorn {
 
-class CardPainter : public RowPainter {
+class ItemCards : public RowPainter {
  public:
   static constexpr int PADDING = 22;
   static constexpr int RADIUS = 22;
@@ -66,7 +67,7 @@ class CardPainter : public RowPainter {
   using Tap = std::function<void(int index, int button)>;
 
   // list: the list the rows are drawn in (repainted when a picture arrives).
-  CardPainter(const Skins& skin, QWidget* list, Look look, ContentOf content, Tap tap);
+  ItemCards(const Skins& skin, QWidget* list, Look look, ContentOf content, Tap tap);
 
   // The items changed: every layout is made again when next asked for.
   void forget();
