@@ -73,7 +73,7 @@ bool ChatLinks::has_links(const QString& text) const {
 QString ChatLinks::to_bbcode(const QString& text) const {
   MarkupContext context;
   context.accent = _color("accent");
-  context.known = known_names();
+  context.known = _known_tags();
   context.own = QString::fromStdString(Value(_app.me)["name"].as_str());
   context.font_size = FONT_SIZE;
   return ChatMarkup::to_bbcode(text, context);
@@ -115,8 +115,14 @@ QStringList ChatLinks::known_names() const {
   if (!_known_cache || key != _known_key) {
     _known_key = std::move(key);
     _known_cache = ChatNameTags::names_of(lists);
+    _known_index = KnownNames(*_known_cache);
   }
   return *_known_cache;
+}
+
+const KnownNames& ChatLinks::_known_tags() const {
+  known_names();  // brings the names and their index up to date
+  return *_known_index;
 }
 
 QString ChatLinks::plain(const QString& text) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "chat/bottom_sheet.h"
+#include "chat/chat_name_tags.h"
 #include "wire/value.h"
 
 class QLineEdit;
@@ -117,6 +118,7 @@ class ChatLinks : public QObject {
   void _fill(const Value& record);
   void _open_address(const QUrl& url);
   QString _color(const char* role) const;
+  const KnownNames& _known_tags() const;
   QLineEdit* _message_field() const;
   // Inserts piece at the caret unless the field's length limit would be passed (then a toast).
   bool _insert(QLineEdit* field, const QString& piece);
@@ -143,6 +145,7 @@ class ChatLinks : public QObject {
   };
   mutable KnownKey _known_key;
   mutable std::optional<QStringList> _known_cache;
+  mutable std::optional<KnownNames> _known_index;  // the same names, for finding tags
 };
 
 }  // namespace vorn

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "chat/chat_name_tags.h"
 #include "wire/value.h"
 
 namespace vorn {
@@ -22,7 +23,7 @@ namespace vorn {
 // What to_bbcode needs from the app.
 struct MarkupContext {
   QString accent = "ffffff";  // six hex digits
-  QStringList known;          // known player names
+  KnownNames known;           // known player names
   QString own;                // the own character's name, never tagged
   int font_size = 28;
 };

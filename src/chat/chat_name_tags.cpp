@@ -1,5 +1,7 @@
 #include "chat/chat_name_tags.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -28,20 +30,9 @@ bool word_at(const QString& text, int i) {
   return i < text.size() && ChatNameTags::is_word(code_point_at(text, i, &units));
 }
 
-// The longest known name written at from (letter case ignored) that ends the text or a word;
-// at equal length the first in the list. Empty when none.
-QString known_at(const QString& text, int from, const QStringList& known) {
-  QString best;
-  const QStringView view(text);
-  for (const QString& name : known) {
-    if (name.isEmpty() || name.size() > ChatNameTags::NAME_MAX_CHARS || name.size() <= best.size())
-      continue;
-    if (from + name.size() > text.size()) continue;
-    if (view.mid(from, name.size()).compare(name, Qt::CaseInsensitive) != 0) continue;
-    if (word_at(text, from + name.size())) continue;
-    best = name;
-  }
-  return best;
+// Letter case is compared the way QString compares ignoring case: code point by code point.
+quint64 edge(int node, char32_t c) {
+  return (quint64(node) << 32) | QChar::toCaseFolded(c);
 }
 
 // Units of the word characters at from, at most NAME_MAX_CHARS characters of them.
@@ -56,6 +47,38 @@ int word_run(const QString& text, int from) {
 }
 
 }  // namespace
+
+KnownNames::KnownNames(const QStringList& names) : names_(names) {
+  for (int i = 0; i < names_.size(); ++i) {
+    const QString& name = names_[i];
+    if (name.isEmpty() || name.size() > ChatNameTags::NAME_MAX_CHARS) continue;
+    int node = 0;
+    for (int at = 0, units = 1; at < name.size(); at += units) {
+      const quint64 key = edge(node, code_point_at(name, at, &units));
+      auto child = children_.constFind(key);
+      if (child == children_.cend()) {
+        child = children_.insert(key, int(name_of_node_.size()));
+        name_of_node_.push_back(-1);
+      }
+      node = *child;
+    }
+    if (name_of_node_[node] < 0) name_of_node_[node] = i;
+  }
+}
+
+QString KnownNames::longest_at(const QString& text, int from) const {
+  int best = -1;
+  int node = 0;
+  const int end = std::min<int>(text.size(), from + ChatNameTags::NAME_MAX_CHARS);
+  for (int at = from, units = 1; at < end;) {
+    const auto child = children_.constFind(edge(node, code_point_at(text, at, &units)));
+    if (child == children_.cend()) break;
+    node = *child;
+    at += units;
+    if (name_of_node_[node] >= 0 && at <= end && !word_at(text, at)) best = name_of_node_[node];
+  }
+  return best < 0 ? QString() : names_[best];
+}
 
 bool ChatNameTags::is_word(char32_t c) {
   if (c == U'_') return true;
@@ -74,14 +97,14 @@ bool ChatNameTags::is_word(char32_t c) {
   }
 }
 
-std::vector<NameTag> ChatNameTags::find(const QString& text, const QStringList& known,
+std::vector<NameTag> ChatNameTags::find(const QString& text, const KnownNames& known,
                                         const QStringList& skip) {
   std::vector<NameTag> tags;
   int at = text.indexOf(MARK);
   while (at >= 0) {
     int next = at + 1;
     if (!word_before(text, at)) {
-      QString name = known_at(text, at + 1, known);
+      QString name = known.longest_at(text, at + 1);
       const int units = name.isEmpty() ? word_run(text, at + 1) : int(name.size());
       if (name.isEmpty()) name = text.mid(at + 1, units);
       if (!name.isEmpty()) {

@@ -7,8 +7,10 @@
 //
 // Pure functions, callable from any thread.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <vector>
 
 #include "wire/value.h"
@@ -23,12 +25,33 @@ struct NameTag {
   bool operator==(const NameTag&) const = default;
 };
 
+// The known names as a tree of their letters, letter case folded, so that finding the name
+// after an "@" walks at most NAME_MAX_CHARS letters of the text whatever the number of names:
+// tagging a line costs as much as the line is long. Names longer than NAME_MAX_CHARS are
+// never matched whole. Cheap to copy.
+class KnownNames {
+ public:
+  KnownNames() = default;
+  KnownNames(const QStringList& names);  // NOLINT: a list of names is a set of known names
+  KnownNames(std::initializer_list<QString> names) : KnownNames(QStringList(names)) {}
+  // The longest known name written at from (letter case ignored) that ends the text or is
+  // followed by a character that is no word character; at equal length the first in the list.
+  // Empty when none.
+  QString longest_at(const QString& text, int from) const;
+  bool empty() const { return names_.isEmpty(); }
+
+ private:
+  QStringList names_;
+  QHash<quint64, int> children_;       // (node << 32 | folded code point) -> child node
+  std::vector<int> name_of_node_{-1};  // index into names_, -1 where no name ends
+};
+
 class ChatNameTags {
  public:
   static constexpr QChar MARK = u'@';
   static constexpr int NAME_MAX_CHARS = 24;  // longest name (NAME_MAX is the C library's)
 
-  static std::vector<NameTag> find(const QString& text, const QStringList& known = {},
+  static std::vector<NameTag> find(const QString& text, const KnownNames& known = {},
                                    const QStringList& skip = {});
   // The non-empty "name" values of lists of player records, in order.
   static QStringList names_of(const std::vector<const Value::Array*>& lists);

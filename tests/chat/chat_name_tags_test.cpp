@@ -60,5 +60,62 @@ TEST(ChatNameTagsTest, NamesOfPlayerLists) {
   EXPECT_EQ(ChatNameTags::names_of({&first, nullptr, &second}), (QStringList{"Aria", "Borin"}));
 }
 
+// The name at a position as a scan over every known name finds it: the longest that matches
+// ignoring case and ends the text or a word, the first of equal length.
+QString scanned_name(const QString& text, int from, const QStringList& known) {
+  QString best;
+  for (const QString& name : known) {
+    if (name.isEmpty() || name.size() > ChatNameTags::NAME_MAX_CHARS || name.size() <= best.size())
+      continue;
+    if (from + name.size() > text.size()) continue;
+    if (QStringView(text).mid(from, name.size()).compare(name, Qt::CaseInsensitive) != 0) continue;
+    if (from + name.size() < text.size() &&
+        ChatNameTags::is_word(text[from + name.size()].unicode()))
+      continue;
+    best = name;
+  }
+  return best;
+}
+
+TEST(ChatNameTagsTest, TheIndexFindsWhatAScanOverEveryNameFinds) {
+  const QStringList known = {"Ann",
+                             "ann",
+                             "Anna",
+                             "Ann Lee",
+                             "ANNA K",
+                             "Σίσυφος",
+                             "σίσυφοσ",
+                             "Ærin",
+                             "ærin_",
+                             "😀Joy",
+                             "Straße",
+                             "x",
+                             QString("z").repeated(24),
+                             QString("y").repeated(25)};
+  const KnownNames index(known);
+  const QStringList texts = {"ann",
+                             "Anna",
+                             "anna k.",
+                             "ann lee and",
+                             "annab",
+                             "ΣΊΣΥΦΟΣ!",
+                             "ærin_",
+                             "ÆRIN ok",
+                             "😀joy 😀",
+                             "STRASSE",
+                             "straße",
+                             "x_",
+                             "X",
+                             "",
+                             "an",
+                             QString("Z").repeated(24),
+                             QString("y").repeated(25)};
+  for (const QString& text : texts)
+    EXPECT_EQ(index.longest_at(text, 0), scanned_name(text, 0, known)) << qPrintable(text);
+  const QString line = texts.join(" @");
+  for (int at = 0; at < line.size(); ++at)
+    EXPECT_EQ(index.longest_at(line, at), scanned_name(line, at, known)) << at;
+}
+
 }  // namespace
 }  // namespace vorn
