@@ -123,9 +123,9 @@ QWidget* ChannelRows::_make(int index) {
 }
 
 void ChannelRows::open_at(QWidget* above, int index) {
-  _build_from(above, index);
-  const int at = index - _first;
-  _land_row = at >= 0 && at < shown() ? _rows[size_t(at)] : nullptr;
+  _build_from(above, std::max(index, _count() - LAND_MAX));
+  const int at = std::max(0, index - _first);
+  _land_row = at < shown() ? _rows[size_t(at)] : nullptr;
   _land_frames = SCROLL_FRAMES;
 }
 

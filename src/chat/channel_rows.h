@@ -38,6 +38,9 @@ class ChannelRows : public QWidget {
   static constexpr int ROW_SPACING = 10;
   // Frames the older rows wait for the layout at most before the view is put back.
   static constexpr int SETTLE_FRAMES = 5;
+  // Rows built at most to open a channel at its first unread line: with more unread than
+  // that, the view opens at the oldest of them and the divider comes in with the rows above.
+  static constexpr int LAND_MAX = 3 * PAGE;
 
   using Builder = std::function<QWidget*(int index)>;
   using Counter = std::function<int()>;
@@ -57,8 +60,9 @@ class ChannelRows : public QWidget {
   // Removes every row and builds the newest PAGE; above (may be null) goes on top. After a
   // frame the view moves to the bottom when stick, else to position.
   void reset(QWidget* above, bool stick, int position = 0);
-  // Like reset, with the rows reaching up to the line at index; once they are laid out the
-  // view opens with that row at the top when the rows from it on do not fit, else at the end.
+  // Like reset, with the rows reaching up to the line at index (at most LAND_MAX of them);
+  // once they are laid out the view opens with that row (or the oldest built) at the top
+  // when the rows from it on do not fit, else at the end.
   void open_at(QWidget* above, int index);
   void to_bottom();
   // The marks of the lines shown (the divider, what arrived below), read as the view moves:

@@ -224,7 +224,7 @@ void ChatScreen::render() {
   const ChatList& list = _records();
   const int divider = _app.chat_marks->divider(int(list.size()));
   _first = std::max(0, int(list.size()) - PAGE);
-  if (divider >= 0) _first = std::min(_first, divider);
+  if (divider >= 0) _first = std::min(_first, std::max(divider, int(list.size()) - LAND_MAX));
   if (list.empty()) _show_hint();
   for (int i = _first; i < int(list.size()); ++i) _insert_row(_rows.size(), _make_row(i));
   _app.chat_search->update(list);
@@ -234,7 +234,7 @@ void ChatScreen::render() {
   if (_land_on_divider && divider >= 0) {
     _land_on_divider = false;
     _held_at_divider = true;
-    _land_at(_rows[size_t(divider - _first)]);
+    _land_at(_rows[size_t(std::max(0, divider - _first))]);
     return;
   }
   const int generation = _generation;

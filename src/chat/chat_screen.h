@@ -43,6 +43,9 @@ class ChatScreen : public QWidget {
   static constexpr int ROW_SPACING = 10;
   // Frames an older page may take to be laid out before the view is put back.
   static constexpr int OLDER_WAIT_FRAMES = 5;
+  // Rows built at most to open at the first unread message: with more unread than that, the
+  // view opens at the oldest of them and the divider comes in with the older pages.
+  static constexpr int LAND_MAX = 2 * PAGE;
 
   explicit ChatScreen(App& app, QWidget* parent = nullptr);
   ~ChatScreen() override;
