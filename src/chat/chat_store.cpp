@@ -143,10 +143,12 @@ ChatList ChatStore::append(const Value::Map& server, const QString& own_name) {
     const QString peer = qstr(key);
     if (peer.isEmpty()) continue;
     ChatList& list = _history[peer];
-    // Only what was written after the newest numbered record can be the server's copy of a
-    // row; an older unnumbered "ok" is another message.
-    size_t claimable_from = list.size();
-    while (claimable_from > 0 && !list[claimable_from - 1]->id) --claimable_from;
+    // Rows are numbered in the server's order, local records in the phone's: a message
+    // written offline sits before rows that the server numbered ahead of it. Only a refused
+    // message ("failed") that a numbered record has followed since is surely not the
+    // server's: another message of the same text must not take its place.
+    size_t numbered_after = list.size();
+    while (numbered_after > 0 && !list[numbered_after - 1]->id) --numbered_after;
     QSet<const ChatMessage*> claimed;
     int skipped = 0;
     for (const Value& row : rows.as_array()) {
@@ -156,9 +158,10 @@ ChatList ChatStore::append(const Value::Map& server, const QString& own_name) {
         continue;
       }
       ChatRecord record;
-      for (size_t i = list.size(); i-- > claimable_from;) {
+      for (size_t i = list.size(); i-- > 0;) {
         const ChatRecord& local = list[i];
         if (local->id || claimed.contains(local.get()) || local->mine != incoming->mine) continue;
+        if (i < numbered_after && local->state == FAILED) continue;
         if (claims(*local, incoming->text)) {
           record = local;
           break;
@@ -224,7 +227,7 @@ std::vector<PendingWhisper> ChatStore::pending() {
       } else if (now - record->at > PENDING_MAX_SEC) {
         record->state = FAILED;
       } else {
-        out.push_back({it.key(), record->text});
+        out.push_back({it.key(), record->text, record});
       }
     }
   }

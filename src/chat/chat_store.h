@@ -38,6 +38,9 @@ using ChatList = std::vector<ChatRecord>;
 struct PendingWhisper {
   QString peer;
   QString text;
+  ChatRecord record;
+  // Nothing has settled or numbered it since it was found waiting.
+  bool still_waiting() const { return record->state == QLatin1String("sending") && !record->id; }
 };
 
 class ChatStore {

@@ -107,6 +107,9 @@ App::App(QWidget* parent) : QWidget(parent) {
   _sign_in_timer = new FrameTimer(this);
   _sign_in_timer->set_one_shot(true);
   connect(_sign_in_timer, &FrameTimer::timeout, this, &App::_on_sign_in_silent);
+  _pending_timer = new FrameTimer(this);
+  _pending_timer->set_one_shot(true);
+  connect(_pending_timer, &FrameTimer::timeout, this, &App::_send_pending);
 
   images = new ImageCache(this);
   notify = new Notify(this);

@@ -19,7 +19,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "chat/chat_store.h"
 #include "wire/value.h"
 
 class QLabel;
@@ -69,6 +71,8 @@ class App : public QWidget {
   static constexpr std::array<double, 6> RECONNECT_DELAYS{1.0, 2.0, 5.0, 10.0, 20.0, 30.0};
   // The sign-out packets get this long to leave before the connection closes.
   static constexpr double SIGN_OUT_WAIT_SEC = 0.3;
+  // Messages still on their way wait this long at most for the entry's whisper history.
+  static constexpr double PENDING_WAIT_SEC = 5.0;
   static constexpr int WINDOW_WIDTH = 1080;
   static constexpr int WINDOW_HEIGHT = 2340;
   static const QStringList PAGES;
@@ -217,6 +221,12 @@ class App : public QWidget {
   QString _chars_error;
   qint64 _in_game_actor = -1;
   bool _in_game_probe = false;
+  // Sends the messages that were on their way at the entry, once: after the entry's whisper
+  // history (which claims those the server already holds) or PENDING_WAIT_SEC without it.
+  void _send_pending();
+  std::vector<PendingWhisper> _pending;
+  bool _pending_owed = false;
+  FrameTimer* _pending_timer = nullptr;
 
   // How often the friends page was drawn (redraw requests in one frame draw once).
   int _friends_draws = 0;

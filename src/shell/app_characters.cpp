@@ -112,12 +112,28 @@ void App::_on_entered(const Value::Map& record) {
     conn->send("WhisperHistory");
   if (_party) _party->request();
   if (_guild) _guild->request();
-  for (const PendingWhisper& whisper : chats->pending())
-    conn->send("Whisper", {Value(whisper.peer.toStdString()), Value(whisper.text.toStdString())});
+  // A message whose answer was lost with the connection may be on the server already: the
+  // history claims it before the rest go out.
+  _pending = chats->pending();
+  _pending_owed = true;
+  _pending_timer->start(PENDING_WAIT_SEC);
 
   _render_header();
   _render_chars();
   _resume->show_entered();
+}
+
+void App::_send_pending() {
+  if (!_pending_owed) return;
+  _pending_owed = false;
+  _pending_timer->stop();
+  const std::vector<PendingWhisper> waiting = std::move(_pending);
+  _pending.clear();
+  // Offline again: they stay "sending" for the next entry.
+  if (!conn->is_open() || !_entered()) return;
+  for (const PendingWhisper& whisper : waiting)
+    if (whisper.still_waiting())
+      conn->send("Whisper", {Value(whisper.peer.toStdString()), Value(whisper.text.toStdString())});
 }
 
 void App::_render_header() {

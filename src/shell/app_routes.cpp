@@ -89,10 +89,13 @@ void App::_install_routes() {
   route("Whisper", [this](const Value::Array& p) {
     _on_whisper(text_of(first_of(p)), p.size() > 1 ? text_of(p[1]) : QString());
   });
-  for (const char* action : {"WhisperResult", "WhisperHistory"})
-    route(action, [this, action](const Value::Array& p) {
-      if (_chat) _chat->on_packet(action, p);
-    });
+  route("WhisperResult", [this](const Value::Array& p) {
+    if (_chat) _chat->on_packet("WhisperResult", p);
+  });
+  route("WhisperHistory", [this](const Value::Array& p) {
+    if (_chat) _chat->on_packet("WhisperHistory", p);
+    _send_pending();
+  });
   route("ItemLink", [this](const Value::Array& p) {
     if (_chat) _chat->links->on_item(p);
   });

@@ -4,6 +4,10 @@
 
 #include "chat/chat_screen.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@
 #include "dev_whispers.h"
 #include "kit/status_mark.h"
 #include "shell/app_fixture.h"
+#include "support/file_probe.h"
 
 namespace vorn::test {
 namespace {
@@ -82,6 +87,29 @@ class ChatScreenTest : public AppTest {
     bar()->setValue(value);
     ASSERT_TRUE(wait([&] { return !chat().loading(); }));
     frames(3);
+  }
+
+  // How often the server took a whisper with that text, and how often the store holds it.
+  int sent_times(const QString& text) const {
+    int count = 0;
+    for (const DevLogEntry& entry : server.received("Whisper"))
+      if (entry.payloads.size() > 1 && entry.payloads[1].as_str() == text.toStdString()) ++count;
+    return count;
+  }
+  int stored_times(const QString& peer, const QString& text) const {
+    int count = 0;
+    for (const ChatRecord& record : app->chats->messages(peer)) count += record->text == text;
+    return count;
+  }
+  // The app starts again on the same data dir and enters the same character; the server
+  // keeps its whisper history.
+  void start_again() {
+    const int histories = server.received_count("WhisperHistory");
+    restart_app();
+    ASSERT_TRUE(wait([&] {
+      return app->_entered() && server.received_count("WhisperHistory") > histories &&
+             !app->_pending_owed;
+    }));
   }
 
   int results = 0;
@@ -238,6 +266,55 @@ TEST_F(ChatScreenTest, OfflineMessagesStaySendingAndGoOutAtTheNextEntry) {
   click_widget(rows().back()->findChild<QPushButton*>("chat_retry"));
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_EQ(server.received_count("Whisper"), sent_now);
+}
+
+TEST_F(ChatScreenTest, AMessageWrittenOfflineBeforeNewerRowsIsStoredOnce) {
+  store_conversation("Tarn", 3);  // numbered rows: the next entries ask for what is newer
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->last_id() > 0; }));
+  open("Tarn");
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  send("написано без связи");
+  // Meanwhile Tarn writes: the entry's history brings his row after the offline one.
+  whispers().store(server.character_id("Tarn"), server.character_id("Aria"), "ты где?",
+                   QDateTime::currentSecsSinceEpoch());
+  // The entry makes a new store: read it anew each time.
+  const auto stored = [&] { return app->chats->messages("Tarn"); };
+  ASSERT_TRUE(wait([&] { return stored().size() == 5 && stored()[3]->state.isEmpty(); }, 30))
+      << "sent at the entry and delivered";
+  ASSERT_EQ(stored()[3]->text, "написано без связи");
+  ASSERT_EQ(stored()[4]->text, "ты где?");
+
+  start_again();  // this entry's history numbers the message after Tarn's
+  ASSERT_TRUE(wait([&] { return stored()[3]->id.has_value(); }));
+  EXPECT_EQ(stored_times("Tarn", "написано без связи"), 1);
+  EXPECT_EQ(sent_times("написано без связи"), 1);
+}
+
+TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedNotSentAgain) {
+  enter(1001);
+  open("Tarn");
+  const int before = server.received_count("Whisper");
+  send("ответ не дошёл");
+  ASSERT_TRUE(wait([&] { return server.received_count("Whisper") > before; }));
+  app.reset();  // closed before the answer came in
+  SecretStore::instance().reset_for_tests();
+  const QJsonObject file =
+      QJsonDocument::fromJson(test::file_bytes(data.file("chats_1001.json"))).object();
+  const QJsonArray kept = file["history"].toObject()["Tarn"].toArray();
+  ASSERT_EQ(kept.last().toObject()["state"].toString(), "sending");
+
+  start_app();
+  ASSERT_TRUE(wait([&] { return app->_entered() && !app->_pending_owed; }));
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").back()->id.has_value(); }));
+  EXPECT_EQ(app->chats->messages("Tarn").back()->state, "");
+  EXPECT_EQ(stored_times("Tarn", "ответ не дошёл"), 1);
+  // A later request's answer shows that nothing more went out before it.
+  open("Tarn");
+  send("следующее");
+  ASSERT_TRUE(wait([&] { return sent_times("следующее") == 1; }));
+  EXPECT_EQ(sent_times("ответ не дошёл"), 1);
 }
 
 TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {

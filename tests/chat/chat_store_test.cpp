@@ -170,26 +170,35 @@ TEST_F(ChatStoreTest, AppendClaimsLocalCopiesByTextAndByParenthesisedPrefix) {
   }
 }
 
-TEST_F(ChatStoreTest, AppendClaimsOnlyRecordsNewerThanTheNewestNumberedOne) {
+TEST_F(ChatStoreTest, AppendClaimsAWaitingCopyBeforeNewerRowsButNeverARefusedOne) {
   ChatStore store;
-  store.add("Alice", "Aria", "ok", true);  // delivered long ago, never numbered
-  store.append(peer_rows("Alice", {row(false, "how are you?", 5, 10)}), "Aria");
-  ChatRecord numbered = store.messages("Alice")[1];
-  store.append(peer_rows("Alice", {row(true, "ok", 20, 11)}), "Aria");
-  EXPECT_EQ(shape(store, "Alice"), (std::vector<std::string>{"ok/", "how are you?/", "ok/"}));
-  EXPECT_FALSE(store.messages("Alice")[0]->id);
-  EXPECT_EQ(store.messages("Alice")[2]->id, 11);
-  EXPECT_EQ(numbered->id, 10) << "a numbered record is never claimed again";
-  EXPECT_EQ(store.last_id(), 11);
+  // Written offline; the entry's delta then brings the peer's newer row, stored after it.
+  ChatRecord offline = store.add("Alice", "Aria", "X", true, "sending");
+  store.append(peer_rows("Alice", {row(false, "how are you?", 5, 165)}), "Aria");
+  ASSERT_EQ(store.settle("Alice", "X", ""), 0);  // sent at that entry and delivered
+  // The next entry's delta numbers it after the peer's row.
+  store.append(peer_rows("Alice", {row(true, "X", 20, 166)}), "Aria");
+  EXPECT_EQ(shape(store, "Alice"), (std::vector<std::string>{"X/", "how are you?/"}));
+  EXPECT_EQ(offline->id, 166);
+  EXPECT_EQ(store.last_id(), 166);
   EXPECT_EQ(store.unread_of("Alice"), 0) << "history rows never count as unread";
+
+  // A message the server refused is not the server's copy of a later one of the same text.
+  store.add("Alice", "Aria", "ok", true, "failed");
+  store.append(peer_rows("Alice", {row(false, "?", 30, 167)}), "Aria");
+  store.append(peer_rows("Alice", {row(true, "ok", 31, 168)}), "Aria");
+  EXPECT_EQ(shape(store, "Alice"),
+            (std::vector<std::string>{"X/", "how are you?/", "ok/failed", "?/", "ok/"}));
+  EXPECT_FALSE(store.messages("Alice")[2]->id);
+  EXPECT_EQ(offline->id, 166) << "a numbered record is never claimed again";
 
   // A row the delta brings earlier in the same answer does not hide a later local copy.
   store.add("Alice", "Aria", "later", true, "sending");
-  store.append(peer_rows("Alice", {row(false, "ping", 30, 12), row(true, "later", 31, 13)}),
+  store.append(peer_rows("Alice", {row(false, "ping", 40, 169), row(true, "later", 41, 170)}),
                "Aria");
   EXPECT_EQ(shape(store, "Alice").back(), "ping/");
-  EXPECT_EQ(store.messages("Alice")[3]->text, "later");
-  EXPECT_EQ(store.messages("Alice")[3]->id, 13);
+  EXPECT_EQ(store.messages("Alice")[5]->text, "later");
+  EXPECT_EQ(store.messages("Alice")[5]->id, 170);
 }
 
 TEST_F(ChatStoreTest, PendingResendsSendingWithinAnHourAndFailsOlderOnes) {
