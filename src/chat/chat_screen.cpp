@@ -60,6 +60,7 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   QPushButton* search_button = _app.w->button(
       "🔍", [this] { open_search(); }, "FlatButton");
   search_button->setObjectName("chat_search");
+  search_button->setAccessibleName(L::t("Поиск в переписке"));
   header->add(search_button);
   column->addWidget(header);
   _search_bar = new ChatSearchBar(*_app.w);

@@ -25,14 +25,17 @@ ChatSearchBar::ChatSearchBar(const Widgets& w, QWidget* parent) : HBox(SPACING, 
   _older = w.button(
       "▲", [this] { emit older(); }, "FlatButton");
   _older->setObjectName("chat_search_older");
+  _older->setAccessibleName(L::t("Раньше"));
   add(_older);
   _newer = w.button(
       "▼", [this] { emit newer(); }, "FlatButton");
   _newer->setObjectName("chat_search_newer");
+  _newer->setAccessibleName(L::t("Позже"));
   add(_newer);
   QPushButton* close = w.button(
       "✕", [this] { emit closed(); }, "FlatButton");
   close->setObjectName("chat_search_close");
+  close->setAccessibleName(L::t("Закрыть"));
   add(close);
 }
 

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "kit/skins.h"
+#include "platform/l.h"
 
 namespace vorn {
 
@@ -18,7 +19,7 @@ JumpButton::JumpButton(const Skins& skin, QAbstractScrollArea* area)
   setObjectName("jump_button");
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(QStringLiteral("↓"));
+  setAccessibleName(L::t("К новым сообщениям"));
   area->installEventFilter(this);
   hide();
   _place();
