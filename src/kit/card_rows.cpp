@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "kit/avatar.h"
 #include "kit/image_cache.h"
+#include "kit/row_list.h"
 #include "kit/widgets.h"
 
 namespace vorn {
@@ -32,6 +34,7 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _disc_fill(skin.color("card_alt")),
       _accent(skin.color("accent")),
       _on_accent(skin.color("on_accent")),
+      _bg(skin.color("bg")),
       _base(QApplication::font()),
       _on_picture(std::move(on_picture)) {}
 
@@ -181,7 +184,42 @@ std::vector<RowPart> CardPainter::parts(const Card& card, const QSize& size) {
   return out;
 }
 
+size_t CardPainter::_fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr) {
+  size_t seed = qHashMulti(0, card.key, card.framed, card.heading, card.heading_px, card.note,
+                           card.spacing, size.width(), size.height(), pressed, dpr);
+  for (const CardLine& line : card.lines) {
+    seed = qHashMulti(seed, line.avatar, line.avatar_side, line.dot.rgba(), line.mark.rgba(),
+                      line.mark.isValid(), line.title, line.title_px, line.line, line.badge);
+    for (const CardButton& button : line.buttons)
+      seed = qHashMulti(seed, button.text, button.accent);
+  }
+  return seed;
+}
+
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  const size_t key = _fingerprint(card, rect.size(), pressed, dpr);
+  auto it = _pictures.find(key);
+  if (it == _pictures.end()) {
+    if (_pictures.size() >= PICTURES_KEPT) {
+      auto oldest = _pictures.begin();
+      for (auto p = _pictures.begin(); p != _pictures.end(); ++p)
+        if (p->used < oldest->used) oldest = p;
+      _pictures.erase(oldest);
+    }
+    QPixmap pixmap(rect.size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(_bg);
+    QPainter p(&pixmap);
+    draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
+    p.end();
+    it = _pictures.insert(key, Picture{pixmap, 0});
+  }
+  it->used = ++_uses;
+  painter.drawPixmap(rect.topLeft(), it->pixmap);
+}
+
+void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
   const int padding = card.framed ? PADDING : 0;
   if (card.framed) _paint_frame(painter, rect);
   const QRect inner = rect.adjusted(padding, padding, -padding, -padding);
@@ -319,8 +357,11 @@ QPixmap CardPainter::_head(const QString& name, int side) {
     _heads.insert(
         key, QPixmap::fromImage(picture).scaled(Avatar::head_rect(side).size(), Qt::KeepAspectRatio,
                                                 Qt::FastTransformation));
-    // Delivered at once from memory, it is drawn by the paint that asked for it.
-    if (!_fetching && _on_picture) _on_picture();
+    // Delivered at once from memory, it is drawn by the paint that asked for it; later, the
+    // cards drawn without it are drawn again.
+    if (_fetching) return;
+    _pictures.clear();
+    if (_on_picture) _on_picture();
   });
   _fetching = false;
   return _heads.value(key);
@@ -358,6 +399,24 @@ QString CardPainter::text(const Card& card) {
 
 CardRows::CardRows(std::shared_ptr<CardPainter> painter, CardOf card_of, OnTap on_tap)
     : _painter(std::move(painter)), _card_of(std::move(card_of)), _on_tap(std::move(on_tap)) {}
+
+RowList* CardRows::list(const Skins& skin, std::function<int()> count, std::function<int(int)> kind,
+                        CardOf card_of, OnTap on_tap, int spacing) {
+  auto cards = std::make_shared<CardPainter>(skin, nullptr);
+  auto* list = new RowList(
+      {.count = std::move(count),
+       .kind = std::move(kind),
+       .make = {},
+       .fill = {},
+       .painter = [cards, card_of, on_tap](int) { return new CardRows(cards, card_of, on_tap); }},
+      spacing);
+  QPointer<RowList> alive = list;
+  cards->set_on_picture([alive] {
+    if (alive) alive->update();
+  });
+  list->set_fill(skin.color("bg"));
+  return list;
+}
 
 int CardRows::height(int index, int width) {
   return _painter->height(_card_of(index), width);

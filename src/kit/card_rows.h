@@ -8,12 +8,14 @@
 //
 // CardPainter draws cards and keeps what drawing needs from one frame to the next: texts
 // shaped once (QStaticText, elided to their width), the avatar discs, the panel's corners, the
-// head pictures (fetched through ImageCache when a row with that player is drawn). CardRows is
-// the RowPainter that asks its owner for the card of an item and reports taps on its buttons.
+// head pictures (fetched through ImageCache when a row with that player is drawn), and the
+// picture of each recently drawn card, keyed by what it shows, so a card drawn again (a scroll,
+// a redraw of the page) is one copy of pixels. CardRows is the RowPainter that asks its owner
+// for the card of an item and reports taps on its buttons.
 //
-//   auto cards = std::make_shared<CardPainter>(skin, [list] { list->update(); });
-//   .painter = [=](int) { return new CardRows(cards, [this](int i) { return card_of(i); },
-//                                             [this](int i, int line, int id) { ... }); }
+//   RowList* list = CardRows::list(skin, [this] { return int(items.size()); }, {},
+//                                  [this](int i) { return card_of(i); },
+//                                  [this](int i, int line, int id) { ... }, 12);
 //
 // Interface thread only. Player names should reach a card through visible_name().
 
@@ -32,6 +34,8 @@
 #include "kit/skins.h"
 
 namespace vorn {
+
+class RowList;
 
 struct CardButton {
   QString text;
@@ -79,12 +83,21 @@ class CardPainter {
   // Shaped texts kept before the cache starts again (a few screens of rows).
   static constexpr int TEXTS_KEPT = 4000;
   static constexpr int HEADS_KEPT = 300;
+  // Card pictures kept: about two screens of rows.
+  static constexpr int PICTURES_KEPT = 40;
 
-  // on_picture: a head picture arrived; the owner repaints.
+  // on_picture: a head picture arrived; the owner repaints. Cards are drawn on the skin's
+  // background ("bg"), which shows at their rounded corners.
   CardPainter(const Skins& skin, std::function<void()> on_picture);
 
+  void set_on_picture(std::function<void()> on_picture) { _on_picture = std::move(on_picture); }
+
   int height(const Card& card, int width);
+  // From the card's picture when one shows the same; drawn and kept otherwise.
   void paint(QPainter& painter, const QRect& rect, const Card& card, int pressed);
+  // Draws the card itself, without pictures.
+  void draw(QPainter& painter, const QRect& rect, const Card& card, int pressed);
+  int pictures_kept() const { return int(_pictures.size()); }
   // The buttons of every line, in order, in card coordinates of a card of that size.
   std::vector<RowPart> parts(const Card& card, const QSize& size);
   // The card's texts in reading order, one per line (the badge as it reads, " 3 ").
@@ -114,8 +127,16 @@ class CardPainter {
   const QPixmap& _disc(int side, const QColor& dot, qreal dpr);
   const QPixmap& _corners(qreal dpr);
   QPixmap _head(const QString& name, int side);
+  static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
 
-  QColor _text, _muted, _card, _disc_fill, _accent, _on_accent;
+  struct Picture {
+    QPixmap pixmap;
+    quint64 used = 0;
+  };
+
+  QColor _text, _muted, _card, _disc_fill, _accent, _on_accent, _bg;
+  QHash<size_t, Picture> _pictures;
+  quint64 _uses = 0;
   QFont _base;
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
@@ -137,10 +158,17 @@ class CardRows : public RowPainter {
 
   CardRows(std::shared_ptr<CardPainter> painter, CardOf card_of, OnTap on_tap);
 
+  // A RowList whose items are all cards, drawn by one painter in the skin's colours on its
+  // background. kind may be empty (every item of kind 0).
+  static RowList* list(const Skins& skin, std::function<int()> count, std::function<int(int)> kind,
+                       CardOf card_of, OnTap on_tap, int spacing);
+
   int height(int index, int width) override;
   void paint(QPainter& painter, const QRect& rect, int index, int pressed) override;
   std::vector<RowPart> parts(int index, const QSize& size) override;
   void tap(int index, int part) override;
+  // Cards are drawn from pictures filled with the page's background.
+  bool opaque() const override { return true; }
   QString text(int index) override;
   QString key(int index) override;
 

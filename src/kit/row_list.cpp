@@ -208,14 +208,21 @@ void RowList::resizeEvent(QResizeEvent* event) {
 void RowList::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect clip = event->rect();
-  painter.fillRect(clip, fill());
-  if (count() == 0) return;
-  for (int i = _index_at(clip.top()); i < count() && top_of(i) <= clip.bottom(); ++i) {
+  // The background shows between the rows, under widget rows and under painters that leave
+  // some of their row to it.
+  QRegion background(clip);
+  std::vector<int> painted;
+  for (int i = count() ? _index_at(clip.top()) : 0; i < count() && top_of(i) <= clip.bottom();
+       ++i) {
     RowPainter* rows = _painter(i);
-    const QRect rect = row_rect(i);
-    if (!rows || !rect.intersects(clip)) continue;
+    if (!rows || !row_rect(i).intersects(clip)) continue;
+    painted.push_back(i);
+    if (rows->opaque()) background -= row_rect(i);
+  }
+  for (const QRect& rect : background) painter.fillRect(rect, fill());
+  for (int i : painted) {
     painter.save();
-    rows->paint(painter, rect, i, i == _press_item ? _press_part : -1);
+    _painter(i)->paint(painter, row_rect(i), i, i == _press_item ? _press_part : -1);
     painter.restore();
   }
 }

@@ -44,9 +44,11 @@ class RowPainter {
   // The item's height at that width. The list keeps it until the item, the width or the
   // style changes (reset, refill, resize), so a variable height is worked out once per width.
   virtual int height(int index, int width) = 0;
-  // Draws the item into rect (list coordinates; the background is already filled). pressed:
-  // the part held down now, -1 for none.
+  // Draws the item into rect (list coordinates; the background is already filled unless the
+  // painter is opaque). pressed: the part held down now, -1 for none.
   virtual void paint(QPainter& painter, const QRect& rect, int index, int pressed) = 0;
+  // True when paint covers every pixel of the row, so the list fills no background under it.
+  virtual bool opaque() const { return false; }
   // The item's pressable parts in a row of that size, in the order of their part numbers.
   virtual std::vector<RowPart> parts(int /*index*/, const QSize& /*size*/) { return {}; }
   // A press released on the part it began on (-1: the row outside every part).

@@ -44,22 +44,10 @@ QWidget* FriendsView::build_page() {
   add_row->add(button);
   page->add(add_row);
 
-  _list = new RowList({.count = [this] { return int(_items.size()); },
-                       .kind = [this](int i) { return int(_items[size_t(i)].kind); },
-                       .make = {},
-                       .fill = {},
-                       .painter =
-                           [this](int) {
-                             return new CardRows(
-                                 _cards, [this](int i) { return card(i); },
-                                 [this](int i, int, int button) { _tap(i, button); });
-                           }},
-                      LIST_SPACING);
-  QPointer<RowList> list = _list;
-  _cards = std::make_shared<CardPainter>(w.skin, [list] {
-    if (list) list->update();
-  });
-  _list->set_fill(w.skin.color("bg"));
+  _list = CardRows::list(
+      w.skin, [this] { return int(_items.size()); },
+      [this](int i) { return int(_items[size_t(i)].kind); }, [this](int i) { return card(i); },
+      [this](int i, int, int button) { _tap(i, button); }, LIST_SPACING);
   _list->setObjectName("friends_list");
   _app._ui.insert("friends_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("FriendList"); });

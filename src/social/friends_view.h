@@ -12,7 +12,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "kit/card_rows.h"
@@ -59,7 +58,6 @@ class FriendsView {
 
   App& _app;
   QPointer<RowList> _list;
-  std::shared_ptr<CardPainter> _cards;
   std::vector<Item> _items;
   Value::Array _ordered;  // the friends in the order of the whisper store
 };

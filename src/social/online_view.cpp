@@ -40,22 +40,10 @@ QWidget* OnlineView::build_page() {
   page->add(counters);
   page->add(w.legend());
 
-  _list = new RowList({.count = [this] { return int(_items.size()); },
-                       .kind = [this](int i) { return int(_items[size_t(i)].kind); },
-                       .make = {},
-                       .fill = {},
-                       .painter =
-                           [this](int) {
-                             return new CardRows(
-                                 _cards, [this](int i) { return card(i); },
-                                 [this](int i, int line, int button) { _tap(i, line, button); });
-                           }},
-                      LIST_SPACING);
-  QPointer<RowList> list = _list;
-  _cards = std::make_shared<CardPainter>(w.skin, [list] {
-    if (list) list->update();
-  });
-  _list->set_fill(w.skin.color("bg"));
+  _list = CardRows::list(
+      w.skin, [this] { return int(_items.size()); },
+      [this](int i) { return int(_items[size_t(i)].kind); }, [this](int i) { return card(i); },
+      [this](int i, int line, int button) { _tap(i, line, button); }, LIST_SPACING);
   _list->setObjectName("online_list");
   _app._ui.insert("online_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("OnlineList"); });

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -83,7 +82,6 @@ class OnlineView {
   bool _queued = false;
   int _draws = 0;
   QPointer<RowList> _list;
-  std::shared_ptr<CardPainter> _cards;
   QPointer<QLabel> _game_count;
   QPointer<QLabel> _app_count;
   std::vector<Item> _items;

@@ -1,0 +1,106 @@
+#include "kit/card_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "kit/pull_scroll.h"
+#include "kit/row_list.h"
+#include "kit_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+// A list of player cards in the dark theme, as the people lists draw them.
+class CardRowsTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    list_ = CardRows::list(
+        skin_, [] { return 50; }, {}, [this](int i) { return card(i); },
+        [this](int i, int line, int button) {
+          taps_.push_back({i, line, button});
+        },
+        12);
+    pull_ = w_.pull(list_, {});
+    (new QVBoxLayout(root_.get()))->addWidget(pull_);
+    root_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
+  }
+  Card card(int i) const {
+    CardLine line;
+    line.avatar = QStringLiteral("Игрок%1").arg(i);
+    line.dot = skin_.color("game");
+    line.title = line.avatar;
+    line.line = badge_ > 0 ? QStringLiteral("в игре") : QString();
+    line.badge = badge_;
+    line.buttons = {{QStringLiteral("✉"), 7, false, "chat"}, {QStringLiteral("Принять"), 8, true}};
+    return Card{.key = line.avatar, .lines = {line}};
+  }
+  QImage screen() const { return pull_->area()->viewport()->grab().toImage(); }
+  QPoint on_screen(const QPoint& p) const { return list_->mapTo(pull_->area()->viewport(), p); }
+
+  RowList* list_ = nullptr;
+  PullScroll* pull_ = nullptr;
+  int badge_ = 0;
+  struct Tap {
+    int index, line, button;
+    bool operator==(const Tap&) const = default;
+  };
+  std::vector<Tap> taps_;
+};
+
+TEST_F(CardRowsTest, ACardIsDrawnWholeAtItsHeightWithItsButtonsWhereTheyAreTapped) {
+  const QRect row = list_->row_rect(2);
+  EXPECT_EQ(row.height(), 2 * CardPainter::PADDING + Widgets::ROW_HEIGHT);
+  const QImage image = screen();
+  // The panel, the page between the cards, and the accent button inside the row.
+  EXPECT_TRUE(color_is(image.pixelColor(on_screen(row.topLeft() + QPoint(row.width() / 2, 4))),
+                       skin_.color("card")));
+  EXPECT_TRUE(
+      color_is(image.pixelColor(on_screen(row.bottomLeft() + QPoint(40, 6))), skin_.color("bg")));
+  const QRect accept = list_->part_rect(2, 1);
+  EXPECT_TRUE(row.contains(accept));
+  EXPECT_TRUE(
+      color_is(image.pixelColor(on_screen(accept.topLeft() + QPoint(accept.width() / 2, 3))),
+               skin_.color("accent")));
+  // The name is drawn: its area is not the bare panel.
+  bool inked = false;
+  for (int x = 100; x < 300 && !inked; ++x)
+    for (int y = row.top() + 22; y < row.top() + 60 && !inked; ++y)
+      inked = !color_is(image.pixelColor(on_screen(QPoint(x, y))), skin_.color("card"));
+  EXPECT_TRUE(inked);
+
+  QTest::mouseClick(list_, Qt::LeftButton, {}, accept.center());
+  QTest::mouseClick(list_, Qt::LeftButton, {}, list_->part_rect(3, 0).center());
+  EXPECT_EQ(taps_, (std::vector<Tap>{{2, 0, 8}, {3, 0, 7}}));
+  EXPECT_EQ(list_->parts_of(3)[0].name, "✉ Игрок3");
+}
+
+TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
+  CardPainter cards(skin_, {});
+  const QRect rect(0, 0, 1000, 128);
+  const auto drawn = [&] {
+    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    cards.paint(painter, rect, card(1), -1);
+    return canvas;
+  };
+  const QImage before = drawn();
+  EXPECT_EQ(drawn(), before);
+  EXPECT_EQ(cards.pictures_kept(), 1);
+  badge_ = 5;  // the line gains a badge and a text: the same key, another picture
+  EXPECT_NE(drawn(), before);
+  EXPECT_EQ(cards.pictures_kept(), 2);
+  QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&canvas);
+  for (int i = 0; i < 100; ++i) cards.paint(painter, rect, card(i), -1);
+  EXPECT_EQ(cards.pictures_kept(), CardPainter::PICTURES_KEPT);
+}
+
+}  // namespace
+}  // namespace vorn::test
