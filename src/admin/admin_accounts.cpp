@@ -9,6 +9,7 @@
 
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -68,14 +69,15 @@ void search_row(AdminScreen& screen) {
 void account_row(AdminScreen& screen, const Value& account) {
   const qint64 id = account["id"].as_int(0);
   QStringList names;
-  for (const Value& name : account["chars"].as_array()) names << str(name);
+  for (const Value& name : account["chars"].as_array()) names << visible_name(str(name));
   QString muted = names.isEmpty() ? L::t("персонажей нет") : names.join(", ");
   if (!account["ban"].is_null()) muted = L::t("забанен · ") + muted;
   QPushButton* open = screen.button("account_open_" + num(id), "›", "FlatButton", [&screen, id] {
     screen.send({Value("account"), Value(id)});
   });
   screen.add(screen
-                 .card(App::fill("%s · %s", {str(account["username"]), str(account["role"])}),
+                 .card(App::fill("%s · %s",
+                                 {visible_name(str(account["username"])), str(account["role"])}),
                        str(account["email"]), muted, open)
                  .frame);
 }
@@ -114,7 +116,7 @@ void character_card(AdminScreen& screen, const Value& c) {
   screen.add(
       screen
           .card(
-              str(c["name"]),
+              visible_name(str(c["name"])),
               App::fill("%s · %d / %d", {screen.app().job_name(c["job_class"].as_int(0)),
                                          num(c["level"].as_int(0)), num(c["job_level"].as_int(0))}),
               App::fill("%s · %s", {AdminFormat::where_title(str(c["where"])), str(c["location"])}))
@@ -160,7 +162,7 @@ QComboBox* durations_box(AdminScreen& screen, const QString& key, const Value& d
 void ban_card(AdminScreen& screen, const Value& data, const Value& account) {
   const Widgets& w = *screen.app().w;
   const qint64 id = account["id"].as_int(0);
-  const QString name = str(account["username"]);
+  const QString name = visible_name(str(account["username"]));  // shown in the questions only
   VBox* box = w.vbox(8);
   box->add(screen.heading(L::t("Бан")));
   if (account["ban"].is_map())
@@ -226,7 +228,8 @@ void AdminAccounts::draw_account(AdminScreen& screen) {
   QString email = str(account["email"]);
   if (!account["confirmed"].as_bool(false)) email += L::t(" (не подтверждена)");
   screen.add(screen
-                 .card(App::fill("%s · %s", {str(account["username"]), str(account["role"])}),
+                 .card(App::fill("%s · %s",
+                                 {visible_name(str(account["username"])), str(account["role"])}),
                        email,
                        App::fill(L::t("#%d · с %s · %s"),
                                  {num(account["id"].as_int(0)),

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "kit/bidi_text.h"
 #include "platform/l.h"
 #include "platform/local_time.h"
 #include "shell/app.h"
@@ -84,7 +85,7 @@ QString AdminFormat::buyers(const Value& sales) {
   QStringList parts;
   for (const Value& sale : sales.as_array()) {
     const QString buyer = QString::fromStdString(sale["buyer"].as_str(""));
-    parts << App::fill("%s ×%d", {buyer.isEmpty() ? QStringLiteral("—") : buyer,
+    parts << App::fill("%s ×%d", {buyer.isEmpty() ? QStringLiteral("—") : visible_name(buyer),
                                   QString::number(sale["qty"].as_int(0))});
   }
   if (parts.isEmpty()) return QString();

@@ -7,6 +7,7 @@
 
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
 #include "platform/l.h"
@@ -25,7 +26,7 @@ QString num(qint64 n) {
   return QString::number(n);
 }
 QString item_line(const Value& request, const char* qty_key) {
-  return App::fill("%s ×%d", {str(request["item"]), num(request[qty_key].as_int(0))});
+  return App::fill("%s ×%d", {isolate(str(request["item"])), num(request[qty_key].as_int(0))});
 }
 
 // A count of zeny or pieces the user typed: a whole number above zero, or a refusal in the
@@ -44,11 +45,11 @@ constexpr char PIECES_REFUSAL[] = "Сколько штук — целое чис
 void pending_card(AdminScreen& screen, const Value& request, int reason_max) {
   const qint64 id = request["id"].as_int(0);
   const QString tag = num(id);
-  AdminScreen::Card card =
-      screen.card(item_line(request, "qty"),
-                  App::fill(L::t("просит %s · наценка ×%s"),
-                            {str(request["actor"]), AdminFormat::text_of(request["coef"])}),
-                  App::fill("#%d · %s", {tag, AdminFormat::date(request["created_at"].as_int(0))}));
+  AdminScreen::Card card = screen.card(
+      item_line(request, "qty"),
+      App::fill(L::t("просит %s · наценка ×%s"),
+                {visible_name(str(request["actor"])), AdminFormat::text_of(request["coef"])}),
+      App::fill("#%d · %s", {tag, AdminFormat::date(request["created_at"].as_int(0))}));
 
   const QString price_key = "market_price_" + tag;
   const QString pieces_key = "market_pieces_" + tag;
@@ -92,9 +93,9 @@ void listed_card(AdminScreen& screen, const Value& request) {
       App::fill(
           L::t("осталось %d · %s z за шт."),
           {num(request["qty_left"].as_int(0)), AuctionTrade::zeny(request["price"].as_int(0))}),
-      App::fill(L::t("%s · до %s%s"),
-                {str(request["actor"]), AdminFormat::date(request["listed_until"].as_int(0)),
-                 AdminFormat::buyers(request["sales"])}));
+      App::fill(L::t("%s · до %s%s"), {visible_name(str(request["actor"])),
+                                       AdminFormat::date(request["listed_until"].as_int(0)),
+                                       AdminFormat::buyers(request["sales"])}));
   const QString key = "market_new_price_" + tag;
   QPointer<QLineEdit> price = screen.number_field(key, L::t("Новая цена за шт."));
   HBox* row = screen.row();
@@ -111,8 +112,8 @@ void listed_card(AdminScreen& screen, const Value& request) {
 
 void decided_card(AdminScreen& screen, const Value& request) {
   const qint64 price = request["price"].as_int(0);
-  QString muted = App::fill(
-      "%s · %s", {str(request["actor"]), AdminFormat::status_title(str(request["status"]))});
+  QString muted = App::fill("%s · %s", {visible_name(str(request["actor"])),
+                                        AdminFormat::status_title(str(request["status"]))});
   const QString reason = str(request["reason"]);
   if (!reason.isEmpty()) muted += " · " + reason;
   muted += AdminFormat::buyers(request["sales"]);

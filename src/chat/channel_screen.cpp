@@ -14,6 +14,7 @@
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/group_channel.h"
+#include "kit/bidi_text.h"
 #include "kit/stick_scroll.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
@@ -123,7 +124,7 @@ void ChannelScreen::_announce(const QString& sender, const QString& text) {
   const bool named = _channel.names_user(text, str(Value(_app.me)["name"]));
   const QString plain = ChatLinks::plain(text);
   if (!_app.notify->fire(named ? k.mention_event : k.event, sender, plain)) return;
-  _app.toast(App::fill("%s · %s: %s", {L::t(k.title), sender, plain}));
+  _app.toast(App::fill("%s · %s: %s", {L::t(k.title), visible_name(sender), isolate(plain)}));
 }
 
 QWidget* ChannelScreen::_row(int index) const {

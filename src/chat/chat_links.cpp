@@ -13,6 +13,7 @@
 #include "chat/emoji_ticker.h"
 #include "chat/press_detector.h"
 #include "kit/bbcode.h"
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/rich_label.h"
 #include "kit/widgets.h"
@@ -336,8 +337,7 @@ QWidget* ChatLinks::nick_button(const QString& name) {
     label->setWordWrap(false);
     return label;
   }
-  QString shown = name;
-  QPushButton* button = _app.w->button(shown.replace('&', "&&"), {}, "NickButton");
+  QPushButton* button = _app.w->button(visible_name(name).replace('&', "&&"), {}, "NickButton");
   button->setMinimumSize(0, 0);
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   button->setFocusPolicy(Qt::NoFocus);

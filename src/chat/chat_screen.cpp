@@ -15,6 +15,7 @@
 #include "chat/chat_search_bar.h"
 #include "chat/unread_marks.h"
 #include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/jump_button.h"
 #include "kit/pull_scroll.h"
 #include "kit/stick_scroll.h"
@@ -141,7 +142,7 @@ void ChatScreen::load_draft() {
 }
 
 void ChatScreen::show_peer(const QString& name) {
-  if (header->title) header->title->setText(name);
+  if (header->title) header->title->setText(visible_name(name));
   if (_avatar) {
     _avatar->setParent(nullptr);
     _avatar->deleteLater();
@@ -575,7 +576,7 @@ void ChatScreen::on_result(const Value::Array& p) {
     store.add(peer, str(_app.me.get(std::string_view("name"))), text, true, state);
     added = true;
   }
-  if (state == "failed") _app.toast(App::fill(L::t(whisper_text(code)), {peer}));
+  if (state == "failed") _app.toast(App::fill(L::t(whisper_text(code)), {visible_name(peer)}));
   if (_app.screen != "chat" || owner != _app.chat_with) return;
   if (added)
     add_last();

@@ -1,6 +1,7 @@
 #include "chat/group_channel.h"
 
 #include "chat/world_channels.h"
+#include "kit/bidi_text.h"
 #include "platform/l.h"
 #include "shell/app.h"
 
@@ -48,7 +49,7 @@ const Value::Array& GroupChannel::members() const {
 QString GroupChannel::title() const {
   const QString title = L::t(_kind->title);
   if (!member()) return title;
-  return App::fill("%s «%s»", {title, str(_record.get(std::string_view("name")))});
+  return App::fill("%s «%s»", {title, visible_name(str(_record.get(std::string_view("name"))))});
 }
 
 QString GroupChannel::summary() const {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -120,7 +121,7 @@ void MentionBar::_show_names(const QStringList& names) {
   App::clear_layout(_row->box());
   for (const QString& name : names) {
     QPushButton* button = _app.w->button(
-        "@" + name, [this, name] { pick(name); }, "FlatButton");
+        "@" + visible_name(name).replace('&', "&&"), [this, name] { pick(name); }, "FlatButton");
     button->setObjectName("mention_" + name);
     _row->add(button);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "platform/config_file.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -183,11 +184,13 @@ void WorldChannels::save_seen() const {
 
 QString WorldChannels::rare_text(const QString& player, const QString& item, const QString& monster,
                                  qint64 rate) {
-  const QString number = L::decimal(QString::number(double(rate) / 100.0, 'f', 2));
+  // A chance is a share: whatever number arrives, it reads between 0 and 100 %.
+  const qint64 hundredths = std::clamp<qint64>(rate, 0, 100 * 100);
+  const QString number = L::decimal(QString::number(double(hundredths) / 100.0, 'f', 2));
   // "%%" is a single "%" in the pattern; it becomes one before the names go in.
   const QString pattern =
       L::t("%s получает %s с %s (шанс %s %%)").replace(QLatin1String("%%"), QLatin1String("%"));
-  return App::fill(pattern, {player, item, monster, number});
+  return App::fill(pattern, {visible_name(player), isolate(item), isolate(monster), number});
 }
 
 bool WorldChannels::tagged(const QString& text, const QString& name) {

@@ -14,6 +14,7 @@
 #include "chat/chat_screen.h"
 #include "chat/mention_bar.h"
 #include "chat/world_channels.h"
+#include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -153,7 +154,8 @@ void WorldScreen::_add_line(const QString& key, WorldLine line) {
   if (tags_me) {
     const QString plain = ChatLinks::plain(text);
     if (_app.notify->fire("world_mention", sender, plain, key) && !watched)
-      _app.toast(App::fill("%s · %s: %s", {L::t(WorldChannels::caption(key)), sender, plain}));
+      _app.toast(App::fill("%s · %s: %s", {L::t(WorldChannels::caption(key)), visible_name(sender),
+                                           isolate(plain)}));
   }
   if (watched && !rows->append(trimmed, mine)) render();
   if (_app.screen == "world" && !watched) _render_tabs();

@@ -1,4 +1,5 @@
 // The black market: goods ordered by other players, bought with the player's coefficient.
+#include "kit/bidi_text.h"
 #include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
@@ -19,7 +20,7 @@ void AuctionView::_draw_black() {
     const qint64 left = int_of(good["qty_left"]);
     const qint64 price = int_of(good["price"]);
     AuctionRow& row = _card(name, App::fill(L::t("×%d · %s z за шт."), {num(left), zeny(price)}),
-                            App::fill(L::t("заказал %s"), {text_of(good["who"])}));
+                            App::fill(L::t("заказал %s"), {visible_name(text_of(good["who"]))}));
     row.has_item = true;
     row.item = Value(int_of(good["item_id"]));
     const qint64 id = int_of(good["id"]);
@@ -33,7 +34,7 @@ void AuctionView::_draw_black() {
   }
   const Value& coef = _s.black.get(std::string_view("coef"));
   const QString text = coef.is_str() ? text_of(coef) : QString("1.00");
-  _line(App::fill(L::t("Ваш коэффициент: ×%s"), {L::decimal(text)}));
+  _line(App::fill(L::t("Ваш коэффициент: ×%s"), {isolate(L::decimal(text))}));
 }
 
 }  // namespace vorn

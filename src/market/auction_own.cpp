@@ -1,5 +1,6 @@
 // The player's own business: buy orders ("Мои заявки"), lots with proceeds and sales, and
 // the watch list.
+#include "kit/bidi_text.h"
 #include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
@@ -86,8 +87,9 @@ void AuctionView::_draw_mine() {
   _rows.push_back(std::move(heading));
   for (const Value& sale : sales) {
     AuctionRow& row =
-        _card(App::fill("%s ×%d", {text_of(sale["name"]), num(int_of(sale["quantity"]))}),
-              App::fill("+%s z · %s", {zeny(int_of(sale["income"])), text_of(sale["buyer"])}),
+        _card(App::fill("%s ×%d", {isolate(text_of(sale["name"])), num(int_of(sale["quantity"]))}),
+              App::fill("+%s z · %s",
+                        {zeny(int_of(sale["income"])), visible_name(text_of(sale["buyer"]))}),
               local_time(int_of(sale["sold_at"])));
     row.has_item = true;
     row.item = Value(int_of(sale["item_id"]));

@@ -1,6 +1,7 @@
 // The search section: lots and buy orders of the current search, "Ещё" and the count.
 #include <QLineEdit>
 
+#include "kit/bidi_text.h"
 #include "market/auction_fields.h"
 #include "market/auction_trade.h"
 #include "market/auction_view.h"
@@ -44,7 +45,7 @@ void AuctionView::_lot_row(const Value& lot) {
                         : lot["kind"].as_str() == "vend" ? L::t("лавка")
                                                          : L::t("у аукционистки");
   AuctionRow& row = _card(name, App::fill(L::t("×%d · %s z за шт."), {num(quantity), zeny(price)}),
-                          App::fill("%s · %s", {text_of(lot["seller"]), where}));
+                          App::fill("%s · %s", {visible_name(text_of(lot["seller"])), where}));
   row.has_item = true;
   row.item = item.is_map() ? item : Value(Value::Map{});
   if (_s.trade_ok && !mine) {
@@ -78,7 +79,7 @@ void AuctionView::_order_row(const Value& order) {
     state += have > 0 ? App::fill(L::t(" · у вас %d"), {num(have)}) : L::t(" · у вас нет");
   AuctionRow& row =
       _card(name, App::fill(L::t("нужно ×%d · %s z за шт."), {num(quantity), zeny(price)}),
-            App::fill("%s · %s", {text_of(order["buyer"]), state}));
+            App::fill("%s · %s", {visible_name(text_of(order["buyer"])), state}));
   row.has_item = true;
   row.item = item.is_map() ? item : Value(Value::Map{});
   if (_s.sell_ok && !mine && have > 0) {

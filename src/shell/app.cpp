@@ -20,6 +20,7 @@
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/net_spinner.h"
 #include "kit/pull_scroll.h"
@@ -357,7 +358,8 @@ void App::_on_whisper(const QString& sender, const QString& text) {
     return;
   }
   const QString plain = _chat ? _chat->links->plain(text) : text;
-  if (notify->fire("message", sender, plain)) toast(fill("%s: %s", {sender, plain}));
+  if (notify->fire("message", sender, plain))
+    toast(fill("%s: %s", {visible_name(sender), isolate(plain)}));
   _render_friends();
 }
 

@@ -7,6 +7,7 @@
 
 #include "chat/channel_screen.h"
 #include "chat/chat_store.h"
+#include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
@@ -98,7 +99,8 @@ void App::_on_entered(const Value::Map& record) {
   _reconnects = 0;
   const qint64 id = rec["id"].as_int();
   const QString name = str(rec["name"]);
-  if (id == _in_game_actor) toast(fill(L::t("%s вышел из игры — снова в приложении"), {name}));
+  if (id == _in_game_actor)
+    toast(fill(L::t("%s вышел из игры — снова в приложении"), {visible_name(name)}));
   _in_game_actor = -1;
   _in_game_probe = false;
   _in_game_timer->stop();
@@ -142,7 +144,7 @@ void App::_render_header() {
   QLabel* title = header->title;
   QLabel* subtitle = header->subtitle;
   const Value rec(me);
-  if (title) title->setText(str(rec["name"]));
+  if (title) title->setText(visible_name(str(rec["name"])));
   if (subtitle) {
     subtitle->setText(_entered() ? fill(L::t("%s · Lv %d · в приложении"),
                                         {job_name(rec["job_class"].as_int()),
@@ -166,8 +168,9 @@ void App::_render_chars() {
   }
   for (const Value& row : characters) {
     const qint64 id = row[0].as_int(-1);
-    QString text = fill("%s\n%s · Lv %d", {str(row[1]), job_name(row[4].as_int()),
-                                           QString::number(row[2].as_int(1))});
+    QString text =
+        fill("%s\n%s · Lv %d", {visible_name(str(row[1])).replace('&', "&&"),
+                                job_name(row[4].as_int()), QString::number(row[2].as_int(1))});
     if (id == _in_game_actor && id != -1) text += L::t(" · в игре, жду выхода");
     QPushButton* button = w->button(text, [this, id] { _enter(id); });
     button->setObjectName(QString("char_%1").arg(id));
@@ -181,7 +184,8 @@ void App::_render_chars() {
 
 void App::_begin_in_game_wait() {
   _in_game_actor = _me_id();
-  toast(fill(L::t("%s в игре — вернусь, когда выйдешь из игры"), {str(Value(me)["name"])}));
+  toast(fill(L::t("%s в игре — вернусь, когда выйдешь из игры"),
+             {visible_name(str(Value(me)["name"]))}));
   me = Value::Map();
   _render_header();
   _reconnect_now();

@@ -69,8 +69,9 @@ QDialog* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name
   column->setSpacing(18);
   QLabel* title = w.label(L::t("Удалить из друзей"), "DialogTitle");
   column->addWidget(title);
-  QLabel* text = w.label(App::fill(
-      L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."), {name}));
+  QLabel* text =
+      w.label(App::fill(L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."),
+                        {visible_name(name)}));
   text->setObjectName("remove_text");
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;
@@ -109,8 +110,8 @@ void FriendRequests::notice(App& app, const Value::Array& payloads) {
     log_warningf("FriendRequests: a FriendRequest without a name was dropped");
     return;
   }
-  const QString text =
-      App::fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"), {name});
+  const QString text = App::fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
+                                 {visible_name(name)});
   // The toast shows even while notifications are held or the event is off.
   app.notify->fire("friend_request", name, text);
   app.toast(text);

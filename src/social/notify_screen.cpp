@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
@@ -195,7 +196,7 @@ void NotifyScreen::render_friends() {
   Notify* notify = _app.notify;
   for (const QString& name : names) {
     // A friend's name is shown as plain text: the switch paints it, never as markup.
-    auto* item = new SettingsSwitch(w.skin, name, notify->friend_on(name), 28,
+    auto* item = new SettingsSwitch(w.skin, visible_name(name), notify->friend_on(name), 28,
                                     [notify, name](bool v) { notify->set_friend(name, v); });
     item->setObjectName("notify_friend_" + name);
     _friends->add(item);

@@ -15,6 +15,7 @@
 #include "kit/pull_scroll.h"
 #include "market/auction_trade.h"
 #include "shell/app_fixture.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 
@@ -100,7 +101,7 @@ class AdminTest : public AppTest {
   QStringList texts() const {
     QStringList out;
     for (QLabel* label : find<QWidget>("admin_list")->findChildren<QLabel*>())
-      if (!label->text().isEmpty()) out << label->text();
+      if (!label->text().isEmpty()) out << seen(label->text());
     return out;
   }
   bool shows(const QString& text) const { return texts().contains(text); }

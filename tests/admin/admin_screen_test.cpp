@@ -4,6 +4,7 @@
 #include "admin_fixture.h"
 #include "dev_admin.h"
 #include "server/test_client.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(AdminTest, MarketApprovalSendsTheTypedPriceAndCountsDown) {
   type_into("market_pieces_1", "2");
   press("market_approve_1");
   EXPECT_EQ(last_request(), Value::array({"market_approve", 1, 1500, 2}).as_array());
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Одобрено: Карта Поринга ×2 по 1500 z");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Одобрено: Карта Поринга ×2 по 1500 z");
   EXPECT_EQ(button->text(), "⚒ 1");
   EXPECT_EQ(find<QPushButton>("admin_tab_market")->text(), "Рынок (1)");
 
@@ -168,7 +169,7 @@ TEST_F(AdminTest, AnOperationsFieldsGoOnlyWithItsOwnAcceptedAnswer) {
   press("market_approve_1");
   ASSERT_TRUE(wait([&] { return answers >= before + 4; }));
   EXPECT_TRUE(error_text().isEmpty());
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Одобрено: Карта Поринга ×2 по 1500 z");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Одобрено: Карта Поринга ×2 по 1500 z");
   EXPECT_EQ(admin().state().draft("market_price_1"), "");
 }
 
@@ -266,7 +267,8 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   const int before = server.received_count("AppAdmin");
   click_widget(find<QPushButton>("account_ban"));
   ASSERT_TRUE(admin().confirm()->isVisible());
-  EXPECT_TRUE(admin().confirm()->text()->text().startsWith("Забанить demo (срок: 1 день)?"));
+  EXPECT_TRUE(
+      test::seen(admin().confirm()->text()->text()).startsWith("Забанить demo (срок: 1 день)?"));
   EXPECT_TRUE(admin().confirm()->text()->text().endsWith("Игрок увидит причину: Спам"));
   ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
@@ -286,7 +288,7 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
 
   click_widget(find<QPushButton>("account_unban"));
   ASSERT_TRUE(admin().confirm()->isVisible());
-  EXPECT_TRUE(admin().confirm()->text()->text().startsWith("Снять бан с demo?"));
+  EXPECT_TRUE(test::seen(admin().confirm()->text()->text()).startsWith("Снять бан с demo?"));
   const int lifted = answers;
   click_widget(admin().confirm()->yes());
   ASSERT_TRUE(wait_answer(lifted));

@@ -8,6 +8,7 @@
 
 #include "admin_fixture.h"
 #include "platform/local_time.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -53,9 +54,10 @@ TEST(AdminFormat, SpansDatesAndCaptions) {
   EXPECT_EQ(AdminFormat::duration_title("2w"), "2w");
   EXPECT_EQ(AdminFormat::where_title(""), "не в сети");
   EXPECT_EQ(AdminFormat::where_title("moon"), "");
-  EXPECT_EQ(AdminFormat::buyers(Value::array({Value::map({{"buyer", "Ann"}, {"qty", 2}}),
-                                              Value::map({{"buyer", ""}, {"qty", 1}})})),
-            "\nкупили: Ann ×2, — ×1");
+  EXPECT_EQ(
+      test::seen(AdminFormat::buyers(Value::array(
+          {Value::map({{"buyer", "Ann"}, {"qty", 2}}), Value::map({{"buyer", ""}, {"qty", 1}})}))),
+      "\nкупили: Ann ×2, — ×1");
   EXPECT_EQ(AdminFormat::buyers(Value()), "");
 }
 

@@ -17,6 +17,7 @@
 #include "shell/app_fixture.h"
 #include "social/notify.h"
 #include "support/row_probe.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 
@@ -57,12 +58,12 @@ class ChannelTest : public AppTest {
   int on_screen(ChannelRows* rows, QWidget* row) {
     return row->mapTo(rows->area()->viewport(), QPoint(0, 0)).y();
   }
-  QString toast_text() { return ui<QLabel>("toast")->text(); }
+  QString toast_text() { return seen(test::seen(ui<QLabel>("toast")->text())); }
   // The texts of every label under the widget.
   static QStringList texts(QWidget* root) {
     QStringList out;
     if (!root) return out;
-    for (QLabel* label : root->findChildren<QLabel*>()) out << label->text();
+    for (QLabel* label : root->findChildren<QLabel*>()) out << seen(label->text());
     return out;
   }
 };

@@ -3,6 +3,7 @@
 // answers that say no kind, and a skin change that keeps every channel.
 #include "channel_fixture.h"
 #include "platform/config_file.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(ChannelScreenTest, ANonMemberSeesTheKindsTextNoCardAndNoLiveLines) {
   app->_party->open();
   ASSERT_TRUE(wait([&] { return !app->party_channel->awaiting(); }));
   frames();
-  EXPECT_EQ(app->_party->header->title->text(), "Группа");
+  EXPECT_EQ(test::seen(app->_party->header->title->text()), "Группа");
   auto* hint = app->_party->findChild<QLabel*>("party_hint");
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->text(), "Вы не в группе. Собрать группу или вступить в неё — в игре.");
@@ -85,7 +86,7 @@ TEST_F(ChannelScreenTest, TheSummaryCountsMembersInTheGameAndInTheApp) {
   enter_as();
   // Aria and Sova in the app, Alice in the game, Mirek and Kestrel offline.
   EXPECT_EQ(app->party_channel->summary(), "5 участн. · 1 в игре · 2 в приложении");
-  EXPECT_EQ(app->party_channel->title(), "Группа «Искатели»");
+  EXPECT_EQ(test::seen(app->party_channel->title()), "Группа «Искатели»");
   app->_select_page("friends");
   frames();
   EXPECT_TRUE(probe(ui<RowList>("friends_list"), "party_card")
@@ -102,7 +103,7 @@ TEST_F(ChannelScreenTest, TheSummaryCountsMembersInTheGameAndInTheApp) {
                            {"name", "Двое"},
                            {"members", Value(members)},
                            {"messages", Value::Array{}}})});
-  ASSERT_TRUE(wait([&] { return app->guild_channel->title() == "Гильдия «Двое»"; }));
+  ASSERT_TRUE(wait([&] { return test::seen(app->guild_channel->title()) == "Гильдия «Двое»"; }));
   EXPECT_EQ(app->guild_channel->summary(), "2 участн. · 1 в приложении");
   frames();
   EXPECT_EQ(app->_guild->header->subtitle->text(), "2 участн. · 1 в приложении");

@@ -18,6 +18,7 @@
 #include "kit/rich_label.h"
 #include "platform/logging.h"
 #include "shell/app_fixture.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -42,7 +43,7 @@ class ChatLinksTest : public AppTest {
   BottomSheet* sheet() { return links().sheet(); }
   QString sheet_text() { return sheet() ? sheet()->text()->shown_text() : QString(); }
   QString toast() {
-    return ui<QLabel>("toast")->isVisible() ? ui<QLabel>("toast")->text() : QString();
+    return ui<QLabel>("toast")->isVisible() ? test::seen(ui<QLabel>("toast")->text()) : QString();
   }
   void click_sheet(const char* name) {
     ASSERT_TRUE(links().sheet_open());
@@ -213,7 +214,7 @@ TEST_F(ChatLinksTest, NameButtonsTagOnATapAndOpenTheConversationOnALongPress) {
   std::unique_ptr<QWidget> widget(links().nick_button("Bo&rin"));
   auto* button = qobject_cast<QPushButton*>(widget.get());
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text(), "Bo&&rin") << "shown as typed, not as a shortcut";
+  EXPECT_EQ(test::seen(button->text()), "Bo&&rin") << "shown as typed, not as a shortcut";
   button->show();
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(edit->text(), "hey @Bo&rin ");

@@ -19,6 +19,7 @@
 #include "kit/status_mark.h"
 #include "shell/app_fixture.h"
 #include "support/file_probe.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
   open("Sova");
   send("ты тут?");
   ASSERT_TRUE(wait_answer(3));
-  EXPECT_EQ(app->_toast->text(), "Sova сейчас не принимает сообщения");
+  EXPECT_EQ(test::seen(app->_toast->text()), "Sova сейчас не принимает сообщения");
   EXPECT_TRUE(last_row().retry);
   EXPECT_EQ(last_row().mark, "");
   EXPECT_TRUE(last_row().status.startsWith("не доставлено · "));
@@ -210,7 +211,7 @@ TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
     chat().add_last();
     server.send("Aria", "WhisperResult", {"Tarn", text.toStdString(), c.code});
     ASSERT_TRUE(wait([&] { return last_row().retry; }));
-    EXPECT_EQ(app->_toast->text(), c.toast);
+    EXPECT_EQ(test::seen(app->_toast->text()), c.toast);
   }
   // An answer that matches nothing: delivered ones become own messages, failed ones only toast.
   const size_t before = rows().size();
@@ -219,7 +220,8 @@ TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
   EXPECT_EQ(last_row().text, "from my other phone");
   EXPECT_EQ(last_row().mark, "check");
   server.send("Aria", "WhisperResult", {"Tarn", "never stored", 1});
-  ASSERT_TRUE(wait([&] { return app->_toast->text().startsWith("Tarn сейчас не в сети"); }));
+  ASSERT_TRUE(
+      wait([&] { return test::seen(app->_toast->text()).startsWith("Tarn сейчас не в сети"); }));
   EXPECT_EQ(rows().size(), before + 1);
 }
 

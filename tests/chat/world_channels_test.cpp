@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "chat/group_channel.h"
 #include "chat/mention_bar.h"
 #include "platform/l.h"
+#include "support/seen_text.h"
 #include "support/temp_data_dir.h"
 
 namespace vorn::test {
@@ -56,12 +59,18 @@ TEST(WorldChannelsTest, TaggedNeedsTheNameWhole) {
 TEST(WorldChannelsTest, RareTextUsesTheLanguagesDecimalMark) {
   test::TempDataDir data;
   L::reset();
-  EXPECT_EQ(WorldChannels::rare_text("Alice", "Карта Поринга", "Поринга", 1),
+  const auto rare = [](const QString& player, qint64 rate) {
+    return test::seen(WorldChannels::rare_text(player, "B", "C", rate));
+  };
+  EXPECT_EQ(test::seen(WorldChannels::rare_text("Alice", "Карта Поринга", "Поринга", 1)),
             "Alice получает Карта Поринга с Поринга (шанс 0,01 %)");
-  EXPECT_EQ(WorldChannels::rare_text("A", "B", "C", 12345), "A получает B с C (шанс 123,45 %)");
-  EXPECT_EQ(WorldChannels::rare_text("A%s", "B", "C", 0), "A%s получает B с C (шанс 0,00 %)");
+  EXPECT_EQ(rare("A", 9999), "A получает B с C (шанс 99,99 %)");
+  EXPECT_EQ(rare("A%s", 0), "A%s получает B с C (шанс 0,00 %)");
+  // A chance is a share whatever the server sends.
+  EXPECT_EQ(rare("A", 12345), "A получает B с C (шанс 100,00 %)");
+  EXPECT_EQ(rare("A", std::numeric_limits<qint64>::min()), "A получает B с C (шанс 0,00 %)");
   L::set_language("en");
-  EXPECT_EQ(WorldChannels::rare_text("A", "B", "C", 25), "A gets B from C (chance 0.25 %)");
+  EXPECT_EQ(rare("A", 25), "A gets B from C (chance 0.25 %)");
   L::reset();
 }
 

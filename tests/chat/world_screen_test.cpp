@@ -4,6 +4,7 @@
 #include "channel_fixture.h"
 #include "chat/mention_bar.h"
 #include "platform/config_file.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
   const WorldLine& rare = channel("world").lines.back();
   EXPECT_TRUE(rare.rare);
   EXPECT_TRUE(rare.sender.isEmpty());
-  EXPECT_EQ(rare.text, "Alice получает Составной лук с Орка-лучника (шанс 0,25 %)");
+  EXPECT_EQ(test::seen(rare.text), "Alice получает Составной лук с Орка-лучника (шанс 0,25 %)");
   EXPECT_EQ(channels().total_unread(), 0);
   EXPECT_EQ(announced.count(), 0) << "a drop by the own character tags nobody";
 
@@ -138,7 +139,8 @@ TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
   auto* label = qobject_cast<QLabel*>(world().rows->rows().back());
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->objectName(), "rare_drop");
-  EXPECT_TRUE(label->text().endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
+  EXPECT_TRUE(test::seen(label->text())
+                  .endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
       << label->text().toStdString();
   auto* earlier = qobject_cast<QLabel*>(world().rows->rows()[world().rows->shown() - 2]);
   ASSERT_NE(earlier, nullptr);

@@ -17,6 +17,7 @@
 #include "market/auction_trade.h"
 #include "shell/app_fixture.h"
 #include "social/notify.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -77,7 +78,7 @@ class AuctionTest : public AppTest {
   T* in_dialog(const char* name) {
     return dialog() ? dialog()->findChild<T*>(name) : nullptr;
   }
-  QString toast_text() { return ui<QLabel>("toast")->text(); }
+  QString toast_text() { return test::seen(ui<QLabel>("toast")->text()); }
 };
 
 TEST_F(AuctionTest, FirstShowAsksOpenThenTheSearchTheControlsDescribe) {
@@ -435,8 +436,8 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
   ASSERT_TRUE(wait([&] { return !state().black.empty(); }));
   const auto& black = view()->rows();
   EXPECT_EQ(black[0].title, "?");
-  EXPECT_EQ(black[0].muted, "заказал Nox");
-  EXPECT_EQ(black[1].title, "Ваш коэффициент: ×1,25");
+  EXPECT_EQ(test::seen(black[0].muted), "заказал Nox");
+  EXPECT_EQ(test::seen(black[1].title), "Ваш коэффициент: ×1,25");
   EXPECT_EQ(black.back().title, AuctionView::BLACK_HINT);
 
   // A notice without an event name is a sale; outside the search the section is asked again.

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 #include "chat/chat_store.h"
 #include "support/file_probe.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -22,7 +23,7 @@ TEST_F(CharactersTest, EnteringAsksForHistoryAndDrawsTheHeader) {
   ASSERT_TRUE(wait([&] { return server.received_count("ChannelHistory") == 2; }));
   EXPECT_EQ(server.received_count("WhisperHistory"), 1);
   auto* header = ui<Header>("home_header");
-  EXPECT_EQ(header->title->text(), "Aria");
+  EXPECT_EQ(test::seen(header->title->text()), "Aria");
   EXPECT_EQ(header->subtitle->text(), app->job_name(12) + " · Lv 55 · в приложении");
   EXPECT_TRUE(app->_settings->change_button->isVisibleTo(app->_settings));
 
@@ -30,7 +31,7 @@ TEST_F(CharactersTest, EnteringAsksForHistoryAndDrawsTheHeader) {
   app->_change_character();
   ASSERT_TRUE(wait_screen("chars"));
   EXPECT_FALSE(app->_entered());
-  EXPECT_TRUE(header->title->text().isEmpty());
+  EXPECT_TRUE(test::seen(header->title->text()).isEmpty());
   app->_show("settings");
   EXPECT_FALSE(app->_settings->change_button->isVisible());
 }
@@ -85,7 +86,8 @@ TEST_F(CharactersTest, WaitsForTheGameToEndProbesAndComesBack) {
   enter(1001);
   server.set_in_game("Aria", true);
   ASSERT_TRUE(wait_screen("chars"));
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Aria в игре — вернусь, когда выйдешь из игры");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()),
+            "Aria в игре — вернусь, когда выйдешь из игры");
   EXPECT_FALSE(app->_entered());
   EXPECT_EQ(app->_in_game_actor, 1001);
   EXPECT_TRUE(row_text(*app, 1001).endsWith(" · в игре, жду выхода"));
@@ -103,7 +105,7 @@ TEST_F(CharactersTest, WaitsForTheGameToEndProbesAndComesBack) {
   server.set_in_game("Aria", false);
   loop->step(App::IN_GAME_CHECK_SEC);
   ASSERT_TRUE(wait([&] { return app->_entered(); }));
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Aria вышел из игры — снова в приложении");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Aria вышел из игры — снова в приложении");
   EXPECT_EQ(app->screen, "home");
   EXPECT_FALSE(app->_in_game_timer->active());
   EXPECT_EQ(app->_in_game_actor, -1);

@@ -6,6 +6,7 @@
 #include "kit/image_cache.h"
 #include "kit/pull_scroll.h"
 #include "shell/splash_screen.h"
+#include "support/seen_text.h"
 #include "wire/error_log.h"
 
 namespace vorn::test {
@@ -155,7 +156,7 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   EXPECT_EQ(ImageCache::site(), server.site_url());
 
   deliver("PartyNotice", {"Группа собрана"});
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Группа собрана");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Группа собрана");
   deliver("OnlineList", {Value::map({{"online", 7}, {"app", 2}})});
   loop->step(0.01);  // drawn at the end of the frame
   EXPECT_EQ(ui<QLabel>("count_game")->text(), "7");
@@ -163,7 +164,7 @@ TEST_F(NavigationTest, RoutingSendsEachPacketToItsOwner) {
   deliver("CompanionCharacter", {Value::map({{"hp", 10}})});
   EXPECT_EQ(Value(app->sheet)["hp"].as_int(), 10);
   deliver("FriendRequest", {Value::map({{"name", "Tarn"}})});
-  EXPECT_EQ(ui<QLabel>("toast")->text(),
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()),
             "Tarn хочет добавить вас в друзья — ответ во вкладке «Друзья»");
 }
 
@@ -209,7 +210,7 @@ TEST_F(NavigationTest, WhispersToastUnlessTheirConversationIsOpen) {
   app->_close_chat();
   emit app->conn->packet_received("Whisper", {"Sova", "<item=501,0,0,0,0,0,1>Зелье</item> ok"});
   EXPECT_TRUE(ui("toast")->isVisible());
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Sova: [Зелье] ok");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Sova: [Зелье] ok");
   EXPECT_EQ(app->chats->unread_of("Sova"), 1);
   loop->advance(App::TOAST_SEC + 0.1);
   EXPECT_FALSE(ui("toast")->isVisible());
@@ -242,7 +243,8 @@ TEST_F(NavigationTest, SkinChangeKeepsCharacterPageAndConversation) {
   QPointer<QWidget> old_login = ui("login_edit");
   app->toast("Привет");
   app->_set_skin("white");
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Привет");  // a toast on screen survives the rebuild
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()),
+            "Привет");  // a toast on screen survives the rebuild
   loop->step(0.01);
   EXPECT_EQ(app->skin->name, "white");
   EXPECT_EQ(ConfigFile::read().get_string("ui", "skin"), "white");
@@ -250,10 +252,10 @@ TEST_F(NavigationTest, SkinChangeKeepsCharacterPageAndConversation) {
   EXPECT_EQ(app->page, "friends");
   EXPECT_EQ(app->screen, "chat");
   EXPECT_EQ(app->chat_with, "Alice");
-  EXPECT_EQ(app->_chat->header->title->text(), "Alice");
+  EXPECT_EQ(test::seen(app->_chat->header->title->text()), "Alice");
   EXPECT_TRUE(app->_chat->isVisible());
   EXPECT_NE(ui("login_edit"), old_login.data());
-  EXPECT_EQ(ui<Header>("home_header")->title->text(), "Aria");
+  EXPECT_EQ(test::seen(ui<Header>("home_header")->title->text()), "Aria");
   EXPECT_TRUE(ui("page_friends")->isVisibleTo(ui("page_friends")->parentWidget()));
 }
 

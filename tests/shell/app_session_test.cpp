@@ -10,6 +10,7 @@
 #include "kit/net_spinner.h"
 #include "platform/logging.h"
 #include "shell/splash_screen.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(SessionTest, PasswordLoginSavesTheTokenAndDropsThePassword) {
   // Rows show name, then job and level; the remembered account hides the password form.
   auto* aria = app->findChild<QPushButton*>("char_1001");
   ASSERT_NE(aria, nullptr);
-  EXPECT_EQ(aria->text(), QString("Aria\n%1 · Lv 55").arg(app->job_name(12)));
+  EXPECT_EQ(test::seen(aria->text()), QString("Aria\n%1 · Lv 55").arg(app->job_name(12)));
   EXPECT_NE(app->job_name(12), "Novice");
   EXPECT_EQ(app->job_name(987654), "Novice");
   EXPECT_FALSE(ui("password_row")->isVisibleTo(ui("login_button")->window()));
@@ -202,7 +203,7 @@ TEST_F(SessionTest, ReconnectsFollowTheGrowingScheduleWhileTheServerIsDown) {
   const int before = app->_reconnects;
   EXPECT_GT(before, 6);
   QTest::mouseClick(app->_spinner, Qt::LeftButton);
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — переподключаюсь");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Нет связи с сервером — переподключаюсь");
   ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
   EXPECT_EQ(app->_reconnect_timer->wait_time(), 1.0);
   EXPECT_EQ(app->_reconnects, 1);

@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "social/notify.h"
 #include "support/scripted_peer.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(CatchUpTest, ReplayAfterEnteringIsSilentAndALaterWhisperSounds) {
   ASSERT_TRUE(wait([&] { return announced.count() == 1; }));
   EXPECT_TRUE(log.contains("Notify: play ui_button"));
   EXPECT_TRUE(toast_shown(*app));
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Borin: ты тут?");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Borin: ты тут?");
 }
 
 // A scripted server: the test decides when each answer comes.

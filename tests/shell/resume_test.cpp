@@ -12,6 +12,7 @@
 #include "platform/logging.h"
 #include "shell/desktop_pause.h"
 #include "social/notify.h"
+#include "support/seen_text.h"
 #include "vorn_push/native_singletons.h"
 #include "vorn_push/vorn_push.h"
 #include "wire/msgpack.h"
@@ -133,7 +134,7 @@ TEST_F(ResumeTest, ColdStartFromASnapshotShowsItAtOnceWithTheSpinner) {
   EXPECT_EQ(app->screen, "home");
   EXPECT_TRUE(app->_screens.value("home")->isVisible());
   EXPECT_TRUE(app->_spinner->showing());
-  EXPECT_EQ(ui<Header>("home_header")->title->text(), "Aria");
+  EXPECT_EQ(test::seen(ui<Header>("home_header")->title->text()), "Aria");
   EXPECT_EQ(app->friends, friends);
   EXPECT_EQ(app->chats->owner(), 1001);
 

@@ -9,6 +9,7 @@
 #include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social_fixture.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   ASSERT_TRUE(sova.tap("friend_remove"));
   QPointer<QDialog> dialog = app->findChild<QDialog*>("remove_dialog");
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->findChild<QLabel*>("remove_text")->text(),
+  EXPECT_EQ(test::seen(dialog->findChild<QLabel*>("remove_text")->text()),
             "Удалить Sova из друзей? Он пропадёт и из ваших друзей, и вы — из его.");
   EXPECT_EQ(dialog->width(), FriendRequests::dialog_width(app->width()));
   QTest::mouseClick(dialog->findChild<QPushButton*>("remove_cancel"), Qt::LeftButton);
@@ -143,10 +144,10 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   type("friend_edit", "  Lumi ");
   click("friend_add");
   EXPECT_EQ(ui<QLineEdit>("friend_edit")->text(), "  Lumi ");
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Нет связи с сервером — попробуйте ещё раз");
   app->toast("—");
   ASSERT_TRUE(tarn.tap("request_decline"));
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Нет связи с сервером — попробуйте ещё раз");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Нет связи с сервером — попробуйте ещё раз");
   EXPECT_EQ(server.received_count("FriendAdd"), 0);
   EXPECT_EQ(server.received_count("FriendReply"), 0);
 
@@ -165,10 +166,10 @@ TEST_F(FriendsTest, ANoticeWithoutATextShowsNothing) {
   for (const Value& first : {Value(5), Value(Value::Map{}), Value()})
     server.send("Aria", "FriendNotice", {first});
   ASSERT_TRUE(round_trip());  // the answer comes after the notices
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "—");
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "—");
   server.send("Aria", "FriendNotice", {"Sova теперь в сети"});
-  ASSERT_TRUE(wait([&] { return ui<QLabel>("toast")->text() != "—"; }));
-  EXPECT_EQ(ui<QLabel>("toast")->text(), "Sova теперь в сети");
+  ASSERT_TRUE(wait([&] { return test::seen(ui<QLabel>("toast")->text()) != "—"; }));
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Sova теперь в сети");
 }
 
 TEST_F(FriendsTest, TheListsEndWithTheSessionAndWithTheCharacter) {
@@ -211,7 +212,7 @@ TEST_F(FriendsTest, ARequestDuringTheHoldStillShowsItsToast) {
   app->notify->held = true;
   server.send("Aria", "FriendRequest", {Value::map({{"name", "Rhea"}, {"id", 9}})});
   ASSERT_TRUE(wait([&] {
-    return ui<QLabel>("toast")->text() ==
+    return test::seen(ui<QLabel>("toast")->text()) ==
            "Rhea хочет добавить вас в друзья — ответ во вкладке «Друзья»";
   }));
 }

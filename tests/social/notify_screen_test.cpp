@@ -9,6 +9,7 @@
 #include "social/push.h"
 #include "social/recording_push.h"
 #include "social/settings_controls.h"
+#include "support/seen_text.h"
 
 namespace vorn::test {
 namespace {
@@ -49,7 +50,7 @@ class NotifyScreenTest : public AppTest {
   QStringList friend_switches() const {
     QStringList names;
     for (auto* s : named<QWidget>("notify_friends")->findChildren<SettingsSwitch*>())
-      if (s->isVisibleTo(named<QWidget>("notify_friends"))) names << s->text();
+      if (s->isVisibleTo(named<QWidget>("notify_friends"))) names << test::seen(s->text());
     return names;
   }
 
