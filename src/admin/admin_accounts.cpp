@@ -66,20 +66,18 @@ void search_row(AdminScreen& screen) {
   screen.add(row);
 }
 
+// A painted card: a search can list thousands of accounts.
 void account_row(AdminScreen& screen, const Value& account) {
   const qint64 id = account["id"].as_int(0);
   QStringList names;
   for (const Value& name : account["chars"].as_array()) names << visible_name(str(name));
   QString muted = names.isEmpty() ? L::t("персонажей нет") : names.join(", ");
   if (!account["ban"].is_null()) muted = L::t("забанен · ") + muted;
-  QPushButton* open = screen.button("account_open_" + num(id), "›", "FlatButton", [&screen, id] {
-    screen.send({Value("account"), Value(id)});
-  });
-  screen.add(screen
-                 .card(App::fill("%s · %s",
-                                 {visible_name(str(account["username"])), str(account["role"])}),
-                       str(account["email"]), muted, open)
-                 .frame);
+  screen.add_card(
+      App::fill("%s · %s", {visible_name(str(account["username"])), str(account["role"])}),
+      str(account["email"]), muted, "›", [&screen, id] {
+        screen.send({Value("account"), Value(id)});
+      });
 }
 
 void pager(AdminScreen& screen, const Value& accounts) {
@@ -211,7 +209,7 @@ void AdminAccounts::draw_list(AdminScreen& screen) {
   search_row(screen);
   const Value accounts(screen.state().accounts);
   if (screen.state().accounts.empty()) {
-    screen.add(screen.app().w->label(L::t("Загрузка…"), "Muted"));
+    screen.add_line(L::t("Загрузка…"));
     return;
   }
   for (const Value& row : accounts["rows"].as_array()) account_row(screen, row);
@@ -222,7 +220,7 @@ void AdminAccounts::draw_account(AdminScreen& screen) {
   const Value data(screen.state().data);
   const Value& account = data["account"];
   if (!account.is_map() || account.as_map().empty()) {
-    screen.add(screen.app().w->label(L::t("Аккаунт не найден."), "Muted"));
+    screen.add_line(L::t("Аккаунт не найден."));
     return;
   }
   QString email = str(account["email"]);

@@ -42,7 +42,7 @@ std::optional<qint64> positive(AdminScreen& screen, const QLineEdit* field, cons
 constexpr char PRICE_REFUSAL[] = "Цена за штуку — целое число больше нуля.";
 constexpr char PIECES_REFUSAL[] = "Сколько штук — целое число больше нуля.";
 
-void pending_card(AdminScreen& screen, const Value& request, int reason_max) {
+QWidget* pending_card(AdminScreen& screen, const Value& request, int reason_max) {
   const qint64 id = request["id"].as_int(0);
   const QString tag = num(id);
   AdminScreen::Card card = screen.card(
@@ -82,10 +82,10 @@ void pending_card(AdminScreen& screen, const Value& request, int reason_max) {
         screen.send({Value("market_reject"), Value(id), Value(text.toStdString())}, {reason_key});
       }));
   card.body->add(reject_row);
-  screen.add(card.frame);
+  return card.frame;
 }
 
-void listed_card(AdminScreen& screen, const Value& request) {
+QWidget* listed_card(AdminScreen& screen, const Value& request) {
   const qint64 id = request["id"].as_int(0);
   const QString tag = num(id);
   AdminScreen::Card card = screen.card(
@@ -107,7 +107,7 @@ void listed_card(AdminScreen& screen, const Value& request) {
                            screen.send({Value("market_price"), Value(id), Value(*each)}, {key});
                          }));
   card.body->add(row);
-  screen.add(card.frame);
+  return card.frame;
 }
 
 void decided_card(AdminScreen& screen, const Value& request) {
@@ -117,29 +117,29 @@ void decided_card(AdminScreen& screen, const Value& request) {
   const QString reason = str(request["reason"]);
   if (!reason.isEmpty()) muted += " · " + reason;
   muted += AdminFormat::buyers(request["sales"]);
-  screen.add(
-      screen
-          .card(item_line(request, "qty"),
-                price > 0 ? App::fill(L::t("%s z за шт."), {AuctionTrade::zeny(price)}) : QString(),
-                muted)
-          .frame);
+  screen.add_card(
+      item_line(request, "qty"),
+      price > 0 ? App::fill(L::t("%s z за шт."), {AuctionTrade::zeny(price)}) : QString(), muted);
 }
 
 }  // namespace
 
 void AdminMarket::draw(AdminScreen& screen) {
   const Value data(screen.state().data);
-  const Widgets& w = *screen.app().w;
-  const int reason_max = AdminFormat::length_limit(data["reason_max"], REASON_MAX_DEFAULT);
-  screen.add(screen.heading(L::t("Новые заявки")));
-  if (data["pending"].as_array().empty()) screen.add(w.label(L::t("Новых заявок нет."), "Muted"));
-  for (const Value& request : data["pending"].as_array()) pending_card(screen, request, reason_max);
+  const int reason_max = int(data["reason_max"].as_int(REASON_MAX_DEFAULT));
+  // Cards with fields are made only while on screen; the typed texts live in the state.
+  screen.add_heading(L::t("Новые заявки"));
+  if (data["pending"].as_array().empty()) screen.add_line(L::t("Новых заявок нет."));
+  for (const Value& request : data["pending"].as_array())
+    screen.add_lazy(
+        [&screen, request, reason_max] { return pending_card(screen, request, reason_max); });
   if (!data["listed"].as_array().empty()) {
-    screen.add(screen.heading(L::t("На рынке")));
-    for (const Value& request : data["listed"].as_array()) listed_card(screen, request);
+    screen.add_heading(L::t("На рынке"));
+    for (const Value& request : data["listed"].as_array())
+      screen.add_lazy([&screen, request] { return listed_card(screen, request); });
   }
   if (!data["done"].as_array().empty()) {
-    screen.add(screen.heading(L::t("Решённые")));
+    screen.add_heading(L::t("Решённые"));
     for (const Value& request : data["done"].as_array()) decided_card(screen, request);
   }
 }

@@ -15,6 +15,8 @@
 #include "admin/admin_market.h"
 #include "admin/admin_server.h"
 #include "kit/pull_scroll.h"
+#include "kit/row_list.h"
+#include "kit/text_painter.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "platform/logging.h"
@@ -29,6 +31,9 @@ namespace {
 constexpr int TITLE_FONT_SIZE = 28;
 constexpr int MAIN_FONT_SIZE = 24;
 constexpr char DRAFT_KEY[] = "admin_draft";
+constexpr char LAZY_KEY[] = "admin_lazy";  // a row's widget made when shown, dropped after
+constexpr int HEADING_FONT_SIZE = 30;
+constexpr int LINE_FONT_SIZE = 24;
 
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
@@ -63,8 +68,14 @@ AdminScreen::AdminScreen(App& app, const AdminScreen* previous) : QWidget(), _ap
   _error->hide();
   column->addWidget(_error);
 
-  _list = w.vbox(12);
+  _list = new RowList({.count = [this] { return int(_rows.size()); },
+                       .kind = [this](int i) { return int(_rows[size_t(i)].kind); },
+                       .make = [this](int) { return _make_holder(); },
+                       .fill = [this](QWidget* holder, int i) { _fill_holder(holder, i); },
+                       .painter = [this](int kind) { return _painter(kind); }},
+                      12);
   _list->setObjectName("admin_list");
+  _list->set_fill(w.skin.color("bg"));
   _pull = w.pull(_list, [this] { refresh(); });
   _pull->setObjectName("admin_pull");
   column->addWidget(_pull, 1);
@@ -273,10 +284,10 @@ void AdminScreen::_render() {
     if (auto* line = qobject_cast<QLineEdit*>(focused)) caret = line->cursorPosition();
     if (auto* area = qobject_cast<QPlainTextEdit*>(focused)) caret = area->textCursor().position();
   }
-  App::clear_layout(_list->box());
+  _drop_rows();
   _render_tab();
-  _list->add_stretch(1);
-  PullScroll::pass_touch(_list);
+  for (const std::function<void()>& forget : _forget_layouts) forget();
+  _list->reset();
   if (focused_key.isEmpty()) return;
   if (auto* line = _list->findChild<QLineEdit*>(focused_key)) {
     line->setFocus();
@@ -303,12 +314,118 @@ void AdminScreen::_render_tab() {
   } else if (view == _state.tab.toStdString() && view == "server") {
     AdminServer::draw(*this);
   } else {
-    add(_app.w->label(L::t("Загрузка…"), "Muted"));
+    add_line(L::t("Загрузка…"));
   }
 }
 
 void AdminScreen::add(QWidget* widget) {
-  _list->add(widget);
+  // Kept here, hidden, until its row is shown.
+  widget->hide();
+  widget->setParent(this);
+  Row row;
+  row.widget = widget;
+  _rows.push_back(std::move(row));
+}
+
+void AdminScreen::add_lazy(std::function<QWidget*()> make) {
+  Row row;
+  row.make = std::move(make);
+  _rows.push_back(std::move(row));
+}
+
+void AdminScreen::add_card(const QString& title, const QString& main, const QString& muted,
+                           const QString& button, std::function<void()> press) {
+  Row row;
+  row.kind = Row::Card;
+  row.card.title = title;
+  row.card.main = main;
+  row.card.muted = muted;
+  if (!button.isEmpty()) row.card.buttons.push_back({button, false});
+  row.press = std::move(press);
+  _rows.push_back(std::move(row));
+}
+
+void AdminScreen::add_heading(const QString& text) {
+  Row row;
+  row.kind = Row::Heading;
+  row.text = text;
+  _rows.push_back(std::move(row));
+}
+
+void AdminScreen::add_line(const QString& text) {
+  Row row;
+  row.kind = Row::Line;
+  row.text = text;
+  _rows.push_back(std::move(row));
+}
+
+void AdminScreen::_drop_rows() {
+  for (Row& row : _rows)
+    if (row.widget) {
+      row.widget->hide();
+      row.widget->setParent(nullptr);
+      row.widget->deleteLater();
+    }
+  _rows.clear();
+}
+
+QWidget* AdminScreen::_make_holder() {
+  auto* holder = new QWidget;
+  auto* box = new QVBoxLayout(holder);
+  box->setContentsMargins(0, 0, 0, 0);
+  return holder;
+}
+
+void AdminScreen::_fill_holder(QWidget* holder, int index) {
+  QLayout* box = holder->layout();
+  while (QLayoutItem* item = box->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      if (old->property(LAZY_KEY).toBool()) {
+        old->setParent(nullptr);
+        old->deleteLater();
+      } else {
+        old->setParent(this);  // back to waiting for its row
+      }
+    }
+    delete item;
+  }
+  const Row& row = _rows[size_t(index)];
+  QWidget* content = row.widget;
+  if (!content && row.make) {
+    content = row.make();
+    content->setProperty(LAZY_KEY, true);
+  }
+  if (!content) return;
+  box->addWidget(content);
+  content->show();
+  PullScroll::pass_touch(content);
+}
+
+RowPainter* AdminScreen::_painter(int kind) {
+  const Skins& skin = _app.w->skin;
+  if (kind == Row::Card) {
+    auto* cards = new ItemCards(
+        skin, _list, {.item_side = 0, .spacing = 12},
+        [this](int i) { return _rows[size_t(i)].card; },
+        [this](int i, int button) {
+          if (button != 0 || size_t(i) >= _rows.size() || !_rows[size_t(i)].press) return;
+          // Copied: the action may draw the list anew.
+          const std::function<void()> press = _rows[size_t(i)].press;
+          press();
+        });
+    _forget_layouts.push_back([cards] { cards->forget(); });
+    return cards;
+  }
+  if (kind == Row::Heading || kind == Row::Line) {
+    auto text_of = [this](int i) { return _rows[size_t(i)].text; };
+    auto* lines = kind == Row::Heading
+                      ? new TextPainter(_list, HEADING_FONT_SIZE, skin.color("text"), text_of)
+                      : new TextPainter(_list, LINE_FONT_SIZE, skin.color("muted"), text_of);
+    _forget_layouts.push_back([lines] { lines->forget(); });
+    return lines;
+  }
+  return nullptr;
 }
 
 AdminScreen::Card AdminScreen::card(const QString& title, const QString& main, const QString& muted,

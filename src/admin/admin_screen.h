@@ -13,8 +13,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "admin/admin_state.h"
+#include "kit/item_cards.h"
 #include "wire/value.h"
 
 class QFrame;
@@ -29,6 +31,8 @@ class AdminConfirm;
 class App;
 class HBox;
 class PullScroll;
+class RowList;
+class RowPainter;
 class VBox;
 
 class AdminScreen : public QWidget {
@@ -85,11 +89,23 @@ class AdminScreen : public QWidget {
   // A style sheet that gives other kinds of field (multi-line, drop-down) the look the theme
   // gives single-line ones.
   QString field_sheet(const QString& selector) const;
-  // Adds to the list being drawn.
+  // Adds to the list being drawn: a widget made now (a card of controls), kept until the next
+  // drawing and shown when it scrolls into view.
   void add(QWidget* widget);
+  // A row of controls made only while it is on screen (long lists of cards with fields): the
+  // maker runs each time the row comes into view and must draw from the state.
+  void add_lazy(std::function<QWidget*()> make);
+  // A painted card (title, main line, muted line) with an optional button at its right; no
+  // widget exists for it. press: what the button does.
+  void add_card(const QString& title, const QString& main, const QString& muted,
+                const QString& button = {}, std::function<void()> press = {});
+  // A painted heading or muted line.
+  void add_heading(const QString& text);
+  void add_line(const QString& text);
 
   // The list's spinner, the error line and the confirmation (tests look at them).
   PullScroll* pull() const { return _pull; }
+  RowList* list() const { return _list; }
   QLabel* error_line() const { return _error; }
   AdminConfirm* confirm() const { return _confirm; }
 
@@ -106,6 +122,20 @@ class AdminScreen : public QWidget {
   void _render();
   void _render_tab();
   void _show_question();
+  // The list's rows: widgets placed in reused holders, or painted.
+  struct Row {
+    enum Kind { Widget = 0, Card = 1, Heading = 2, Line = 3 };
+    Kind kind = Widget;
+    QPointer<QWidget> widget;        // made when drawn
+    std::function<QWidget*()> make;  // or made when shown
+    ItemCards::Content card;         // Card
+    std::function<void()> press;     // Card: its button
+    QString text;                    // Heading, Line
+  };
+  QWidget* _make_holder();
+  void _fill_holder(QWidget* holder, int index);
+  RowPainter* _painter(int kind);
+  void _drop_rows();
 
   App& _app;
   AdminState _state;
@@ -113,7 +143,9 @@ class AdminScreen : public QWidget {
   QHash<QString, QPushButton*> _tabs;
   QLabel* _error = nullptr;
   PullScroll* _pull = nullptr;
-  VBox* _list = nullptr;
+  RowList* _list = nullptr;
+  std::vector<Row> _rows;
+  std::vector<std::function<void()>> _forget_layouts;
   AdminConfirm* _confirm = nullptr;
 };
 

@@ -10,9 +10,9 @@
 #include "admin/admin_screen.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
-#include "wire/checked_math.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "wire/checked_math.h"
 
 namespace vorn {
 

@@ -127,9 +127,11 @@ void ItemCards::tap(int index, int part) {
 
 QString ItemCards::text(int index) {
   const auto it = _laid_out.constFind(index);
-  if (it == _laid_out.cend()) return {};
+  const Content content = it != _laid_out.cend() ? it->content
+                          : _content             ? _content(index)
+                                                 : Content();
   QStringList lines;
-  for (const QString& line : {it->content.title, it->content.main, it->content.muted})
+  for (const QString& line : {content.title, content.main, content.muted})
     if (!line.isEmpty()) lines << line;
   return lines.join('\n');
 }

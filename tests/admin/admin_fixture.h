@@ -13,6 +13,7 @@
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "kit/pull_scroll.h"
+#include "kit/row_list.h"
 #include "market/auction_trade.h"
 #include "shell/app_fixture.h"
 #include "support/seen_text.h"
@@ -97,12 +98,38 @@ class AdminTest : public AppTest {
     return entry ? entry->payloads : Value::Array{};
   }
 
-  // Every text the list shows, one label per line.
+  // Every text the list shows: the lines of its painted rows, and a label per line of the rows
+  // of controls on screen.
   QStringList texts() const {
     QStringList out;
-    for (QLabel* label : find<QWidget>("admin_list")->findChildren<QLabel*>())
-      if (!label->text().isEmpty()) out << seen(label->text());
+    RowList* list = admin().list();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->painted(i)) out << painted_lines(i);
+    for (QLabel* label : list->findChildren<QLabel*>())
+      if (!label->text().isEmpty() && label->isVisibleTo(list)) out << seen(label->text());
     return out;
+  }
+  // A painted card's lines (title, main, muted); a muted line may itself hold a line break.
+  QStringList painted_lines(int i) const {
+    const QStringList parts = seen(admin().list()->text_of(i)).split('\n');
+    QStringList lines = parts.mid(0, 2);
+    if (parts.size() > 2) lines << parts.mid(2).join('\n');
+    return lines;
+  }
+  // Taps the button of the painted card whose title is title, where the list shows it, and
+  // waits until the server has answered.
+  void tap_card(const QString& title) {
+    RowList* list = admin().list();
+    int row = -1;
+    for (int i = 0; i < list->count() && row < 0; ++i)
+      if (list->painted(i) && painted_lines(i).value(0) == seen(title)) row = i;
+    ASSERT_GE(row, 0) << qPrintable(title);
+    list->scroll_to(row);
+    const QRect button = list->part_rect(row, 0);
+    ASSERT_FALSE(button.isEmpty());
+    const int before = answers;
+    QTest::mouseClick(list, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(wait_answer(before));
   }
   bool shows(const QString& text) const { return texts().contains(text); }
 

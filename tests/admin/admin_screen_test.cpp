@@ -248,9 +248,10 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   type_into("accounts_search", " demo ");
   press("accounts_find");
   EXPECT_EQ(last_request(), Value::array({"accounts", "demo", 0}).as_array());
-  EXPECT_TRUE(shows("demo · player"));
+  const QString demo = "demo · player";
+  EXPECT_TRUE(shows(demo));
   EXPECT_TRUE(shows("Aria, Borin, Cinder"));
-  press("account_open_1");
+  tap_card(demo);
   EXPECT_TRUE(admin().state().account_open);
   EXPECT_TRUE(shows("demo@vorn.local"));
   auto* durations = find<QComboBox>("ban_duration_1");
@@ -298,7 +299,7 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   const int requests = server.received_count("AppAdmin");
   admin().back();
   EXPECT_FALSE(admin().state().account_open);
-  EXPECT_TRUE(shows("demo · player"));
+  EXPECT_TRUE(shows(demo));
   admin().back();
   EXPECT_EQ(app->screen, "home");
   ASSERT_TRUE(round_trip());

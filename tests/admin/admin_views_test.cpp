@@ -2,6 +2,7 @@
 // development server as the staff character's connection would get them), and the date and
 // span rules they use.
 #include <QDateTime>
+#include <QScrollBar>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
@@ -212,6 +213,51 @@ TEST_F(AdminViewTest, ANonStaffCharacterHidesTheButtonAndForgetsTheViews) {
   ASSERT_TRUE(wait([&] { return app->findChild<QPushButton*>("admin_button")->isVisible(); }));
   EXPECT_EQ(app->findChild<QPushButton*>("admin_button")->text(), "⚒ 3");
   EXPECT_EQ(find<QPushButton>("admin_tab_market")->text(), "Рынок (3)");
+}
+
+// A search that lists 5,000 accounts, and a market view with 300 requests waiting: only the
+// rows on screen exist, the list ends on its last row, and that row's button opens its own
+// account.
+TEST_F(AdminViewTest, LongListsBuildOnlyWhatIsOnScreen) {
+  enter_staff();
+  open_admin();
+  Value::Array pending;
+  for (int i = 0; i < 300; ++i)
+    pending.push_back(Value::map({{"id", 100 + i},
+                                  {"item", "Желе"},
+                                  {"qty", 5},
+                                  {"coef", "1.5"},
+                                  {"actor", "Ann"},
+                                  {"created_at", 0}}));
+  answer(Value::Map{{"view", "market"}, {"pending", Value(pending)}});
+  RowList* list = admin().list();
+  EXPECT_EQ(list->count(), 301);
+  EXPECT_LT(list->rows_made(), 20);
+  EXPECT_NE(find<QPushButton>("market_approve_100"), nullptr);
+  EXPECT_EQ(find<QPushButton>("market_approve_399"), nullptr);
+  list->scroll_to(300);
+  ASSERT_TRUE(wait([&] { return find<QPushButton>("market_approve_399") != nullptr; }));
+  EXPECT_LT(list->rows_made(), 20);
+
+  show_tab("accounts");
+  Value::Array rows;
+  for (int i = 0; i < 5000; ++i)
+    rows.push_back(Value::map({{"id", 1 + i},
+                               {"username", QString("user%1").arg(i).toStdString()},
+                               {"role", "player"},
+                               {"email", "u@x"}}));
+  answer(Value::Map{
+      {"view", "accounts"}, {"rows", Value(rows)}, {"page", 0}, {"pages", 1}, {"total", 5000}});
+  EXPECT_LT(list->rows_made(), 20);
+  const int last_card = list->count() - 2;  // above the pager
+  EXPECT_EQ(painted_lines(last_card).value(0), "user4999 · player");
+  tap_card("user4999 · player");
+  EXPECT_EQ(last_request(), Value::array({"account", 5000}).as_array());
+  QScrollBar* bar = admin().pull()->area()->verticalScrollBar();
+  admin().back();
+  list->scroll_to(list->count() - 1);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(list->row_rect(list->count() - 1).bottom() + 1, list->total_height());
 }
 
 }  // namespace
