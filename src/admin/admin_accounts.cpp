@@ -207,13 +207,19 @@ void ban_card(AdminScreen& screen, const Value& data, const Value& account) {
 
 void AdminAccounts::draw_list(AdminScreen& screen) {
   search_row(screen);
-  const Value accounts(screen.state().accounts);
-  if (screen.state().accounts.empty()) {
+  // Read in place: a search may hold thousands of accounts.
+  const Value::Map& accounts = screen.state().accounts;
+  if (accounts.empty()) {
     screen.add_line(L::t("Загрузка…"));
     return;
   }
-  for (const Value& row : accounts["rows"].as_array()) account_row(screen, row);
-  pager(screen, accounts);
+  const auto field = [&accounts](const char* key) -> const Value& {
+    return accounts.get(std::string_view(key));
+  };
+  for (const Value& row : field("rows").as_array()) account_row(screen, row);
+  pager(
+      screen,
+      Value::map({{"page", field("page")}, {"pages", field("pages")}, {"total", field("total")}}));
 }
 
 void AdminAccounts::draw_account(AdminScreen& screen) {
