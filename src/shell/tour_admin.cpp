@@ -5,6 +5,7 @@
 
 #include "admin/admin_confirm.h"
 #include "admin/admin_screen.h"
+#include "kit/row_list.h"
 #include "shell/app.h"
 #include "shell/tour.h"
 
@@ -54,7 +55,13 @@ void Tour::_add_admin(const QString& skin) {
   _steps.push_back({"shot admin accounts", [admin] { return !admin()->state().accounts.empty(); },
                     [this, admin, skin] {
                       _shot(skin + "_admin_accounts");
-                      if (auto* b = admin()->findChild<QPushButton*>("account_open_1")) b->click();
+                      // The first account card's "›".
+                      RowList* list = admin()->list();
+                      for (int i = 0; i < list->count(); ++i)
+                        if (!list->parts_of(i).empty()) {
+                          list->tap_part(i, 0);
+                          break;
+                        }
                     }});
   _steps.push_back({"shot admin account", view_is("account"), [this, admin, skin] {
                       _shot(skin + "_admin_account");
