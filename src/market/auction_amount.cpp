@@ -1,6 +1,5 @@
 // The amount dialog that every purchase and sale goes through: an overlay over the whole
 // app with the amount, its live total and the confirm button.
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/overlay.h"
 #include "kit/skins.h"
 #include "kit/widgets.h"
 #include "market/auction_trade.h"
@@ -19,42 +19,7 @@ namespace vorn {
 
 namespace {
 
-constexpr int DIALOG_INSET = 48;
-constexpr int DIALOG_MIN = 200;
-constexpr int DIALOG_MAX = 640;
 constexpr int TOTAL_FONT_SIZE = 24;
-
-// Covers the app with a dim backdrop and keeps the panel centred as the app resizes.
-class AmountOverlay : public QWidget {
- public:
-  AmountOverlay(QWidget* host, QWidget* panel) : QWidget(host), _panel(panel) {
-    setObjectName("amount_dialog");
-    setAttribute(Qt::WA_StyledBackground);
-    // Only the backdrop: the panel keeps the theme's card.
-    setStyleSheet("#amount_dialog { background: rgba(0, 0, 0, 140); }");
-    panel->setParent(this);
-    host->installEventFilter(this);
-    _place();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) _place();
-    return false;
-  }
-
- private:
-  void _place() {
-    QWidget* host = parentWidget();
-    setGeometry(host->rect());
-    const int width = std::clamp(host->width() - DIALOG_INSET, DIALOG_MIN, DIALOG_MAX);
-    _panel->setFixedWidth(width);
-    _panel->adjustSize();
-    _panel->move((host->width() - width) / 2, (host->height() - _panel->height()) / 2);
-  }
-
-  QWidget* _panel;
-};
 
 }  // namespace
 
@@ -92,10 +57,8 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
   buttons->add(confirm, 1);
   column->add(buttons);
 
-  QFrame* panel = app.w->card(column);
-  // Over the screens, under the toast: the root that holds both (the app itself before any).
-  QWidget* host = app._toast ? app._toast->parentWidget() : nullptr;
-  auto* overlay = new AmountOverlay(host ? host : &app, panel);
+  auto* overlay = new Overlay(app.overlay_host(), app.w->card(column), "amount_dialog");
+  overlay->set_accept(confirm);
 
   auto update_total = [total, confirm, price, selling](int amount) {
     total->setText(total_text(price, amount, selling));
@@ -103,10 +66,7 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
   };
   update_total(1);
   QObject::connect(spin, &QSpinBox::valueChanged, overlay, update_total);
-  QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] {
-    overlay->hide();
-    overlay->deleteLater();
-  });
+  QObject::connect(cancel, &QPushButton::clicked, overlay, &Overlay::close_overlay);
   QObject::connect(confirm, &QPushButton::clicked, overlay,
                    [&app, overlay, spin, on_confirm = std::move(on_confirm)] {
                      // Offline nothing would leave: the dialog keeps its amount for a retry.
@@ -115,12 +75,10 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
                        return;
                      }
                      const qint64 amount = spin->value();
-                     overlay->hide();
-                     overlay->deleteLater();
+                     overlay->close_overlay();
                      if (on_confirm) on_confirm(amount);
                    });
-  overlay->show();
-  overlay->raise();
+  overlay->present();
   return overlay;
 }
 

@@ -25,6 +25,7 @@ namespace {
 constexpr int SORT_FONT_SIZE = 28;
 constexpr int PLACE_FONT_SIZE = 22;
 constexpr int WATCH_PRICE_WIDTH = 190;
+constexpr int CARET_ROOM = 8;  // the caret and the field's own inner margin
 constexpr char SUB_INDENT[] = "    ";
 
 QString section_title(const QString& key) {
@@ -180,7 +181,12 @@ QWidget* AuctionView::_build_watch_bar() {
           [this](const QString& text) { _s.watch_name = text; });
   _watch_price = _app.w->edit(L::t("Не дороже"));
   _watch_price->setObjectName("watch_price");
-  _watch_price->setFixedWidth(WATCH_PRICE_WIDTH);
+  // Wide enough for its placeholder in the theme's font, padding and border.
+  const StyleBox field = _app.skin->box("field", 16, 18, "line");
+  _watch_price->setFixedWidth(
+      std::max(WATCH_PRICE_WIDTH,
+               _watch_price->fontMetrics().horizontalAdvance(_watch_price->placeholderText()) +
+                   2 * (field.margin + field.border_width) + CARET_ROOM));
   _watch_price->setInputMethodHints(Qt::ImhDigitsOnly);
   _watch_price->setText(_s.watch_price);
   connect(_watch_price, &QLineEdit::textChanged, this,

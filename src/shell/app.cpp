@@ -23,8 +23,10 @@
 #include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/net_spinner.h"
+#include "kit/overlay.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
+#include "kit/wheel_guard.h"
 #include "kit/widgets.h"
 #include "market/auction_view.h"
 #include "market/character_view.h"
@@ -136,6 +138,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   if (has_token) {
     if (!_resume->restore(saved_actor)) screen = "splash";
   }
+  WheelGuard::install(this);
   FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
   _build_ui();
   if (has_token) {
@@ -365,7 +368,16 @@ void App::_on_whisper(const QString& sender, const QString& text) {
 
 // ---- Back action ------------------------------------------------------------------------
 
+QWidget* App::overlay_host() {
+  QWidget* host = _toast ? _toast->parentWidget() : nullptr;
+  return host ? host : this;
+}
+
 void App::_go_back() {
+  if (Overlay* dialog = Overlay::shown_over(overlay_host())) {
+    dialog->cancel();
+    return;
+  }
   if (_chat && _chat->links->hide_sheet()) return;
   // Back from a search leaves the search, not the conversation.
   if (screen == "chat" && _chat && chat_search->open()) {

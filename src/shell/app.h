@@ -125,6 +125,8 @@ class App : public QWidget {
 
   // Navigation and shared operations.
   void toast(const QString& text);
+  // Where dialogs go: over the screens and under the toast (the app itself before any).
+  QWidget* overlay_host();
   void _show(const QString& key);
   void _select_page(const QString& key);
   void _refresh(const QString& action);

@@ -1,6 +1,5 @@
 #include "social/friend_requests.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 #include <algorithm>
 
 #include "kit/bidi_text.h"
+#include "kit/overlay.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -54,52 +54,33 @@ void FriendRequests::tap_sent(App& app, const Value& sent) {
   send(app, "FriendCancel", {Value(sent["id"].as_int())});
 }
 
-int FriendRequests::dialog_width(double screen_width) {
-  return int(std::clamp(screen_width - DIALOG_SIDE_ROOM, double(DIALOG_MIN_WIDTH),
-                        double(DIALOG_MAX_WIDTH)));
-}
-
-QDialog* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name) {
+Overlay* FriendRequests::confirm_remove(App& app, qint64 id, const QString& name) {
   const Widgets& w = *app.w;
-  auto* dialog = new QDialog(&app);
-  dialog->setObjectName("remove_dialog");
-  dialog->setWindowTitle(L::t("Удалить из друзей"));
-  dialog->setWindowModality(Qt::WindowModal);
-  auto* column = new QVBoxLayout(dialog);
-  column->setSpacing(18);
-  QLabel* title = w.label(L::t("Удалить из друзей"), "DialogTitle");
-  column->addWidget(title);
+  VBox* column = w.vbox(18);
+  column->add(w.label(L::t("Удалить из друзей"), "DialogTitle"));
   QLabel* text =
       w.label(App::fill(L::t("Удалить %s из друзей? Он пропадёт и из ваших друзей, и вы — из его."),
                         {visible_name(name)}));
   text->setObjectName("remove_text");
-  column->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
-  buttons->addStretch(1);
+  column->add(text);
+  HBox* buttons = w.hbox(12);
+  buttons->add_stretch(1);
   QPushButton* cancel = w.button(L::t("Отмена"), {}, "FlatButton");
   cancel->setObjectName("remove_cancel");
   QPushButton* confirm = w.button(L::t("Удалить"), {}, "AccentButton");
   confirm->setObjectName("remove_confirm");
-  buttons->addWidget(cancel);
-  buttons->addWidget(confirm);
-  column->addLayout(buttons);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  buttons->add(cancel);
+  buttons->add(confirm);
+  column->add(buttons);
+
+  auto* dialog = new Overlay(app.overlay_host(), w.card(column), "remove_dialog");
+  dialog->set_accept(confirm);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &Overlay::close_overlay);
   QObject::connect(confirm, &QPushButton::clicked, dialog, [&app, dialog, id] {
     // Offline nothing leaves: the dialog stays with the toast, for another try.
-    if (send(app, "FriendRemove", {Value(id)})) dialog->accept();
+    if (send(app, "FriendRemove", {Value(id)})) dialog->close_overlay();
   });
-  // Either button hides it; it is not kept for the next time.
-  QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-
-  const int width = dialog_width(app.width());
-  dialog->setFixedWidth(width);
-  dialog->ensurePolished();
-  const int height = column->totalHeightForWidth(width);
-  dialog->setFixedHeight(std::max(height, column->totalMinimumSize().height()));
-  const QPoint centre = app.mapToGlobal(app.rect().center());
-  dialog->move(centre - QPoint(width / 2, dialog->height() / 2));
-  dialog->open();
+  dialog->present();
   return dialog;
 }
 

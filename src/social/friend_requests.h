@@ -13,17 +13,13 @@
 #include "kit/card_rows.h"
 #include "wire/value.h"
 
-class QDialog;
-
 namespace vorn {
 
 class App;
+class Overlay;
 
 class FriendRequests {
  public:
-  static constexpr int DIALOG_SIDE_ROOM = 48;
-  static constexpr int DIALOG_MIN_WIDTH = 200;
-  static constexpr int DIALOG_MAX_WIDTH = 640;
   // Buttons of an incoming request row, in order.
   enum RequestButton { ACCEPT_BUTTON, DECLINE_BUTTON };
 
@@ -35,11 +31,9 @@ class FriendRequests {
   static Card sent_card(const Value& sent);
   static void tap_sent(App& app, const Value& sent);
 
-  // Asks whether to remove the friend; confirming sends "FriendRemove" with the id. The
-  // dialog deletes itself when it hides.
-  static QDialog* confirm_remove(App& app, qint64 id, const QString& name);
-  // The width of a dialog on a screen of that width.
-  static int dialog_width(double screen_width);
+  // Asks whether to remove the friend, in a dialog over the app; confirming sends
+  // "FriendRemove" with the id. The dialog deletes itself when it closes; offline it stays.
+  static Overlay* confirm_remove(App& app, qint64 id, const QString& name);
 
   // A "FriendRequest" arrived: its sound and vibration by the notification rules, and the
   // toast whatever they say.

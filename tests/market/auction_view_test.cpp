@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimeZone>
 
 #include "chat/chat_links.h"
@@ -206,10 +208,17 @@ TEST_F(AuctionTest, BuyingALotThroughTheAmountDialog) {
   const qint64 price = lot["price"].as_int(), quantity = lot["quantity"].as_int();
   ASSERT_GE(quantity, 2);
   const qint64 zeny_before = market().zeny(1001);
+  // Escape closes the dialog without buying; the page stays.
+  press(i, 0);
+  ASSERT_NE(dialog(), nullptr);
+  QTest::keyClick(app->focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(wait([&] { return dialog() == nullptr; }));
+  EXPECT_EQ(app->page, "auction");
   press(i, 0);
   ASSERT_NE(dialog(), nullptr);
   auto* spin = in_dialog<QSpinBox>("amount_spin");
   EXPECT_FALSE(spin->isHidden());
+  EXPECT_TRUE(spin->isAncestorOf(app->focusWidget())) << "the keys go to the dialog";
   EXPECT_EQ(spin->maximum(), quantity);
   spin->setValue(2);
   EXPECT_EQ(in_dialog<QLabel>("amount_total")->text(), AuctionTrade::total_text(price, 2, false));
@@ -226,8 +235,9 @@ TEST_F(AuctionTest, BuyingALotThroughTheAmountDialog) {
   ASSERT_TRUE(wait([&] { return server.sent_count("CompanionEnter") > entered_before; }, 40));
   ASSERT_TRUE(wait([&] { return app->conn->is_open() && app->_entered(); }));
 
+  // Enter in the amount confirms it.
   server.clear_log();
-  click_widget(in_dialog<QPushButton>("amount_confirm"));
+  QTest::keyClick(spin, Qt::Key_Return);
   ASSERT_TRUE(server.wait_received("AuctionBuy"));
   EXPECT_EQ(Value(last("AuctionBuy")).debug(), Value::array({lot["id"], 2}).debug());
   ASSERT_TRUE(wait([&] { return toast_text().startsWith("Куплено"); })) << qPrintable(toast_text());
@@ -362,6 +372,15 @@ TEST_F(AuctionTest, AnAddIsSettledOnlyByItsOwnAnswer) {
   // in. The list answer leaves the fields, and the refusal shows over what was typed.
   view()->show_section("watch");
   auto* name = view()->findChild<QLineEdit*>("watch_name");
+  {
+    // The price field shows its whole placeholder inside the theme's padding.
+    auto* price = view()->findChild<QLineEdit*>("watch_price");
+    QStyleOptionFrame option;
+    option.initFrom(price);
+    const QRect inside =
+        price->style()->subElementRect(QStyle::SE_LineEditContents, &option, price);
+    EXPECT_GE(inside.width(), price->fontMetrics().horizontalAdvance(price->placeholderText()));
+  }
   name->setText("Нет такой вещи");
   view()->findChild<QLineEdit*>("watch_price")->setText("900");
   view()->add_watch();

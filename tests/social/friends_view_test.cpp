@@ -1,11 +1,12 @@
 // The friends page against the development server: requests, sent requests, friend rows with
 // status and place, the remove dialog, offline operations, and lists that end with their
 // character.
-#include <QDialog>
+#include <QApplication>
 #include <QLineEdit>
 #include <map>
 
 #include "chat/channel_screen.h"
+#include "kit/overlay.h"
 #include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social_fixture.h"
@@ -104,17 +105,26 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   const Person sova = friends_person("Sova");
   ASSERT_TRUE(sova);
   ASSERT_TRUE(sova.tap("friend_remove"));
-  QPointer<QDialog> dialog = app->findChild<QDialog*>("remove_dialog");
+  QPointer<Overlay> dialog = app->findChild<Overlay*>("remove_dialog");
   ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isWindow()) << "drawn inside the app, without a desktop frame";
   EXPECT_EQ(test::seen(dialog->findChild<QLabel*>("remove_text")->text()),
             "Удалить Sova из друзей? Он пропадёт и из ваших друзей, и вы — из его.");
-  EXPECT_EQ(dialog->width(), FriendRequests::dialog_width(app->width()));
+  EXPECT_EQ(dialog->panel()->width(), Overlay::panel_width(app->width()));
   QTest::mouseClick(dialog->findChild<QPushButton*>("remove_cancel"), Qt::LeftButton);
   ASSERT_TRUE(wait([&] { return dialog.isNull(); }));
+  // Escape cancels too, whatever has the focus.
+  ASSERT_TRUE(sova.tap("friend_remove"));
+  dialog = app->findChild<Overlay*>("remove_dialog");
+  ASSERT_TRUE(dialog);
+  QTest::keyClick(app->focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(wait([&] { return dialog.isNull(); }));
+  EXPECT_EQ(app->page, "friends");
+  ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("FriendRemove"), 0);
 
   ASSERT_TRUE(sova.tap("friend_remove"));
-  dialog = app->findChild<QDialog*>("remove_dialog");
+  dialog = app->findChild<Overlay*>("remove_dialog");
   ASSERT_TRUE(dialog);
   QTest::mouseClick(dialog->findChild<QPushButton*>("remove_confirm"), Qt::LeftButton);
   ASSERT_TRUE(wait([&] { return server.received_count("FriendRemove") == 1; }));
@@ -123,14 +133,14 @@ TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   ASSERT_TRUE(wait([&] { return app->_friend("Sova").empty(); }));
 }
 
-TEST(FriendRequestsDialog, WidthFollowsTheScreenWithinItsLimits) {
+TEST(OverlayWidth, FollowsTheScreenWithinItsLimits) {
   struct Case {
     double screen;
     int width;
   };
   for (const Case& c : {Case{320, 272}, Case{1080, 640}, Case{247, 200}, Case{100, 200},
                         Case{688.9, 640}, Case{500.7, 452}})
-    EXPECT_EQ(FriendRequests::dialog_width(c.screen), c.width) << c.screen;
+    EXPECT_EQ(Overlay::panel_width(c.screen), c.width) << c.screen;
 }
 
 TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection) {
@@ -148,6 +158,15 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   app->toast("—");
   ASSERT_TRUE(tarn.tap("request_decline"));
   EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Нет связи с сервером — попробуйте ещё раз");
+  // Removing: the dialog stays with the toast, for another try.
+  app->toast("—");
+  ASSERT_TRUE(friends_person("Sova").tap("friend_remove"));
+  QPointer<Overlay> dialog = app->findChild<Overlay*>("remove_dialog");
+  ASSERT_TRUE(dialog);
+  QTest::mouseClick(dialog->findChild<QPushButton*>("remove_confirm"), Qt::LeftButton);
+  EXPECT_EQ(test::seen(ui<QLabel>("toast")->text()), "Нет связи с сервером — попробуйте ещё раз");
+  EXPECT_TRUE(dialog && dialog->isVisible());
+  dialog->cancel();
   EXPECT_EQ(server.received_count("FriendAdd"), 0);
   EXPECT_EQ(server.received_count("FriendReply"), 0);
 

@@ -3,6 +3,10 @@
 // screen changes nothing; the friend switches follow the friend list.
 #include "social/notify_screen.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include "platform/logging.h"
 #include "shell/app_fixture.h"
 #include "social/notify.h"
@@ -118,6 +122,33 @@ TEST_F(NotifyScreenTest, EveryControlIsSavedRegisteredAndRestoredAfterARestart) 
   ASSERT_TRUE(wait([&] { return toggle("notify_friend_Alice") != nullptr; }));
   EXPECT_FALSE(toggle("notify_friend_Alice")->isChecked());
   EXPECT_TRUE(toggle("notify_friend_Borin")->isChecked());
+}
+
+TEST_F(NotifyScreenTest, AWheelOverAClosedPickerScrollsTheScreenAndChangesNothing) {
+  start_server();
+  start_app();
+  enter();
+  open_notify_screen();
+  SettingsPicker* sound = picker("notify_sound_message");
+  ASSERT_NE(sound, nullptr);
+  const int index = sound->currentIndex();
+  auto* scroll = qobject_cast<QScrollArea*>([&]() -> QWidget* {
+    for (QWidget* w = sound->parentWidget(); w; w = w->parentWidget())
+      if (qobject_cast<QScrollArea*>(w)) return w;
+    return nullptr;
+  }());
+  ASSERT_NE(scroll, nullptr);
+  const int top = scroll->verticalScrollBar()->value();
+  for (int tick = 0; tick < 3; ++tick) {
+    const QPointF at = sound->rect().center();
+    QWheelEvent wheel(at, sound->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sound, &wheel);
+  }
+  EXPECT_EQ(sound->currentIndex(), index);
+  EXPECT_TRUE(ConfigFile::read().keys("notify").isEmpty()) << "nothing saved";
+  EXPECT_EQ(logs.count("Notify: play"), 0u);
+  EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "the screen scrolled instead";
 }
 
 TEST_F(NotifyScreenTest, FriendSwitchesFollowTheFriendListInNaturalOrder) {
