@@ -211,13 +211,15 @@ void RowList::paintEvent(QPaintEvent* event) {
   // The background shows between the rows, under widget rows and under painters that leave
   // some of their row to it.
   QRegion background(clip);
+  // Drawn scaled (the desktop window), a row's edges blend with what lies under them.
+  const bool scaled = painter.deviceTransform().isScaling();
   std::vector<int> painted;
   for (int i = count() ? _index_at(clip.top()) : 0; i < count() && top_of(i) <= clip.bottom();
        ++i) {
     RowPainter* rows = _painter(i);
     if (!rows || !row_rect(i).intersects(clip)) continue;
     painted.push_back(i);
-    if (rows->opaque()) background -= row_rect(i);
+    if (rows->opaque() && !scaled) background -= row_rect(i);
   }
   for (const QRect& rect : background) painter.fillRect(rect, fill());
   for (int i : painted) {

@@ -39,6 +39,11 @@ TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
   const QRect row = list->row_rect(tarn.index);
   EXPECT_EQ(row.height(), 2 * CardPainter::PADDING + Widgets::ROW_HEIGHT);
   EXPECT_TRUE(row.contains(list->part_rect(tarn.index, FriendRequests::ACCEPT_BUTTON)));
+  // The group cards are cards of one line too, however long their summary.
+  for (const QString card : {"guild_card", "party_card"}) {
+    ASSERT_GE(list->find(card), 0) << card.toStdString();
+    EXPECT_EQ(list->row_rect(list->find(card)).height(), row.height()) << card.toStdString();
+  }
   EXPECT_EQ(nav("friends"), "Друзья (1)");
 
   // Alice is in the game at the harbour; Sova in the app; Borin offline.
