@@ -21,6 +21,7 @@
 #include "shell/app.h"
 #include "social/notify.h"
 #include "wire/connection.h"
+#include "wire/error_log.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
 namespace vorn {
@@ -107,6 +108,11 @@ void ChannelScreen::on_packet(const std::string& action, const Value::Array& pay
 }
 
 void ChannelScreen::_on_chat(const Value::Array& payloads) {
+  if (!payloads[0].is_str() || payloads[0].as_str().empty() || !payloads[1].is_str()) {
+    log_warningf("ChannelScreen: a %s line without a sender and a text was dropped",
+                 qPrintable(kind()));
+    return;
+  }
   const QString sender = str(payloads[0]);
   const QString text = str(payloads[1]);
   const bool mine = sender == str(Value(_app.me)["name"]);

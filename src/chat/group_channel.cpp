@@ -4,6 +4,7 @@
 #include "kit/bidi_text.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
@@ -81,13 +82,19 @@ void GroupChannel::take_record(const Value& first, const QString& own) {
   _record = first.as_map();
   const Value messages = _record.get(std::string_view("messages"));
   _record.erase(Value("messages"));
+  size_t skipped = 0;
   for (const Value& row : messages.as_array()) {
-    if (!row.is_array()) continue;
+    if (!row.is_array() || !row[0].is_str() || row[0].as_str().empty() || !row[1].is_str()) {
+      ++skipped;
+      continue;
+    }
     GroupLine line{str(row[0]), str(row[1]), row[2].as_int(0), row[3].as_bool(false)};
     // An older server leaves "mine" out; the sender still tells.
     if (!line.mine && !own.isEmpty() && line.sender == own) line.mine = true;
     _lines.push_back(std::move(line));
   }
+  if (skipped > 0)
+    log_warningf("GroupChannel: %zu lines without a sender and a text were skipped", skipped);
   while (_lines.size() > size_t(MAX_MESSAGES)) _lines.pop_front();
 }
 

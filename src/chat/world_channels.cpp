@@ -6,6 +6,7 @@
 #include "platform/config_file.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "wire/error_log.h"
 
 namespace vorn {
 
@@ -19,6 +20,18 @@ QString str(const Value& v) {
 
 bool word_char(QChar c) {
   return c.isLetter() || c.isNumber() || c == QLatin1Char('_');
+}
+
+bool filled_text(const Value& v) {
+  return v.is_str() && !v.as_str().empty();
+}
+
+// A history entry that can be drawn: a rare drop names its player and item, a chat line its
+// sender and carries a text.
+bool readable_line(const Value& entry) {
+  if (entry.as_map().contains("item"))
+    return filled_text(entry["name"]) && filled_text(entry["item"]);
+  return filled_text(entry["name"]) && entry["text"].is_str();
 }
 
 qint64 newest_id(const std::deque<WorldLine>& lines) {
@@ -68,9 +81,14 @@ std::vector<WorldLine> WorldChannels::history_lines(const Value::Array& entries,
                                                     const QString& own) {
   std::vector<WorldLine> out;
   out.reserve(entries.size());
+  size_t skipped = 0;
   for (const Value& entry : entries) {
     const qint64 id = entry["id"].as_int(0);
     if (id <= 0) continue;
+    if (!readable_line(entry)) {
+      ++skipped;
+      continue;
+    }
     WorldLine line;
     line.id = id;
     line.time = entry["t"].as_int(0);
@@ -85,6 +103,9 @@ std::vector<WorldLine> WorldChannels::history_lines(const Value::Array& entries,
     }
     out.push_back(std::move(line));
   }
+  if (skipped > 0)
+    log_warningf("WorldChannels: %zu history lines without a sender and a text were skipped",
+                 skipped);
   return out;
 }
 

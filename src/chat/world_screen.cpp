@@ -20,6 +20,7 @@
 #include "shell/app.h"
 #include "social/notify.h"
 #include "wire/connection.h"
+#include "wire/error_log.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
 
 namespace vorn {
@@ -122,6 +123,10 @@ void WorldScreen::_on_live(const Value::Array& p) {
   if (p.size() < 3) return;
   const QString key = str(p[0]);
   if (!WorldChannels::known(key)) return;
+  if (!p[1].is_str() || p[1].as_str().empty() || !p[2].is_str()) {
+    log_warningf("WorldScreen: a %s line without a sender and a text was dropped", qPrintable(key));
+    return;
+  }
   WorldChannels& channels = _channels();
   const qint64 id = p.size() > 5 ? p[5].as_int(0) : 0;
   if (id <= 0) channels.live_ids = false;
@@ -135,6 +140,10 @@ void WorldScreen::_on_live(const Value::Array& p) {
 
 void WorldScreen::_on_rare(const Value::Array& p) {
   if (p.size() < 4) return;
+  if (!p[0].is_str() || p[0].as_str().empty() || !p[1].is_str() || p[1].as_str().empty()) {
+    log_warningf("WorldScreen: a RareDrop without a player and an item was dropped");
+    return;
+  }
   const QString sentence =
       WorldChannels::rare_text(str(p[0]), str(p[1]), str(p[2]), p[3].as_int(0));
   _add_line(WorldChannels::WORLD,

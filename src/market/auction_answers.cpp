@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "social/notify.h"
 #include "wire/connection.h"
+#include "wire/records.h"
 
 namespace vorn {
 
@@ -35,6 +36,8 @@ void AuctionView::on_packet(const std::string& action, const Value::Array& paylo
     _on_list(data);
   } else if (action == "AuctionMine") {
     _s.mine = data;
+    records::keep_fitting(_s.mine, "lots", records::map, "AuctionView: own lots");
+    records::keep_fitting(_s.mine, "orders", records::map, "AuctionView: own orders");
     _s.mine_answered = true;
     _trade->show_store(data);
     _stop_spin();
@@ -45,6 +48,7 @@ void AuctionView::on_packet(const std::string& action, const Value::Array& paylo
     _on_result(payloads);
   } else if (action == "BlackMarketData") {
     _s.black = data;
+    records::keep_fitting(_s.black, "requests", records::map, "AuctionView: black market");
     const QString message = text_of(field(data, "message"));
     if (!message.isEmpty()) _app.toast(message);
     _stop_spin();
@@ -83,7 +87,9 @@ void AuctionView::_on_list(const Value::Map& data) {
   _s.list_data = data;
   _s.asked_page = -1;
   if (page == 0) _s.lots = {};
-  for (const Value& entry : field(data, "lots").as_array()) _s.lots.push_back(entry);
+  for (const Value& entry :
+       records::fitting(field(data, "lots"), records::map, "AuctionView: lots"))
+    _s.lots.push_back(entry);
   _stop_spin();
   _render();
 }

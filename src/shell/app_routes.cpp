@@ -14,6 +14,7 @@
 #include "social/notify.h"
 #include "social/online_view.h"
 #include "wire/error_log.h"
+#include "wire/records.h"
 
 namespace vorn {
 
@@ -55,14 +56,16 @@ void App::_install_routes() {
   route("OnlineList", [this, stop_pull](const Value::Array& p) {
     stop_pull("pull_OnlineList");
     online = map_of(p);
+    records::keep_fitting(online, "players", records::with_name, "App: OnlineList players");
     _render_online();
   });
   route("FriendList", [this, stop_pull](const Value::Array& p) {
     stop_pull("pull_FriendList");
     const Value& first = first_of(p);
-    friends = first["friends"].as_array();
-    friend_requests = first["requests"].as_array();
-    friend_sent = first["sent"].as_array();
+    friends = records::fitting(first["friends"], records::named, "App: FriendList friends");
+    friend_requests =
+        records::fitting(first["requests"], records::named, "App: FriendList requests");
+    friend_sent = records::fitting(first["sent"], records::named, "App: FriendList sent");
     _follow_friends();
     _render_friends();
   });
@@ -87,7 +90,12 @@ void App::_install_routes() {
 
   // Whispers.
   route("Whisper", [this](const Value::Array& p) {
-    _on_whisper(text_of(first_of(p)), p.size() > 1 ? text_of(p[1]) : QString());
+    const QString sender = text_of(first_of(p));
+    if (!sender.isEmpty() && (p.size() < 2 || !p[1].is_str())) {
+      log_warningf("App: a whisper without a text was dropped");
+      return;
+    }
+    _on_whisper(sender, p.size() > 1 ? str(p[1]) : QString());
   });
   route("WhisperResult", [this](const Value::Array& p) {
     if (_chat) _chat->on_packet("WhisperResult", p);
