@@ -16,15 +16,14 @@ QFont sized(const QFont& base, int pixels) {
   return font;
 }
 
-// The picture scaled to fit box in proportion, centred.
-QRect fitted(const QSize& picture, const QRect& box) {
+}  // namespace
+
+QRect fit_picture(const QSize& picture, const QRect& box) {
   if (picture.isEmpty() || box.isEmpty()) return {};
   const QSize size = picture.scaled(box.size(), Qt::KeepAspectRatio);
   return QRect(box.x() + (box.width() - size.width()) / 2,
                box.y() + (box.height() - size.height()) / 2, size.width(), size.height());
 }
-
-}  // namespace
 
 ItemCards::ItemCards(const Skins& skin, QWidget* list, Look look, ContentOf content, Tap tap)
     : _list(list),
@@ -167,7 +166,7 @@ void ItemCards::paint(QPainter& painter, const QRect& rect, int index, int press
     if (const QImage* picture = _picture(laid.content.item_id); picture && !picture->isNull()) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
       const QRect room = laid.item.adjusted(ITEM_MARGIN, ITEM_MARGIN, -ITEM_MARGIN, -ITEM_MARGIN);
-      painter.drawImage(fitted(picture->size(), room), *picture);
+      painter.drawImage(fit_picture(picture->size(), room), *picture);
     }
   }
 

@@ -33,6 +33,9 @@
 
 namespace vorn {
 
+// A picture scaled to fit box in proportion and centred (item and portrait pictures).
+QRect fit_picture(const QSize& picture, const QRect& box);
+
 class ItemCards : public RowPainter {
  public:
   static constexpr int PADDING = 22;

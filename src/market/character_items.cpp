@@ -5,21 +5,10 @@
 #include <algorithm>
 
 #include "kit/image_cache.h"
+#include "kit/item_cards.h"
 #include "kit/skins.h"
 
 namespace vorn {
-
-namespace {
-
-// The picture scaled to fit box in proportion, centred.
-QRect fitted(const QSize& picture, const QRect& box) {
-  if (picture.isEmpty() || box.isEmpty()) return {};
-  const QSize size = picture.scaled(box.size(), Qt::KeepAspectRatio);
-  return QRect(box.x() + (box.width() - size.width()) / 2,
-               box.y() + (box.height() - size.height()) / 2, size.width(), size.height());
-}
-
-}  // namespace
 
 ItemSlot::ItemSlot(const Skins& skin, qint64 item_id, int side, QWidget* parent)
     : QWidget(parent), _item_id(item_id), _side(std::max(1, side)), _fill(skin.color("card_alt")) {
@@ -43,7 +32,7 @@ void ItemSlot::paint_frame(QPainter& painter, const QRect& box, const QColor& fi
   painter.drawRoundedRect(box, RADIUS, RADIUS);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (!picture.isNull())
-    painter.drawImage(fitted(picture.size(), box.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN)),
+    painter.drawImage(fit_picture(picture.size(), box.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN)),
                       picture);
   painter.restore();
 }

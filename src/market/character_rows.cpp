@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/image_cache.h"
+#include "kit/item_cards.h"
 #include "kit/skins.h"
 #include "market/character_items.h"
 #include "market/character_view.h"
@@ -24,14 +25,6 @@ constexpr int STAT_ROWS = 2;
 
 int line_height(const QFont& font) {
   return QFontMetrics(font).height();
-}
-
-// The picture scaled to fit box in proportion, centred.
-QRect fitted(const QSize& picture, const QRect& box) {
-  if (picture.isEmpty() || box.isEmpty()) return {};
-  const QSize size = picture.scaled(box.size(), Qt::KeepAspectRatio);
-  return QRect(box.x() + (box.width() - size.width()) / 2,
-               box.y() + (box.height() - size.height()) / 2, size.width(), size.height());
 }
 
 QStaticText static_text(const QString& text, const QFont& font) {
@@ -303,7 +296,7 @@ void SheetPainter::_paint_header(QPainter& painter, Laid& laid, const QSize& siz
     painter.setClipRect(portrait, Qt::IntersectClip);
     const QRect room =
         portrait.adjusted(0, CharacterView::PORTRAIT_INSET, 0, -CharacterView::PORTRAIT_INSET);
-    painter.drawImage(fitted(picture->size(), room), *picture);
+    painter.drawImage(fit_picture(picture->size(), room), *picture);
     painter.restore();
   }
   const int left = portrait.right() + 1 + HEADER_SPACING;
