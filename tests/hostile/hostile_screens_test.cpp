@@ -1,0 +1,191 @@
+// What a hostile player or a broken server can send, through the development server to the
+// real app, one table per screen: links that name one host and open another, names that hide
+// characters or turn the text around, numbers no field can hold and records of another shape.
+// The suite also runs in the sanitizer build, which catches the undefined behaviour these
+// inputs used to cause.
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <cmath>
+#include <limits>
+
+#include "chat/bottom_sheet.h"
+#include "chat/chat_bubble.h"
+#include "chat/chat_links.h"
+#include "chat/chat_screen.h"
+#include "chat/world_channels.h"
+#include "chat/world_screen.h"
+#include "kit/bidi_text.h"
+#include "kit/rich_label.h"
+#include "platform/logging.h"
+#include "social/social_fixture.h"
+#include "support/seen_text.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr int64_t INT64_TOP = std::numeric_limits<int64_t>::max();
+
+class HostileTest : public SocialTest {
+ protected:
+  void SetUp() override {
+    SocialTest::SetUp();
+    ChatLinks::set_open_url([this](const QUrl& url) { opened.push_back(url.toString()); });
+    enter_aria();
+  }
+  void TearDown() override {
+    ChatLinks::set_open_url({});
+    SocialTest::TearDown();
+  }
+  ChatScreen& chat() { return *app->_chat; }
+  ChatLinks& links() { return *app->_chat->links; }
+  // Lets a packet the server sent arrive and be drawn.
+  void arrive() {
+    wait([] { return false; }, 0.1);
+  }
+  // How many log lines hold a text.
+  int lines_with(const char* text) const { return int(log.count(text)); }
+
+  std::vector<QString> opened;
+  AppLogCapture log;
+};
+
+// A link in a whisper, tapped where it is drawn: it opens at once only when the host the
+// browser will visit is trusted; every other one asks first and names that host.
+TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
+  struct Case {
+    const char* link;
+    const char* asks_for;  // the host the sheet names; null: opens at once
+  };
+  const Case cases[] = {
+      {"https://vornwiki.ru/Poring", nullptr},
+      {"www.vorn-online.ru/news", nullptr},
+      {"https://vornwiki.ru\\@evil.com/login", "evil.com"},
+      {"https://vornwiki.ru:443\\@evil.com/login", "evil.com"},
+      {"www.vornwiki.ru\\@evil.com/login", "evil.com"},
+      {"https://vorn-online.ru@evil.example/", "evil.example"},
+      {"https://vоrnwiki.ru/login", "xn--vrnwiki-9ig.ru"},
+      {"https://evilvornwiki.ru/", "evilvornwiki.ru"},
+  };
+  app->_open_chat("Tarn");
+  ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const QString link = QString::fromUtf8(c.link);
+    const size_t before = chat().rows().size();
+    server.send("Aria", "Whisper", {"Tarn", ("глянь " + link).toStdString()});
+    ASSERT_TRUE(wait([&] { return chat().rows().size() == before + 1; }));
+    loop->advance(0.05);
+    auto* label = chat().rows().back()->findChild<RichLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QRect at = label->anchor_rect("web:" + link);
+    ASSERT_FALSE(at.isEmpty()) << qPrintable(label->markup());
+    opened.clear();
+    QTest::mouseClick(label, Qt::LeftButton, {}, at.center());
+    if (!c.asks_for) {
+      EXPECT_EQ(opened.size(), 1u);
+      EXPECT_FALSE(links().sheet_open());
+      continue;
+    }
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(links().sheet_open());
+    EXPECT_EQ(links().sheet()->text()->shown_text().section('\n', 1, 1), c.asks_for);
+    links().hide_sheet();
+  }
+}
+
+// Names that hide characters or turn the text around are shown with what they hide made
+// visible, on every screen; a whisper still goes to the server's own bytes.
+TEST_F(HostileTest, LookAlikeNamesShowWhatTheyHide) {
+  const QString names[] = {QString::fromUtf16(u"\u202eecilA"), QString::fromUtf16(u"Ali\u200bce"),
+                           QString::fromUtf16(u"Alice\u200f"), QString::fromUtf16(u"\u2067Bob")};
+  Value::Array players, friends;
+  int id = 100;
+  for (const QString& name : names) {
+    players.push_back(Value::map({{"name", name.toStdString()}, {"level", 5}}));
+    friends.push_back(Value::map({{"id", ++id}, {"name", name.toStdString()}, {"online", true}}));
+  }
+  server.send("Aria", "OnlineList",
+              {Value::map({{"online", 4}, {"app", 0}, {"players", Value(players)}})});
+  server.send("Aria", "FriendList", {Value::map({{"friends", Value(friends)}})});
+  ASSERT_TRUE(wait([&] { return app->friends.size() == 4u; }));
+  settle();
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QString shown = visible_name(name);
+    EXPECT_NE(seen(shown), QStringLiteral("Alice"));
+    EXPECT_EQ(online_person(name).card.lines.front().title.left(shown.size()), shown);
+    EXPECT_EQ(friends_person(name).card.lines.front().title.left(shown.size()), shown);
+    app->_open_chat(name);
+    ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+    EXPECT_EQ(chat().header->title->text(), shown);
+    chat().edit->insert("hi");
+    click_widget(chat().findChild<QPushButton*>("chat_send"));
+    ASSERT_TRUE(wait([&] { return server.last_received("Whisper") != nullptr; }));
+    EXPECT_EQ(server.last_received("Whisper")->payloads[0].as_str(), name.toStdString());
+    server.clear_log();
+    app->_close_chat();
+  }
+}
+
+// Numbers no field can hold and records of another shape, screen by screen: nothing is drawn
+// from them, each packet that held any says so once, and what can be shown is clamped.
+TEST_F(HostileTest, AbsurdNumbersAndMisshapenRecordsAreSkippedOrClamped) {
+  const double nan = std::nan("");
+  // Online list: only the records that are players.
+  server.send(
+      "Aria", "OnlineList",
+      {Value::map({{"online", nan},
+                   {"app", 1e300},
+                   {"players", Value::array({Value(5), Value("x"), Value::map({{"level", 3}}),
+                                             Value::map({{"name", 7}}),
+                                             Value::map({{"name", "Ok"}, {"level", nan}})})}})});
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "0"; }));
+  settle();
+  EXPECT_EQ(app->online.get(std::string_view("players")).size(), 1u);
+  EXPECT_TRUE(online_person("Ok"));
+  EXPECT_EQ(lines_with("App: OnlineList players: 4 of 5 records"), 1);
+
+  // Friends: a friend list of numbers and maps without names.
+  server.send("Aria", "FriendList",
+              {Value::map({{"friends", Value::array({Value(1), Value::map({{"id", 3}}),
+                                                     Value::map({{"id", 4}, {"name", "Fine"}})})},
+                           {"requests", Value::array({Value::array({Value("Nox")})})},
+                           {"sent", Value("nope")}})});
+  ASSERT_TRUE(wait([&] { return app->friends.size() == 1u && app->friend_requests.empty(); }));
+  EXPECT_EQ(lines_with("App: FriendList friends: 2 of 3 records"), 1);
+  EXPECT_EQ(lines_with("App: FriendList requests: 1 of 1 records"), 1);
+
+  // Whispers: a text that is no text, and a history of absurd times and ids.
+  server.send("Aria", "Whisper", {"Tarn", 42});
+  server.send(
+      "Aria", "WhisperHistory",
+      {Value::map({{"Tarn", Value::array({Value::array({false, "old", nan, 1e300}),
+                                          Value::array({false, "later", INT64_TOP, INT64_TOP}),
+                                          Value::array({false, Value(), 5})})}})});
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 2u; }));
+  EXPECT_EQ(lines_with("App: a whisper without a text was dropped"), 1);
+  for (const ChatRecord& record : app->chats->messages("Tarn")) {
+    EXPECT_EQ(ChatLinks::stamp(record->at), "") << record->text.toStdString();
+    EXPECT_FALSE(record->text.isEmpty());
+  }
+
+  // World chat: a line whose text is a map, a rare drop with a chance past every limit.
+  server.send("Aria", "WorldChat", {"world", "Mirek", Value::map({{"x", 1}})});
+  server.send("Aria", "RareDrop",
+              {QString::fromUtf16(u"\u202eecilA").toStdString(), "Лук", "Орк", INT64_TOP});
+  server.send("Aria", "RareDrop", {"Borin", Value(), "Орк", 5});
+  ASSERT_TRUE(wait([&] { return lines_with("WorldScreen: a RareDrop without") == 1; }));
+  const WorldChannels::Channel& world = app->world_channels->channel(WorldChannels::WORLD);
+  ASSERT_FALSE(world.lines.empty());
+  EXPECT_TRUE(world.lines.back().rare);
+  EXPECT_TRUE(world.lines.back().text.endsWith("(шанс 100,00 %)"))
+      << world.lines.back().text.toStdString();
+  EXPECT_TRUE(world.lines.back().text.startsWith(visible_name(QString::fromUtf16(u"\u202eecilA"))));
+  for (const WorldLine& line : world.lines) EXPECT_FALSE(line.text.isEmpty() && !line.rare);
+  EXPECT_EQ(lines_with("WorldScreen: a world line without a sender and a text"), 1);
+}
+
+}  // namespace
+}  // namespace vorn::test
