@@ -49,6 +49,11 @@ int word_run(const QString& text, int from) {
 }  // namespace
 
 KnownNames::KnownNames(const QStringList& names) : names_(names) {
+  qsizetype letters = 0;
+  for (const QString& name : names_)
+    letters += std::min<qsizetype>(name.size(), ChatNameTags::NAME_MAX_CHARS);
+  children_.reserve(letters);
+  name_of_node_.reserve(size_t(letters) + 1);
   for (int i = 0; i < names_.size(); ++i) {
     const QString& name = names_[i];
     if (name.isEmpty() || name.size() > ChatNameTags::NAME_MAX_CHARS) continue;
