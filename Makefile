@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config \
   fonts-dejavu fonts-noto-color-emoji xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools openssl \
   qt6-qpa-plugins
 
-.PHONY: setup build run test bench fuzz gallery format clean
+.PHONY: setup build run test asan bench fuzz gallery format clean
 
 setup:
 	@tools/setup.sh $(PACKAGES)
@@ -28,6 +28,11 @@ run: build
 test: build
 	@tools/test.sh $(BUILD)
 
+# The suites labelled "sanitize" under AddressSanitizer and UBSan, in build-asan (make test runs
+# it too, after the other suites).
+asan: setup
+	@JOBS=$(JOBS) tools/asan.sh
+
 bench: setup
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF
 	cmake --build build-release -j $(JOBS)
@@ -43,4 +48,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-release build-fuzz
+	rm -rf $(BUILD) build-release build-fuzz build-asan

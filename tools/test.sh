@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the CTest suites, then a short smoke run of each fuzz target.
+# Every test: the CTest suites, the sanitizer run of the suites labelled "sanitize", then a
+# short smoke run of each fuzz target.
 set -uo pipefail
 BUILD=${1:-build}
 export QT_QPA_PLATFORM=offscreen
@@ -15,5 +16,7 @@ VORN_EXPECT_KEYRING=1 "$(dirname "$0")/with_keyring.sh" \
 # a time, so no keyring answer is slowed past the store's start-up timeout.
 VORN_EXPECT_KEYRING=1 "$(dirname "$0")/with_keyring.sh" \
   ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -R '^shell_tests\.' || status=1
+# The long user paths and the hostile-input tables again, under the sanitizers.
+"$(dirname "$0")/asan.sh" || status=1
 FUZZ_SECONDS=5 "$(dirname "$0")/fuzz.sh" || status=1
 exit $status

@@ -172,6 +172,11 @@ class App : public QWidget {
   void _connect();
   void _sign_out();
   void _end_session(const QString& reason, bool is_error = true);
+  // Another character or no account: the channels' lines, counts and seen ids of the one
+  // before go (a rebuild of the screens keeps them).
+  void _forget_character_state();
+  // The character whose channel state is held; -1 when none.
+  qint64 _state_actor = -1;
   void _forget_account();
   void _reconnect_now();
   void _start_site_login();

@@ -107,6 +107,8 @@ void App::_on_entered(const Value::Map& record) {
   _stop_spinner();
   _save_account("actor", Value(id));
 
+  if (_state_actor != id) _forget_character_state();
+  _state_actor = id;
   _use_chat_store(id);
   if (chats->last_id() > 0)
     conn->send("WhisperHistory", {Value(chats->last_id())});

@@ -4,7 +4,11 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "chat/channel_screen.h"
 #include "chat/chat_drafts.h"
+#include "chat/group_channel.h"
+#include "chat/world_channels.h"
+#include "chat/world_screen.h"
 #include "kit/net_spinner.h"
 #include "platform/config_file.h"
 #include "platform/frame_loop.h"
@@ -12,6 +16,7 @@
 #include "platform/logging.h"
 #include "platform/secret_store.h"
 #include "shell/app.h"
+#include "shell/resume.h"
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
 #include "social/friends_view.h"
@@ -226,8 +231,11 @@ void App::_end_session(const QString& reason, bool is_error) {
   conn->close();
   me = Value::Map();
   sheet = Value::Map();
-  drafts->flush();
-  drafts = std::make_unique<ChatDrafts>();
+  online = Value::Map();
+  chat_with.clear();
+  _use_chat_store(0);
+  _forget_character_state();
+  Resume::forget();
   _friends_view->forget();
   _awaiting_code = false;
   _password.clear();
@@ -235,6 +243,18 @@ void App::_end_session(const QString& reason, bool is_error) {
   _render_header();
   _set_login_message(reason, is_error);
   _show("login");
+}
+
+void App::_forget_character_state() {
+  _state_actor = -1;
+  world_channels->save_seen();
+  *world_channels = WorldChannels();
+  *party_channel = GroupChannel("party");
+  *guild_channel = GroupChannel("guild");
+  if (_world) _world->render();
+  if (_party) _party->render();
+  if (_guild) _guild->render();
+  _render_online();
 }
 
 void App::_sign_out() {

@@ -45,6 +45,10 @@ void Resume::set_background_action(std::function<void()> action) {
   background_action() = std::move(action);
 }
 
+void Resume::forget() {
+  QFile::remove(path());
+}
+
 void Resume::pause() {
   if (!_app._entered()) {
     QFile::remove(path());

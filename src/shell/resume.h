@@ -28,6 +28,8 @@ class Resume {
   static QString path();
   // The app goes to the background: snapshot (or delete it without a character), then close.
   void pause();
+  // The session ended: no snapshot of it is left for the next start.
+  static void forget();
   // True when a snapshot of that character was loaded into the app.
   bool restore(qint64 actor);
   // After a character was entered: the screen to show, then the page again.

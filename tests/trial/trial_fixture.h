@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "chat/channel_fixture.h"
+#include "kit/row_list.h"
+#include "support/row_probe.h"
 
 namespace vorn::test {
 
@@ -32,6 +34,11 @@ class TrialTest : public ChannelTest {
     const void* before = app->_world.data();
     tap("language_" + code);
     ASSERT_TRUE(wait([&] { return app->_world.data() != before && app->_world; }));
+    frames();
+  }
+  // The world chat card's "✉" on the online page.
+  void open_world() {
+    ASSERT_TRUE(probe(ui<RowList>("online_list"), "world_card").tap("world_open"));
     frames();
   }
   // Back to the online page of the home screen.

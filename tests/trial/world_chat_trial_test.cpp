@@ -1,6 +1,5 @@
 // The world chat across rebuilds and re-entries: the rows a hidden screen built on a channel
 // never outlive the lines they were built on.
-#include "support/row_probe.h"
 #include "trial_fixture.h"
 
 namespace vorn::test {
@@ -19,8 +18,7 @@ TEST_F(TrialTest, TheWorldChatOpensOnItsNewHistoryAfterASkinSwitchAndAReentry) {
   EXPECT_LE(world().rows->first() + world().rows->shown(), int(lines("world")))
       << "the hidden list still counts the lines that went";
 
-  ASSERT_TRUE(probe(ui<RowList>("online_list"), "world_card").tap("world_open"));
-  frames();
+  open_world();
   expect_rows_match("world");
 }
 
