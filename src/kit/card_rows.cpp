@@ -74,15 +74,14 @@ const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, 
   QStaticText shaped;
   shaped.setTextFormat(Qt::PlainText);
   shaped.setPerformanceHint(QStaticText::AggressiveCaching);
-  if (wrap) {
-    shaped.setTextWidth(std::max(1, width));
-    shaped.setText(text);
-  } else {
-    const QFontMetrics metrics(font);
-    shaped.setText(_advance(text, px) > width ? metrics.elidedText(text, Qt::ElideRight, width)
-                                              : text);
-  }
+  if (wrap) shaped.setTextWidth(std::max(1, width));
+  shaped.setText(text);
   shaped.prepare(QTransform(), font);
+  // Shaped once; only a text too wide for its place is shaped again, elided.
+  if (!wrap && shaped.size().width() > width) {
+    shaped.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    shaped.prepare(QTransform(), font);
+  }
   return _texts.insert(key, shaped).value();
 }
 
