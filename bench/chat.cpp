@@ -5,8 +5,12 @@
 //   US chat_append_50    a delta of 50 rows appended to a full store
 //   US chat_order_500    500 friends sorted for the friends page
 //   MS chat_flush_full   the full store written to disk
-//   MS chat_open_200     a conversation of 200 messages opened: 40 rows built and laid out
-//   MS chat_older_page   the next 40 rows while scrolled up, built and laid out
+//   MS chat_open_200     a conversation of 200 messages opened: 40 rows laid out, with the
+//                        frame that shows it scrolled to the newest row
+//   MS chat_older_page   the next 40 rows while scrolled up, laid out, with the frame that
+//                        shows the view put back
+//   MS chat_open_1mb     a conversation whose newest message is 1 MB of text opened, with the
+//                        frame that shows it
 //   MS chat_search_200   a search over a full conversation of 200 messages (some with item
 //                        tags): every match found, the count and the current one known
 //   MS chat_search_shown the same typed into the open conversation's search field: the
@@ -16,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search.h"
 #include "chat/chat_search_bar.h"
@@ -141,6 +145,8 @@ void settle_layout() {
   for (int level = 0; level < 4; ++level) QCoreApplication::sendPostedEvents();
 }
 
+constexpr double FRAME_SEC = 0.016;
+
 void bench_screen() {
   FrameLoop loop(FrameLoop::Mode::Manual);
   App app;
@@ -148,37 +154,46 @@ void bench_screen() {
   app.show();
   app.chats = std::make_unique<ChatStore>();
   app.chats->merge(full_history(1), "Aria");
-  loop.step(0.016);
+  // One message of 1 MB, newest in its conversation: a row must show it cut.
+  QString huge;
+  while (huge.size() < 1024 * 1024) huge += line(huge.size()) + ' ';
+  app.chats->add("Huge", "Huge", "short one before", false);
+  app.chats->add("Huge", "Huge", huge, false);
+  loop.step(FRAME_SEC);
   settle_layout();
 
-  const double open = time_us(
-      [&] {
-        app._close_chat();
-        loop.step(0.016);
-        settle_layout();
-      },
-      [&] {
-        app._open_chat("Peer7", false);
-        settle_layout();
-      });
-  std::printf("MS chat_open_200 %.2f\n", open / 1000.0);
+  const auto open_figure = [&](const QString& peer) {
+    return time_us(
+        [&] {
+          app._close_chat();
+          loop.step(FRAME_SEC);
+          settle_layout();
+        },
+        [&] {
+          app._open_chat(peer, false);
+          loop.step(FRAME_SEC);
+        });
+  };
+  std::printf("MS chat_open_200 %.2f\n", open_figure("Peer7") / 1000.0);
 
   ChatScreen& chat = *app._chat;
-  QScrollBar* bar = chat.scroll_area()->verticalScrollBar();
+  QScrollBar* bar = chat.lines()->verticalScrollBar();
   const double older = time_us(
       [&] {
         app._open_chat("Peer7", false);
-        settle_layout();
-        for (int i = 0; i < 3; ++i) loop.step(0.016);
+        for (int i = 0; i < 3; ++i) loop.step(FRAME_SEC);
         bar->setValue(bar->maximum());
+        loop.step(FRAME_SEC);
       },
       [&] {
         bar->setValue(0);  // the first page above comes in
-        settle_layout();
+        loop.step(FRAME_SEC);
       });
   std::printf("MS chat_older_page %.2f\n", older / 1000.0);
-  if (chat.rows().size() != size_t(2 * ChatScreen::PAGE))
-    std::fprintf(stderr, "chat bench: %zu rows after an older page\n", chat.rows().size());
+  if (chat.shown_records().size() != size_t(2 * ChatLines::PAGE))
+    std::fprintf(stderr, "chat bench: %zu rows after an older page\n", chat.shown_records().size());
+
+  std::printf("MS chat_open_1mb %.2f\n", open_figure("Huge") / 1000.0);
 
   // Matches among the newest rows, so the figure is the search and its marks, not a page.
   app._open_chat("Peer7", false);

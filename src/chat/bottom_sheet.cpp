@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +49,18 @@ BottomSheet::BottomSheet(const Widgets& w, QWidget* parent) : QWidget(parent), w
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(scroll_);
 
+  plain_ = new QPlainTextEdit(panel_);
+  plain_->setObjectName("sheet_plain");
+  plain_->setReadOnly(true);
+  plain_->setFrameShape(QFrame::NoFrame);
+  plain_->setFixedHeight(TEXT_MAX);
+  plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  plain_->setStyleSheet(QString("QPlainTextEdit { background: transparent; color: %1; "
+                                "font-size: 26px; }")
+                            .arg(Skins::css_color(w_.skin.color("text"))));
+  plain_->hide();
+  column->addWidget(plain_);
+
   buttons_ = w_.hbox(BUTTON_SPACING);
   column->addWidget(buttons_);
   outer->addWidget(panel_);
@@ -59,7 +72,7 @@ BottomSheet::BottomSheet(const Widgets& w, QWidget* parent) : QWidget(parent), w
   hide();
 }
 
-void BottomSheet::present(const QString& markup, const std::vector<SheetButton>& buttons) {
+void BottomSheet::_set_buttons(const std::vector<SheetButton>& buttons) {
   QLayoutItem* item = nullptr;
   while ((item = buttons_->box()->takeAt(0)) != nullptr) {
     if (QWidget* old = item->widget()) {
@@ -74,12 +87,46 @@ void BottomSheet::present(const QString& markup, const std::vector<SheetButton>&
     if (!wanted.name.isEmpty()) button->setObjectName(wanted.name);
     buttons_->add(button, 1);
   }
+}
+
+void BottomSheet::_show_over_parent() {
   icon_->hide();
   icon_path_.clear();
   if (parentWidget()) setGeometry(parentWidget()->rect());
   show();
   raise();
+}
+
+void BottomSheet::present(const QString& markup, const std::vector<SheetButton>& buttons) {
+  _set_buttons(buttons);
+  plain_->hide();
+  plain_->clear();
+  scroll_->show();
+  _show_over_parent();
   set_text(markup);
+}
+
+void BottomSheet::present_plain(const QString& text, const std::vector<SheetButton>& buttons) {
+  _set_buttons(buttons);
+  scroll_->hide();
+  text_->set_markup(QString());
+  QString pieces;
+  pieces.reserve(text.size() + text.size() / PLAIN_PIECE + 1);
+  int run = 0;
+  for (const QChar c : text) {
+    const bool breaks = c == QLatin1Char('\n');
+    if (!breaks && run >= PLAIN_PIECE && !c.isLowSurrogate()) {
+      pieces += QLatin1Char('\n');
+      run = 0;
+    }
+    pieces += c;
+    run = breaks ? 0 : run + 1;
+  }
+  plain_->setPlainText(pieces);
+  plain_->verticalScrollBar()->setValue(0);
+  plain_->show();
+  _show_over_parent();
+  emit text_changed(QString());
 }
 
 QPushButton* BottomSheet::button(int index) const {

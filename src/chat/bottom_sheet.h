@@ -3,7 +3,8 @@
 // The panel that slides over the whole screen from the bottom, over a dimming layer (a press
 // on the layer closes it): an optional item icon, a rich text that scrolls when it is long,
 // and a row of buttons sharing the width. ChatLinks shows item descriptions, link
-// confirmations and the emoji picker in it.
+// confirmations and the emoji picker in it, and the whole of a message too long for its row
+// as plain text that is laid out only where it is scrolled to.
 //
 // Interface thread only.
 
@@ -18,6 +19,7 @@
 class QLabel;
 class QScrollArea;
 class QPushButton;
+class QPlainTextEdit;
 
 namespace vorn {
 
@@ -47,6 +49,11 @@ class BottomSheet : public QWidget {
 
   // Replaces the buttons, hides the icon, sets the text and shows the sheet over everything.
   void present(const QString& markup, const std::vector<SheetButton>& buttons);
+  // Shows text as it is (never markup) in place of the rich text, however long it is.
+  void present_plain(const QString& text, const std::vector<SheetButton>& buttons);
+  // Lines of the plain text are cut into pieces of at most this many characters, so a text
+  // without a line break is laid out a piece at a time.
+  static constexpr int PLAIN_PIECE = 2000;
   void set_text(const QString& markup);
   // Shows the icon for a picture path of the web site (only the last one asked lands).
   void show_icon(const QString& path);
@@ -54,6 +61,7 @@ class BottomSheet : public QWidget {
   RichLabel* text() const { return text_; }
   QLabel* icon() const { return icon_; }
   QScrollArea* scroll() const { return scroll_; }
+  QPlainTextEdit* plain() const { return plain_; }
   QPushButton* button(int index) const;
 
  signals:
@@ -69,12 +77,15 @@ class BottomSheet : public QWidget {
 
  private:
   void _fit_text();
+  void _set_buttons(const std::vector<SheetButton>& buttons);
+  void _show_over_parent();
 
   const Widgets w_;
   QWidget* panel_ = nullptr;
   QLabel* icon_ = nullptr;
   RichLabel* text_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  QPlainTextEdit* plain_ = nullptr;
   HBox* buttons_ = nullptr;
   QString icon_path_;
 };

@@ -4,18 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "chat/channel_row.h"
-#include "chat/channel_rows.h"
 #include "chat/chat_drafts.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/group_channel.h"
 #include "kit/bidi_text.h"
-#include "kit/stick_scroll.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -39,9 +35,10 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), this->kind() + "_back", [this] { close(); });
   column->addWidget(header);
-  rows = new ChannelRows(
-      *_app.w, [this](int i) { return _row(i); }, [this] { return int(_channel.lines().size()); });
-  rows->list()->setObjectName(this->kind() + "_list");
+  rows = new ChatLines(
+      _app, *_app._chat->links,
+      {[this] { return int(_channel.lines().size()); }, [this](int i) { return _row(i); }});
+  rows->setObjectName(this->kind() + "_list");
   rows->set_marks([this] { return &_channel.marks; });
   column->addWidget(rows, 1);
   HBox* bottom = _app.w->hbox(12);
@@ -94,11 +91,10 @@ void ChannelScreen::request() {
 void ChannelScreen::on_packet(const std::string& action, const Value::Array& payloads) {
   const bool shown = _app.screen == kind();
   if (action == "ChannelHistory") {
+    const Reading reading = _reading();
     _channel.take_record(payloads.empty() ? Value() : payloads[0], str(Value(_app.me)["name"]));
-    if (shown)
-      render(true);
-    else
-      rows->forget();
+    // The old lines are gone: a list built on them starts again, shown or not.
+    _render(shown, reading);
   } else if (payloads.size() >= 2 && member()) {
     _on_chat(payloads);
   } else if (shown) {
@@ -122,7 +118,7 @@ void ChannelScreen::_on_chat(const Value::Array& payloads) {
     _channel.unread += 1;
     _announce(sender, text);
   }
-  if (shown && !rows->append(trimmed, mine)) render(!mine);
+  if (shown) rows->append(trimmed ? 1 : 0, mine);
 }
 
 void ChannelScreen::_announce(const QString& sender, const QString& text) {
@@ -133,15 +129,36 @@ void ChannelScreen::_announce(const QString& sender, const QString& text) {
   _app.toast(App::fill("%s · %s: %s", {L::t(k.title), visible_name(sender), isolate(plain)}));
 }
 
-QWidget* ChannelScreen::_row(int index) const {
-  const GroupLine& line = _channel.lines()[size_t(index)];
-  return ChannelRow::message(_app, line.sender, line.text, line.time, line.mine);
+ChatLine ChannelScreen::_row(int index) const {
+  return ChatLine::of(_channel.lines()[size_t(index)]);
+}
+
+ChannelScreen::Reading ChannelScreen::_reading() const {
+  const std::deque<GroupLine>& lines = _channel.lines();
+  const ChatLines::Place& place = rows->place();
+  if (place.at_bottom || rows->shown() == 0 || place.top >= int(lines.size())) return Reading{};
+  return Reading{false, lines[size_t(place.top)], int(lines.size()) - place.top, place.offset};
+}
+
+int ChannelScreen::_find(const Reading& reading) const {
+  const std::deque<GroupLine>& lines = _channel.lines();
+  const int wanted = int(lines.size()) - reading.from_end;
+  int found = -1;
+  for (int i = 0; i < int(lines.size()); ++i) {
+    const GroupLine& line = lines[size_t(i)];
+    if (line.sender != reading.line.sender || line.text != reading.line.text ||
+        line.mine != reading.line.mine)
+      continue;
+    if (found < 0 || std::abs(i - wanted) < std::abs(found - wanted)) found = i;
+  }
+  return found;
 }
 
 void ChannelScreen::render(bool stay) {
-  QScrollArea* area = rows->area();
-  const bool stick = !stay || StickScroll::at_bottom(area);
-  const int position = area->verticalScrollBar()->value();
+  _render(stay, _reading());
+}
+
+void ChannelScreen::_render(bool stay, const Reading& reading) {
   if (header->title) header->title->setText(_channel.title());
   if (header->subtitle) header->subtitle->setText(_channel.summary());
   QLabel* hint = nullptr;
@@ -152,11 +169,15 @@ void ChannelScreen::render(bool stay) {
                          "Muted");
   if (hint) hint->setObjectName(kind() + "_hint");
   const int divider = _channel.marks.divider(int(_channel.lines().size()));
+  const int at = stay && !reading.at_bottom ? _find(reading) : -1;
   if (_land_on_divider && divider >= 0)
-    rows->open_at(hint, divider);
+    rows->open_at(divider);
+  else if (at >= 0)
+    rows->show_at(at, reading.offset);
   else
-    rows->reset(hint, stick, position);
+    rows->show_newest();
   _land_on_divider = false;
+  rows->set_above(hint);
 }
 
 int ChannelScreen::add_card(VBox* list) {

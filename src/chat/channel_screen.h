@@ -2,8 +2,8 @@
 
 // Party or guild chat ("party" / "guild"): the channel record the server sends with
 // "ChannelHistory" and the messages that arrive after it, kept in App's GroupChannel of the
-// kind. Rows come from ChannelRows, so only the newest lines are built and a live line adds
-// one row.
+// kind. The rows are painted by ChatLines: a live line lays out one row, and a new record
+// keeps what the user reads where it was unless the view was at the bottom.
 //
 // The friends page draws the card with add_card; the texts alone are GroupChannel::title()
 // and summary(), and the count unread().
@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "chat/group_channel.h"
 #include "wire/value.h"
 
 class QLineEdit;
@@ -20,7 +21,8 @@ class QLineEdit;
 namespace vorn {
 
 class App;
-class ChannelRows;
+class ChatLines;
+struct ChatLine;
 class GroupChannel;
 class Header;
 class VBox;
@@ -51,12 +53,24 @@ class ChannelScreen : public QWidget {
 
   Header* header = nullptr;
   QLineEdit* edit = nullptr;
-  ChannelRows* rows = nullptr;
+  ChatLines* rows = nullptr;
 
  private:
   void _on_chat(const Value::Array& payloads);
   void _announce(const QString& sender, const QString& text);
-  QWidget* _row(int index) const;
+  ChatLine _row(int index) const;
+  // The line at the top of the view, to find again after the record replaced the lines.
+  struct Reading {
+    bool at_bottom = true;
+    GroupLine line;
+    int from_end = 0;
+    int offset = 0;
+  };
+  Reading _reading() const;
+  // Where the line read is among the lines now, nearest its old distance from the end; -1
+  // when it is gone.
+  int _find(const Reading& reading) const;
+  void _render(bool stay, const Reading& reading);
 
   App& _app;
   GroupChannel& _channel;

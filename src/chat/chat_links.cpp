@@ -48,7 +48,6 @@ ChatLinks::ChatLinks(App& app, QObject* parent)
       _presses(new PressDetector(this)),
       _text_presses(new PressDetector(this)),
       _describe_timer(new FrameTimer(this)) {
-  connect(_text_presses, &PressDetector::held, this, &ChatLinks::_on_body_held);
   _describe_timer->set_one_shot(true);
   connect(_describe_timer, &FrameTimer::timeout, this, &ChatLinks::_fill_failed);
 }
@@ -100,7 +99,7 @@ QWidget* ChatLinks::message(const QString& text, bool mine) {
   return label;
 }
 
-QStringList ChatLinks::known_names() const {
+std::vector<const Value::Array*> ChatLinks::_name_lists() const {
   std::vector<const Value::Array*> lists = {
       &_app.online.get(std::string_view("players")).as_array(), &_app.friends};
   for (const ChannelScreen* channel : {_app._party.data(), _app._guild.data()}) {
@@ -108,11 +107,22 @@ QStringList ChatLinks::known_names() const {
     const Value* members = channel->record().find(std::string_view("members"));
     if (members && members->is_array()) lists.push_back(&members->as_array());
   }
+  return lists;
+}
+
+ChatLinks::ListsKey ChatLinks::_key_of(const std::vector<const Value::Array*>& lists) {
+  ListsKey key;
+  for (const Value::Array* list : lists) key.emplace_back(list->data(), list->size());
+  return key;
+}
+
+QStringList ChatLinks::known_names() const {
+  const std::vector<const Value::Array*> lists = _name_lists();
   // A channel drawing hundreds of lines asks for the names once per line: they are gathered
   // once per frame, again at once when any of the lists was replaced or resized.
   KnownKey key;
   key.frame = FrameLoop::current() ? FrameLoop::current()->frame_number() : 0;
-  for (const Value::Array* list : lists) key.lists.emplace_back(list->data(), list->size());
+  key.lists = _key_of(lists);
   if (!_known_cache || key != _known_key) {
     _known_key = std::move(key);
     _known_cache = ChatNameTags::names_of(lists);
@@ -124,6 +134,15 @@ QStringList ChatLinks::known_names() const {
 const KnownNames& ChatLinks::_known_tags() const {
   known_names();  // brings the names and their index up to date
   return *_known_index;
+}
+
+quint64 ChatLinks::names_revision() const {
+  ListsKey key = _key_of(_name_lists());
+  if (key != _revision_key) {
+    _revision_key = std::move(key);
+    ++_names_revision;
+  }
+  return _names_revision;
 }
 
 QString ChatLinks::plain(const QString& text) {
@@ -144,22 +163,6 @@ QLabel* ChatLinks::stamp_label(qint64 at) {
 }
 
 // ---- Copying a message --------------------------------------------------------------------
-
-void ChatLinks::offer_copy(QWidget* body, const QString& text, ExtraButtons extra) {
-  if (!body) return;
-  if (!_held.contains(body))
-    connect(body, &QObject::destroyed, this, [this](QObject* gone) { _held.remove(gone); });
-  _held.insert(body, {text, std::move(extra)});
-  _text_presses->attach(body);
-}
-
-void ChatLinks::_on_body_held(QObject* body, const QPoint& at) {
-  const auto it = _held.constFind(body);
-  if (it == _held.cend()) return;
-  // A link or a name in the text keeps its own long press.
-  if (auto* rich = qobject_cast<RichLabel*>(body); rich && !rich->anchor_at(at).isEmpty()) return;
-  open_message_sheet(it->text, it->extra ? it->extra() : std::vector<SheetButton>{});
-}
 
 void ChatLinks::open_message_sheet(const QString& text, std::vector<SheetButton> extra) {
   const QString shown = plain(text);
@@ -243,8 +246,7 @@ void ChatLinks::_open_address(const QUrl& url) {
 
 // ---- Sheet ------------------------------------------------------------------------------
 
-BottomSheet* ChatLinks::_show_sheet(const QString& markup,
-                                    const std::vector<SheetButton>& buttons) {
+BottomSheet* ChatLinks::_ready_sheet() {
   if (!_sheet) {
     _sheet = new BottomSheet(*_app.w, &_app);
     connect(_sheet, &BottomSheet::dismissed, this, [this] { hide_sheet(); });
@@ -257,8 +259,14 @@ BottomSheet* ChatLinks::_show_sheet(const QString& markup,
   // in a link confirmation or the picker.
   _awaited.clear();
   _web_address.clear();
-  _sheet->present(markup, buttons);
   return _sheet;
+}
+
+BottomSheet* ChatLinks::_show_sheet(const QString& markup,
+                                    const std::vector<SheetButton>& buttons) {
+  BottomSheet* sheet = _ready_sheet();
+  sheet->present(markup, buttons);
+  return sheet;
 }
 
 SheetButton ChatLinks::_close_button() {
@@ -279,6 +287,10 @@ bool ChatLinks::sheet_open() const {
 }
 
 // ---- Item sheet ---------------------------------------------------------------------------
+
+void ChatLinks::show_whole(const QString& text) {
+  _ready_sheet()->present_plain(text, {_close_button()});
+}
 
 void ChatLinks::open_item(const QString& key) {
   const auto numbers = ChatMarkup::item_numbers(key);

@@ -13,7 +13,6 @@
 //
 // Runs on the interface thread.
 
-#include <QHash>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +63,9 @@ class ChatLinks : public QObject {
   QString to_bbcode(const QString& text) const;
   // Online players, friends, party and guild members, in that order.
   QStringList known_names() const;
+  // Changes whenever one of the lists of known names is replaced or resized, so text laid out
+  // with name tags can tell when to look for them again.
+  quint64 names_revision() const;
   // The message with item tags as "[name]", for toasts and previews.
   static QString plain(const QString& text);
   // The time stamp under a message; now 0 means the current time.
@@ -74,11 +76,9 @@ class ChatLinks : public QObject {
   // The sender of a channel message: a tap tags the name in the message field, a long press
   // opens the whisper conversation.
   QWidget* nick_button(const QString& name);
-  // A long press on a message's body (not on a link or a name in it) opens the sheet with
-  // "Копировать" (the plain text) and "Отмена", after the buttons extra gives at that moment
-  // (the conversation's "Повторить" for a failed message).
-  using ExtraButtons = std::function<std::vector<SheetButton>()>;
-  void offer_copy(QWidget* body, const QString& text, ExtraButtons extra = {});
+  // The sheet a long press on a message's text opens: the buttons extra gives (the
+  // conversation's "Повторить" for a failed message), then "Копировать" (the plain text) and
+  // "Отмена". The painted lists listen for the long press with text_presses().
   void open_message_sheet(const QString& text, std::vector<SheetButton> extra = {});
   PressDetector* text_presses() const { return _text_presses; }
 
@@ -93,6 +93,8 @@ class ChatLinks : public QObject {
   // A link target of the markup was activated ("item:", "web:", "emoji:", "nick:").
   void on_link(const QString& target);
   void open_web(const QString& target);
+  // The whole text of a message that its row shows cut.
+  void show_whole(const QString& text);
   void open_item(const QString& key);
   void open_item_id(qint64 item_id);
   void show_item(const Value& record);
@@ -112,6 +114,8 @@ class ChatLinks : public QObject {
   static void set_open_url(OpenUrl open);
 
  private:
+  // The sheet, built on first use, with whatever it showed before forgotten.
+  BottomSheet* _ready_sheet();
   BottomSheet* _show_sheet(const QString& markup, const std::vector<SheetButton>& buttons);
   SheetButton _close_button();
   void _fill_failed();
@@ -122,28 +126,27 @@ class ChatLinks : public QObject {
   QLineEdit* _message_field() const;
   // Inserts piece at the caret unless the field's length limit would be passed (then a toast).
   bool _insert(QLineEdit* field, const QString& piece);
-  void _on_body_held(QObject* body, const QPoint& at);
 
   App& _app;
   EmojiTicker* _emoji = nullptr;
   PressDetector* _presses = nullptr;
   PressDetector* _text_presses = nullptr;
-  struct Held {
-    QString text;
-    ExtraButtons extra;
-  };
-  QHash<const QObject*, Held> _held;
   FrameTimer* _describe_timer = nullptr;
   QPointer<BottomSheet> _sheet;
   QString _awaited;
   QString _web_address;
   QPointer<QLineEdit> _emoji_field;
+  std::vector<const Value::Array*> _name_lists() const;
+  using ListsKey = std::vector<std::pair<const void*, size_t>>;
+  static ListsKey _key_of(const std::vector<const Value::Array*>& lists);
   struct KnownKey {
     quint64 frame = 0;
-    std::vector<std::pair<const void*, size_t>> lists;
+    ListsKey lists;
     bool operator==(const KnownKey&) const = default;
   };
   mutable KnownKey _known_key;
+  mutable ListsKey _revision_key;
+  mutable quint64 _names_revision = 1;
   mutable std::optional<QStringList> _known_cache;
   mutable std::optional<KnownNames> _known_index;  // the same names, for finding tags
 };

@@ -1,26 +1,20 @@
 #include "chat/chat_screen.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "chat/chat_bubble.h"
 #include "chat/chat_drafts.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_search.h"
 #include "chat/chat_search_bar.h"
 #include "chat/unread_marks.h"
 #include "kit/avatar.h"
 #include "kit/bidi_text.h"
 #include "kit/jump_button.h"
-#include "kit/pull_scroll.h"
-#include "kit/stick_scroll.h"
 #include "kit/widgets.h"
-#include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
 #include "wire/connection.h"
@@ -33,21 +27,6 @@ namespace {
 
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
-}
-
-// Calls `call` at the end of the next frame, once that frame has laid out what changed.
-void next_frame(QObject* context, std::function<void()> call) {
-  FrameLoop* loop = FrameLoop::current();
-  if (!loop) {
-    QTimer::singleShot(0, context, std::move(call));
-    return;
-  }
-  QPointer<QObject> guard(context);
-  loop->defer(
-      [loop, guard, call = std::move(call)] {
-        if (guard) loop->defer(call, guard.data());
-      },
-      context);
 }
 
 }  // namespace
@@ -73,18 +52,17 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   _search_bar->set_query(_app.chat_search->query());
   column->addWidget(_search_bar);
 
-  _list = _app.w->vbox(ROW_SPACING);
-  _list->setObjectName("chat_list");
-  _list->add_stretch();  // a short conversation sits at the bottom, next to the field
-  _scroll = _app.w->scroll(_list);
-  _scroll->setObjectName("chat_scroll");
-  _scroll->installEventFilter(this);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::_check_older);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::_update_jump);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatScreen::_update_jump);
-  _jump = new JumpButton(*_app.skin, _scroll);
-  connect(_jump, &QAbstractButton::clicked, this, &ChatScreen::jump_to_newest);
-  column->addWidget(_scroll, 1);
+  _lines = new ChatLines(
+      _app, *links, {[this] { return int(_records().size()); }, [this](int i) { return _row(i); }});
+  _lines->setObjectName("chat_list");
+  // The keyboard or a turn of the phone resized the list: the newest messages stay in view.
+  _lines->set_bottom_on_resize(true);
+  _lines->on_retry = [this](int index) {
+    if (index < int(_records().size())) retry(_records()[size_t(index)]);
+  };
+  _lines->sheet_extras = [this](int index) { return _sheet_extras(index); };
+  _lines->set_marks([this] { return _app.chat_marks.get(); });
+  column->addWidget(_lines, 1);
 
   HBox* bottom = _app.w->hbox(12);
   edit = _app.w->edit(L::t("Сообщение"));
@@ -127,14 +105,6 @@ const char* ChatScreen::whisper_text(qint64 code) {
   }
 }
 
-bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
-  // The keyboard or a turn of the phone resized the list: the newest messages stay in view,
-  // unless the view was opened at the new messages and the user has not read down to the end.
-  if (watched == _scroll && event->type() == QEvent::Resize && !_held_at_divider)
-    _scroll_to_bottom();
-  return QWidget::eventFilter(watched, event);
-}
-
 void ChatScreen::load_draft() {
   const QString draft = _app.drafts->text(ChatDrafts::whisper_key(_app.chat_with));
   // Unchanged text keeps the caret where the user left it.
@@ -165,206 +135,112 @@ int ChatScreen::_index_of(const ChatRecord& record) const {
   return -1;
 }
 
-ChatRow* ChatScreen::_make_row(int index) {
+ChatLine ChatScreen::_row(int index) const {
   const ChatList& list = _records();
   const ChatRecord& record = list[size_t(index)];
-  // Made inside the list, so the theme styles each widget once rather than again on a move.
-  auto* row = new ChatRow(
-      _app, *links, record, [this](const ChatRecord& r) { retry(r); }, _list);
-  if (_app.chat_marks->divider(int(list.size())) == index) row->set_divider(true);
+  const ChatMessage& m = *record;
+  ChatLine line{ChatLine::Look::Whisper, m.from, m.text, m.at, m.mine, m.state, &m.painted};
   const ChatSearch& search = *_app.chat_search;
   if (search.is_match(record))
-    row->set_mark(search.current() == record ? ChatRow::Mark::Current : ChatRow::Mark::Match);
-  PullScroll::pass_touch(row);
-  return row;
+    line.mark = search.current() == record ? ChatLine::Mark::Current : ChatLine::Mark::Match;
+  return line;
 }
 
-void ChatScreen::_insert_row(size_t position, ChatRow* row) {
-  _list->box()->insertWidget(int(position) + 1, row);  // after the stretch
-  _rows.insert(_rows.begin() + std::ptrdiff_t(position), row);
+int ChatScreen::first_shown() const {
+  return _lines->first();
 }
 
-void ChatScreen::_drop_row(size_t position) {
-  ChatRow* row = _rows[position];
-  _rows.erase(_rows.begin() + std::ptrdiff_t(position));
-  // Deleted once the current event is over: it may be the click on the row's own button. It
-  // stays a hidden child until then; moving it out of the tree would restyle it first.
-  _list->box()->removeWidget(row);
-  row->hide();
-  row->setObjectName(QString());
-  row->deleteLater();
+ChatList ChatScreen::shown_records() const {
+  const ChatList& list = _records();
+  const int first = std::min<int>(_lines->first(), int(list.size()));
+  return ChatList(list.begin() + first, list.end());
 }
 
-void ChatScreen::_clear_rows() {
-  while (!_rows.empty()) _drop_row(_rows.size() - 1);
-  if (_hint) {
-    _hint->setParent(nullptr);
-    _hint->deleteLater();
-  }
-}
-
-void ChatScreen::_forget_rows() {
-  ++_generation;  // pending scrolls measured the rows that go now
-  _clear_rows();
-  _first = 0;
-  _loading = false;
-}
-
-void ChatScreen::_show_hint() {
+QLabel* ChatScreen::_hint() {
   QLabel* hint = _app.w->label(
       L::t("Сообщений пока нет. Кого нет в сети, получит сообщение, когда зайдёт."), "Muted");
   hint->setAlignment(Qt::AlignCenter);
   hint->setObjectName("chat_empty");
-  _list->add(hint);
-  _hint = hint;
+  return hint;
+}
+
+std::vector<SheetButton> ChatScreen::_sheet_extras(int index) {
+  std::vector<SheetButton> extra;
+  if (index < 0 || index >= int(_records().size())) return extra;
+  const ChatRecord target = _records()[size_t(index)];
+  if (target->mine && target->state == QLatin1String("failed"))
+    extra.push_back(
+        {L::t("Повторить"), [this, target] { retry(target); }, "AccentButton", "sheet_retry"});
+  return extra;
+}
+
+void ChatScreen::_remember_last() {
+  const ChatList& list = _records();
+  _last = list.empty() ? nullptr : list.back();
+  _last_index = int(list.size()) - 1;
+}
+
+void ChatScreen::_forget_rows() {
+  _last = nullptr;
+  _lines->show_newest();
 }
 
 void ChatScreen::render() {
-  ++_generation;
-  _clear_rows();
   _peer = _app.chat_with;
   const ChatList& list = _records();
   const int divider = _app.chat_marks->divider(int(list.size()));
-  _first = std::max(0, int(list.size()) - PAGE);
-  if (divider >= 0) _first = std::min(_first, std::max(divider, int(list.size()) - LAND_MAX));
-  if (list.empty()) _show_hint();
-  for (int i = _first; i < int(list.size()); ++i) _insert_row(_rows.size(), _make_row(i));
+  if (_land_on_divider && divider >= 0)
+    _lines->open_at(divider);
+  else if (divider >= 0)
+    _lines->show_from(std::min(int(list.size()) - ChatLines::PAGE,
+                               std::max(divider, int(list.size()) - ChatLines::LAND_MAX)));
+  else
+    _lines->show_newest();
+  _land_on_divider = false;
+  _lines->set_above(list.empty() ? _hint() : nullptr);
+  _remember_last();
   _app.chat_search->update(list);
   _show_search();
-  _loading = true;
-  _held_at_divider = false;
-  if (_land_on_divider && divider >= 0) {
-    _land_on_divider = false;
-    _held_at_divider = true;
-    _land_at(_rows[size_t(std::max(0, divider - _first))]);
-    return;
-  }
-  const int generation = _generation;
-  _scroll_to_bottom([this, generation] {
-    if (generation == _generation) _loading = false;
-  });
 }
 
 void ChatScreen::add_last() {
-  if (_peer != _app.chat_with || _rows.empty()) {
+  if (_peer != _app.chat_with || !_last) {
     render();
     return;
   }
-  const int last = _index_of(_rows.back()->record());
+  const int last = _index_of(_last);
   if (last < 0) {
     render();
     return;
   }
-  const bool at_bottom = StickScroll::at_bottom(_scroll);
-  double dropped = 0.0;
-  while (_index_of(_rows.front()->record()) < 0) {
-    dropped += _rows.front()->height() + ROW_SPACING;
-    _drop_row(0);
-  }
-  _first = _index_of(_rows.front()->record());
+  // The store drops its oldest records to make room: every index moved down by as many.
+  const int dropped = std::max(0, _last_index - last);
   const ChatList& list = _records();
   bool own = false;
-  for (int i = last + 1; i < int(list.size()); ++i) {
-    _insert_row(_rows.size(), _make_row(i));
-    own = own || list[size_t(i)]->mine;
-  }
-  _app.chat_marks->appended(int(list.size()) - 1 - last, at_bottom || own);
+  for (size_t i = size_t(last) + 1; i < list.size(); ++i) own = own || list[i]->mine;
   if (_app.chat_search->open()) {
     _app.chat_search->update(list);
     _show_search();
   }
-  _update_jump();
-  if (at_bottom || own)
-    _scroll_to_bottom();
-  else
-    StickScroll::keep_after_drop(_scroll, dropped);
+  _lines->append(dropped, own);
+  _remember_last();
 }
 
 void ChatScreen::refresh(int index) {
-  const int end = _first + int(_rows.size());
+  const int end = _last_index + 1;
   if (_peer != _app.chat_with || index < 0 || index >= end || int(_records().size()) != end) {
     render();
     return;
   }
-  if (index < _first) return;
-  const size_t position = size_t(index - _first);
-  _drop_row(position);
-  _insert_row(position, _make_row(index));
+  _lines->refresh(index);
 }
 
 void ChatScreen::refresh_records(const ChatList& changed) {
   if (_peer != _app.chat_with) return;
   for (const ChatRecord& record : changed) {
     const int index = _index_of(record);
-    if (index >= _first) refresh(index);
+    if (index >= first_shown()) refresh(index);
   }
-}
-
-// ---- Scrolling ----------------------------------------------------------------------------
-
-void ChatScreen::_scroll_to_bottom(std::function<void()> then) {
-  next_frame(this, [this, then = std::move(then)] {
-    QScrollBar* bar = _scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    if (then) then();
-  });
-}
-
-void ChatScreen::_check_older(int position) {
-  if (position > OLDER_AT || _first <= 0 || _loading || _peer != _app.chat_with) return;
-  if (_app.screen != "chat" || size_t(_first) + _rows.size() > _records().size()) return;
-  _load_older();
-}
-
-void ChatScreen::_load_older() {
-  _loading = true;
-  const int from = std::max(0, _first - PAGE);
-  QScrollBar* bar = _scroll->verticalScrollBar();
-  const ChatRecord anchor = _rows.front()->record();
-  const int offset = _rows.front()->y() - bar->value();
-  const int old_range = bar->maximum();
-  // One repaint for the whole page, not one per row.
-  _list->setUpdatesEnabled(false);
-  for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(i));
-  _list->setUpdatesEnabled(true);
-  _first = from;
-  _keep_anchor(anchor, offset, old_range, OLDER_WAIT_FRAMES, _generation);
-}
-
-ChatRow* ChatScreen::_row_of(const ChatRecord& record) const {
-  for (ChatRow* row : _rows)
-    if (row->record() == record) return row;
-  return nullptr;
-}
-
-void ChatScreen::_keep_anchor(ChatRecord anchor, int offset, int old_range, int frames_left,
-                              int generation) {
-  next_frame(this, [=, this] {
-    // A full render since then owns the rows and the loading flag.
-    if (generation != _generation) return;
-    QScrollBar* bar = _scroll->verticalScrollBar();
-    if (bar->maximum() == old_range && frames_left > 1) {
-      _keep_anchor(anchor, offset, old_range, frames_left - 1, generation);
-      return;
-    }
-    // Found by its record: a row refreshed meanwhile is a new widget for the same message.
-    if (ChatRow* row = _row_of(anchor)) bar->setValue(row->y() - offset);
-    _loading = false;
-  });
-}
-
-void ChatScreen::_land_at(QPointer<ChatRow> row) {
-  const int generation = _generation;
-  next_frame(this, [this, row, generation] {
-    if (generation != _generation) return;
-    QScrollBar* bar = _scroll->verticalScrollBar();
-    const int unread_height = _list->height() - (row ? row->y() : 0);
-    const bool fits = !row || unread_height <= _scroll->viewport()->height();
-    bar->setValue(fits ? bar->maximum() : row->y());
-    _held_at_divider = !fits;
-    _loading = false;
-    _update_jump();
-  });
 }
 
 // ---- New messages -------------------------------------------------------------------------
@@ -377,24 +253,12 @@ void ChatScreen::mark_new(int unread) {
   _land_on_divider = first >= 0;
 }
 
-void ChatScreen::_update_jump() {
-  const QScrollBar* bar = _scroll->verticalScrollBar();
-  const bool at_bottom = StickScroll::at_bottom(_scroll);
-  UnreadMarks& marks = *_app.chat_marks;
-  if (at_bottom && !_loading) {
-    marks.reached_bottom();
-    _held_at_divider = false;
-  }
-  // Far up, the way back is offered even when nothing new came.
-  const bool far = bar->maximum() - bar->value() > _scroll->viewport()->height();
-  _jump->set_count(marks.arrived());
-  _jump->setVisible(!at_bottom && (marks.arrived() > 0 || far));
+JumpButton* ChatScreen::jump_button() const {
+  return _lines->jump();
 }
 
 void ChatScreen::jump_to_newest() {
-  _app.chat_marks->reached_bottom();
-  _update_jump();
-  _scroll_to_bottom();
+  _lines->to_bottom();
 }
 
 // ---- Search -------------------------------------------------------------------------------
@@ -411,7 +275,7 @@ void ChatScreen::close_search() {
   _app.chat_search->close();
   _search_bar->set_query(QString());
   _search_bar->hide();
-  _mark_rows();
+  _lines->viewport()->update();
   edit->setFocus();
 }
 
@@ -434,52 +298,15 @@ void ChatScreen::_show_search() {
   const ChatSearch& search = *_app.chat_search;
   _search_bar->show_state(search.query().trimmed().isEmpty() ? QString() : search.label(),
                           search.has_older(), search.has_newer());
-  _mark_rows();
-}
-
-void ChatScreen::_mark_rows() {
-  const ChatSearch& search = *_app.chat_search;
-  const ChatRecord current = search.current();
-  for (ChatRow* row : _rows) {
-    const ChatRecord& record = row->record();
-    row->set_mark(record == current         ? ChatRow::Mark::Current
-                  : search.is_match(record) ? ChatRow::Mark::Match
-                                            : ChatRow::Mark::None);
-  }
+  // The rings are painted from the search state.
+  _lines->viewport()->update();
 }
 
 void ChatScreen::_go_to_match() {
   const ChatRecord target = _app.chat_search->current();
   const int index = target ? _index_of(target) : -1;
   if (index < 0 || _peer != _app.chat_with) return;
-  int old_range = -1;  // the range waited for: only rows that came in change it
-  if (index < _first) {
-    old_range = _scroll->verticalScrollBar()->maximum();
-    // The match lies in history not shown yet: the pages down to it come in first.
-    const int from = std::max(0, std::min(index, _first - PAGE));
-    _list->setUpdatesEnabled(false);
-    for (int i = from; i < _first; ++i) _insert_row(size_t(i - from), _make_row(i));
-    _list->setUpdatesEnabled(true);
-    _first = from;
-  }
-  _loading = true;  // no page of its own while the view moves to the match
-  _reveal(target, old_range, OLDER_WAIT_FRAMES, _generation);
-}
-
-void ChatScreen::_reveal(const ChatRecord& record, int old_range, int frames_left, int generation) {
-  next_frame(this, [=, this] {
-    if (generation != _generation) return;
-    QScrollBar* bar = _scroll->verticalScrollBar();
-    const ChatRow* row = _row_of(record);
-    const bool unsettled = bar->maximum() == old_range || (row && row->height() == 0);
-    if (unsettled && frames_left > 1) {
-      _reveal(record, old_range, frames_left - 1, generation);
-      return;
-    }
-    if (row) bar->setValue(row->y() + row->height() / 2 - _scroll->viewport()->height() / 2);
-    _loading = false;
-    _update_jump();
-  });
+  _lines->reveal(index);
 }
 
 // ---- Sending ------------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 
 namespace vorn {
 
+struct PaintedLine;
+
 // One whisper. state of an own message: "" (delivered, or nothing to show), "sending",
 // "queued" (the peer is offline; the server keeps it for them), "failed". Incoming: "".
 struct ChatMessage {
@@ -30,6 +32,8 @@ struct ChatMessage {
   qint64 at = 0;  // unix seconds: the phone's clock for own records, the server's for history
   QString state;
   std::optional<qint64> id;  // set once a server history row numbered the record
+  // How the chat lists laid the line out; shared by its copies.
+  mutable std::shared_ptr<PaintedLine> painted{};
 };
 using ChatRecord = std::shared_ptr<ChatMessage>;
 using ChatList = std::vector<ChatRecord>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chat/chat_emoji.h"
+#include "chat/chat_lines.h"
 #include "kit/rich_label.h"
 #include "platform/config_file.h"
 #include "platform/frame_loop.h"
@@ -52,10 +53,14 @@ int EmojiTicker::tick(double frame_sec) {
   int repainted = 0;
   for (const QPointer<QWidget>& label : labels_) {
     if (!label || !label->isVisible() || label->visibleRegion().isEmpty()) continue;
-    if (auto* rich = qobject_cast<RichLabel*>(label.data()))
+    if (auto* rich = qobject_cast<RichLabel*>(label.data())) {
       rich->update_pictures();
-    else
+    } else if (auto* lines = qobject_cast<ChatLines*>(label.data())) {
+      // A painted list asks only for its moving pictures on screen, when it has any.
+      if (!lines->update_pictures()) continue;
+    } else {
       label->update();
+    }
     ++repainted;
   }
   return repainted;

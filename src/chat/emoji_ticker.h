@@ -3,7 +3,7 @@
 // Keeps the animated emoji on screen moving and holds the user's choice between animated and
 // still emoji (app.cfg "ui"/"emoji_anim", default on). Twenty times a second it repaints the
 // watched rich-text labels that are on screen; with none on screen, or with animations off,
-// it repaints nothing.
+// it repaints nothing. A painted chat list (ChatLines) is asked for its pictures on screen.
 //
 // Interface thread only.
 

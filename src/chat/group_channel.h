@@ -11,17 +11,22 @@
 
 #include <QString>
 #include <deque>
+#include <memory>
 
 #include "chat/unread_marks.h"
 #include "wire/value.h"
 
 namespace vorn {
 
+struct PaintedLine;
+
 struct GroupLine {
   QString sender;
   QString text;
   qint64 time = 0;  // unix seconds
   bool mine = false;
+  // How the chat lists laid the line out; shared by its copies.
+  mutable std::shared_ptr<PaintedLine> painted{};
 };
 
 class GroupChannel {

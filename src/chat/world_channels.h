@@ -14,12 +14,15 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "chat/unread_marks.h"
 #include "wire/value.h"
 
 namespace vorn {
+
+struct PaintedLine;
 
 // One shown entry of a channel.
 struct WorldLine {
@@ -29,6 +32,8 @@ struct WorldLine {
   bool mine = false;
   bool rare = false;
   qint64 id = 0;  // 0 when the server gave none
+  // How the chat lists laid the line out; shared by its copies.
+  mutable std::shared_ptr<PaintedLine> painted{};
 };
 
 class WorldChannels {

@@ -7,9 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "chat/channel_row.h"
-#include "chat/channel_rows.h"
 #include "chat/chat_drafts.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/mention_bar.h"
@@ -56,10 +55,11 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   }
   column->addWidget(tabs);
 
-  rows = new ChannelRows(
-      *_app.w, [this](int i) { return _row(i); },
-      [this] { return int(_channels().channel(_channels().current).lines.size()); });
-  rows->list()->setObjectName("world_list");
+  rows =
+      new ChatLines(_app, *_app._chat->links,
+                    {[this] { return int(_channels().channel(_channels().current).lines.size()); },
+                     [this](int i) { return _row(i); }});
+  rows->setObjectName("world_list");
   rows->set_marks([this] { return &_channels().channel(_channels().current).marks; });
   column->addWidget(rows, 1);
 
@@ -166,7 +166,7 @@ void WorldScreen::_add_line(const QString& key, WorldLine line) {
       _app.toast(App::fill("%s · %s: %s", {L::t(WorldChannels::caption(key)), visible_name(sender),
                                            isolate(plain)}));
   }
-  if (watched && !rows->append(trimmed, mine)) render();
+  if (watched) rows->append(trimmed ? 1 : 0, mine);
   if (_app.screen == "world" && !watched) _render_tabs();
   _app._render_online();
 }
@@ -178,6 +178,7 @@ void WorldScreen::_on_history(const Value::Array& p) {
   WorldChannels& channels = _channels();
   channels.load_seen(_app._me_id());
   const bool on_screen = _watched(key);
+  const bool shows_key = channels.current == key;
   const bool reached = rows->reaches(int(channels.channel(key).lines.size()));
   const WorldChannels::HistoryOutcome outcome = channels.take_history(
       key, WorldChannels::history_lines(p[1].as_array(), _own()), p[2].as_bool(false), on_screen);
@@ -185,16 +186,14 @@ void WorldScreen::_on_history(const Value::Array& p) {
     if (_app.screen == "world") _render_tabs();
     _app._render_online();
   }
-  if (!on_screen) {
-    if (key == channels.current) rows->forget();
+  if (on_screen && outcome.older_page && !outcome.cut && reached && rows->shown() > 0) {
+    rows->prepended(outcome.added);
+    if (!channels.shows_older_button(key)) rows->set_above(nullptr);
+    rows->show_older();
     return;
   }
-  if (outcome.older_page && !outcome.cut && reached && rows->shown() > 0) {
-    if (!channels.shows_older_button(key)) rows->remove_above();
-    if (outcome.added > 0) rows->prepended(outcome.added);
-    return;
-  }
-  render();
+  // The lines were replaced: the list must not keep rows of the old ones, shown or not.
+  if (shows_key) render();
 }
 
 void WorldScreen::select(const QString& key) {
@@ -248,17 +247,17 @@ void WorldScreen::render() {
   const WorldChannels::Channel& shown = _channels().channel(_channels().current);
   const int divider = shown.marks.divider(int(shown.lines.size()));
   if (_land_on_divider && divider >= 0)
-    rows->open_at(_above(), divider);
+    rows->open_at(divider);
   else
-    rows->reset(_above(), true);
+    rows->show_newest();
   _land_on_divider = false;
+  rows->set_above(_above());
 }
 
-QWidget* WorldScreen::_row(int index) const {
+ChatLine WorldScreen::_row(int index) const {
   const WorldChannels& channels = _channels();
   const WorldLine& line = channels.channel(channels.current).lines[size_t(index)];
-  if (line.rare) return ChannelRow::rare_drop(_app, line.text, line.time);
-  return ChannelRow::message(_app, line.sender, line.text, line.time, line.mine);
+  return ChatLine::of(line, line.rare ? ChatLine::Look::Notice : ChatLine::Look::Channel);
 }
 
 void WorldScreen::load_older() {

@@ -3,7 +3,7 @@
 // The server-wide channels "world" and "market" in one screen with two tabs, rare-drop
 // announcements in the world channel, name suggestions above the field, and the world chat
 // card of the online page. The channels themselves live in App's WorldChannels, so this
-// screen can be rebuilt at any time; rows come from ChannelRows.
+// screen can be rebuilt at any time; the rows are painted by ChatLines.
 //
 // The online page draws the card with add_card; the count alone is total_unread().
 //
@@ -20,7 +20,8 @@ class QPushButton;
 namespace vorn {
 
 class App;
-class ChannelRows;
+class ChatLines;
+struct ChatLine;
 class Header;
 class MentionBar;
 class VBox;
@@ -53,7 +54,7 @@ class WorldScreen : public QWidget {
   Header* header = nullptr;
   QLineEdit* edit = nullptr;
   MentionBar* mentions = nullptr;
-  ChannelRows* rows = nullptr;
+  ChatLines* rows = nullptr;
 
  private:
   WorldChannels& _channels() const;
@@ -63,7 +64,7 @@ class WorldScreen : public QWidget {
   void _on_history(const Value::Array& payloads);
   void _add_line(const QString& key, WorldLine line);
   void _render_tabs();
-  QWidget* _row(int index) const;
+  ChatLine _row(int index) const;
   QWidget* _above();
   QString _own() const;
 

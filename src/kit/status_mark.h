@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+class QPointF;
+
 namespace vorn {
 
 class StatusMark : public QWidget {
@@ -24,6 +27,9 @@ class StatusMark : public QWidget {
   QString kind() const { return kind_; }
   QColor color() const { return color_; }
   QSize sizeHint() const override { return QSize(WIDTH, HEIGHT); }
+  // Draws the mark of a kind in a WIDTH x HEIGHT box with its top left at origin.
+  static void paint(QPainter& painter, const QPointF& origin, const QString& kind,
+                    const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

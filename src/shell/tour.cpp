@@ -205,10 +205,6 @@ void Tour::_add_conversations(const QString& skin) {
   _steps.push_back({"shot chat", on("chat"), [this, skin] {
                       // Taken before the server's answer: the newest message is on its way.
                       _whisper("Я пока с телефона");
-                      // New rows are shown and laid out by posted events: one pass per level.
-                      for (int level = 0; level < 4; ++level) QCoreApplication::sendPostedEvents();
-                      QScrollBar* bar = _app._chat->scroll_area()->verticalScrollBar();
-                      bar->setValue(bar->maximum());
                       _shot(skin + "_chat");
                     }});
   // Nox takes whispers from friends only.

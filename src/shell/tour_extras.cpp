@@ -76,7 +76,7 @@ void Tour::_add_extras(const QString& skin) {
                       if (chat()) chat()->close_search();
                     }});
   _steps.push_back({"copy sheet", on("chat"), [chat] {
-                      if (chat() && !chat()->rows().empty())
+                      if (chat() && !chat()->shown_records().empty())
                         chat()->links->open_message_sheet(QString::fromUtf8(LINES[0]));
                     }});
   _steps.push_back({"shot copy", on("chat"), [this, skin] {

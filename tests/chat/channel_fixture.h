@@ -4,12 +4,11 @@
 // and notifications released, for the world, party and guild screen tests.
 
 #include <QFrame>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "chat/channel_rows.h"
 #include "chat/channel_screen.h"
+#include "chat/chat_lines.h"
 #include "chat/group_channel.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
@@ -53,10 +52,19 @@ class ChannelTest : public AppTest {
   void frames(int count = 8) {
     for (int i = 0; i < count; ++i) loop->step(1.0 / 60.0);
   }
-  QScrollBar* bar(ChannelRows* rows) { return rows->area()->verticalScrollBar(); }
-  // Where the widget sits in the visible part of the list.
-  int on_screen(ChannelRows* rows, QWidget* row) {
-    return row->mapTo(rows->area()->viewport(), QPoint(0, 0)).y();
+  QScrollBar* bar(ChatLines* rows) { return rows->verticalScrollBar(); }
+  // Where the row of a line sits in the visible part of the list.
+  int on_screen(ChatLines* rows, int index) { return rows->row_rect(index).top(); }
+  // The text a shown row paints.
+  static QString shown_text(ChatLines* rows, int index) {
+    const PaintedLine* laid = rows->laid(index);
+    return laid ? laid->body->shown_text() : QString();
+  }
+  // Presses the part of a row where the list paints it.
+  static void press(ChatLines* rows, int index, LinePart part, const QString& target = {}) {
+    const QRect rect = rows->part_rect(index, part, target);
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rect.center());
   }
   QString toast_text() { return seen(test::seen(ui<QLabel>("toast")->text())); }
   // The texts of every label under the widget.

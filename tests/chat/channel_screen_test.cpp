@@ -111,14 +111,18 @@ TEST_F(ChannelScreenTest, TheSummaryCountsMembersInTheGameAndInTheApp) {
   ASSERT_NE(hint, nullptr) << "a member without messages";
 }
 
-TEST_F(ChannelScreenTest, TheOwnEchoBringsTheViewDownAnothersLineKeepsIt) {
+TEST_F(ChannelScreenTest, TheOwnEchoBringsTheViewDownAnothersLineAndANewRecordKeepIt) {
   enter_as();
   for (int i = 0; i < 25; ++i) dev().group_say("party", "Alice", QString("строка %1").arg(i));
   ASSERT_TRUE(wait([&] { return app->party_channel->lines().back().text == "строка 24"; }));
+  const int first_new = int(app->party_channel->lines().size()) - 25;
   app->_party->open();
+  // The record the opening asks for comes while the view is at the new lines: it stays there.
+  ASSERT_TRUE(wait([&] { return !app->party_channel->awaiting(); }));
   frames();
-  ChannelRows* rows = app->_party->rows;
-  EXPECT_EQ(bar(rows)->value(), bar(rows)->maximum());
+  ChatLines* rows = app->_party->rows;
+  EXPECT_EQ(rows->row_rect(first_new).top(), 0) << "opened at the first new line";
+  EXPECT_LT(bar(rows)->value(), bar(rows)->maximum());
   bar(rows)->setValue(0);
   const size_t held = app->party_channel->lines().size();
   app->_party->edit->setText(" иду ");
@@ -143,6 +147,20 @@ TEST_F(ChannelScreenTest, TheOwnEchoBringsTheViewDownAnothersLineKeepsIt) {
   EXPECT_EQ(bar(rows)->value(), position);
   EXPECT_LT(bar(rows)->value(), bar(rows)->maximum());
   EXPECT_EQ(rows->shown(), int(held + 2));
+
+  // Reading older lines in the middle, a new record of the channel keeps what is on screen.
+  bar(rows)->setValue(bar(rows)->maximum() / 2);
+  frames();
+  const int top = rows->place().top;
+  const QString reading = app->party_channel->lines()[size_t(top)].text;
+  const int at = on_screen(rows, top);
+  app->_party->request();
+  ASSERT_TRUE(wait([&] { return !app->party_channel->awaiting(); }));
+  frames();
+  const int now = rows->place().top;
+  EXPECT_EQ(app->party_channel->lines()[size_t(now)].text, reading);
+  EXPECT_EQ(on_screen(rows, now), at);
+  EXPECT_LT(bar(rows)->value(), bar(rows)->maximum());
 }
 
 TEST_F(ChannelScreenTest, AnAnswerWithoutARecordGoesToTheKindThatAsked) {

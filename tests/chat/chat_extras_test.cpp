@@ -5,14 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include "chat/bottom_sheet.h"
-#include "chat/channel_rows.h"
 #include "chat/channel_screen.h"
-#include "chat/chat_bubble.h"
 #include "chat/chat_drafts.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
@@ -42,10 +40,12 @@ class ChatExtrasTest : public AppTest {
 
   void open(const QString& peer) {
     app->_open_chat(peer);
-    ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
+    ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
   }
-  QScrollBar* bar() { return chat().scroll_area()->verticalScrollBar(); }
-  const std::vector<ChatRow*>& rows() { return chat().rows(); }
+  ChatLines* lines() { return chat().lines(); }
+  QScrollBar* bar() { return lines()->verticalScrollBar(); }
+  ChatList rows() { return chat().shown_records(); }
+  int last_index() { return int(app->chats->messages(chat().shown_peer()).size()) - 1; }
   // Messages between Aria and the peer in the server's history, "line 0" the oldest.
   void store_conversation(const QString& peer, int count) {
     const int64_t aria = server.character_id("Aria"), other = server.character_id(peer);
@@ -64,26 +64,30 @@ class ChatExtrasTest : public AppTest {
     }));
     wait([] { return false; }, 0.05);
   }
-  void settle() {
-    ASSERT_TRUE(wait([&] { return !chat().loading(); }));
-    wait([] { return false; }, 0.05);
+  void settle() { loop->step(1.0 / 60.0); }
+  // The store index of the shown row with that text; -1 when none.
+  int row_of(const QString& text) {
+    const ChatList& all = app->chats->messages(chat().shown_peer());
+    for (int i = chat().first_shown(); i < int(all.size()); ++i)
+      if (all[size_t(i)]->text == text) return i;
+    return -1;
   }
-  ChatRow* row_of(const QString& text) {
-    for (ChatRow* row : rows())
-      if (row->record()->text == text) return row;
-    return nullptr;
+  bool in_view(int index) {
+    const QRect row = lines()->row_rect(index);
+    return !row.isEmpty() && row.intersects(lines()->viewport()->rect());
   }
-  bool in_view(const ChatRow* row) {
-    return row && row->y() + row->height() > bar()->value() &&
-           row->y() < bar()->value() + chat().scroll_area()->viewport()->height();
+  // Where the row's text is painted, in the list's viewport.
+  static QPoint text_point(ChatLines* list, int index) {
+    const PaintedLine* laid = list->laid(index);
+    if (!laid) return QPoint(-1, -1);
+    return laid->text_rect.center() + list->row_rect(index).topLeft();
   }
-  // Holds the primary button on a widget past the long-press time, then lets go.
-  void long_press(QWidget* widget, QPoint at = {}) {
-    ASSERT_NE(widget, nullptr);
-    if (at.isNull()) at = widget->rect().center();
-    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+  // Holds the primary button at a point of the list past the long-press time, then lets go.
+  void long_press(ChatLines* list, const QPoint& at) {
+    ASSERT_TRUE(list->viewport()->rect().contains(at));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
     wait([] { return false; }, 0.6);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
   }
   QPushButton* sheet_button(const char* name) {
     BottomSheet* sheet = chat().links->sheet();
@@ -174,21 +178,22 @@ TEST_F(ChatExtrasTest, SixtyUnreadOpenAtTheDividerAndTheJumpButtonCountsWhatArri
   ASSERT_EQ(app->chats->unread_of("Tarn"), 60);
   open("Tarn");
   settle();
-  ChatRow* divider = row_of("new 0");
-  ASSERT_NE(divider, nullptr);
-  EXPECT_TRUE(divider->has_divider());
+  const int divider = row_of("new 0");
+  ASSERT_GE(divider, 0);
+  EXPECT_TRUE(lines()->line(divider).divider);
   int dividers = 0;
-  for (ChatRow* row : rows()) dividers += row->has_divider();
+  for (int i = chat().first_shown(); i <= last_index(); ++i) dividers += lines()->line(i).divider;
   EXPECT_EQ(dividers, 1);
   EXPECT_EQ(chat().first_shown(), 30) << "the rows reach up to the divider";
-  EXPECT_EQ(bar()->value(), divider->y()) << "sixty do not fit: the view opens at the divider";
+  EXPECT_EQ(lines()->row_rect(divider).top(), 0)
+      << "sixty do not fit: the view opens at the divider";
   EXPECT_LT(bar()->value(), bar()->maximum());
   EXPECT_TRUE(chat().jump_button()->isVisible());
   EXPECT_EQ(chat().jump_button()->count(), 0);
 
   whisper_from("Tarn", 3, "later ");
   EXPECT_EQ(chat().jump_button()->count(), 3);
-  EXPECT_EQ(bar()->value(), divider->y()) << "what arrives below does not move the view";
+  EXPECT_EQ(lines()->row_rect(divider).top(), 0) << "what arrives below does not move the view";
   click_widget(chat().jump_button());
   ASSERT_TRUE(wait([&] { return bar()->value() == bar()->maximum(); }));
   EXPECT_EQ(chat().jump_button()->count(), 0);
@@ -206,12 +211,12 @@ TEST_F(ChatExtrasTest, SixtyUnreadOpenAtTheDividerAndTheJumpButtonCountsWhatArri
   // The divider stays through a skin rebuild, and is gone once the conversation is left.
   app->_set_skin("blue");
   settle();
-  ASSERT_NE(row_of("new 0"), nullptr);
-  EXPECT_TRUE(row_of("new 0")->has_divider());
+  ASSERT_GE(row_of("new 0"), 0);
+  EXPECT_TRUE(lines()->line(row_of("new 0")).divider);
   app->_close_chat();
   open("Tarn");
   settle();
-  for (ChatRow* row : rows()) EXPECT_FALSE(row->has_divider());
+  for (int i = chat().first_shown(); i <= last_index(); ++i) EXPECT_FALSE(lines()->line(i).divider);
   EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
@@ -221,7 +226,7 @@ TEST_F(ChatExtrasTest, ALongPressOnATextCopiesItsPlainFormAndRetriesAFailedOne) 
   open("Tarn");
   settle();
   QApplication::clipboard()->clear();
-  long_press(rows().back()->findChild<QWidget*>("chat_text"));
+  long_press(lines(), text_point(lines(), last_index()));
   ASSERT_NE(sheet_button("sheet_copy"), nullptr);
   EXPECT_EQ(sheet_button("sheet_retry"), nullptr) << "nothing to retry on a received message";
   click_widget(sheet_button("sheet_copy"));
@@ -232,19 +237,17 @@ TEST_F(ChatExtrasTest, ALongPressOnATextCopiesItsPlainFormAndRetriesAFailedOne) 
   whispers().set_refusing(server.character_id("Tarn"), true);
   chat().edit->insert("не дошло");
   click_widget(chat().findChild<QPushButton*>("chat_send"));
-  ASSERT_TRUE(wait([&] { return rows().back()->record()->state == "failed"; }));
+  ASSERT_TRUE(wait([&] { return rows().back()->state == "failed"; }));
   wait([] { return false; }, 0.05);
   whispers().set_refusing(server.character_id("Tarn"), false);
-  long_press(rows().back()->findChild<QWidget*>("chat_text"));
+  long_press(lines(), text_point(lines(), last_index()));
   ASSERT_NE(sheet_button("sheet_retry"), nullptr);
   click_widget(sheet_button("sheet_retry"));
   EXPECT_FALSE(chat().links->sheet_open());
-  ASSERT_TRUE(wait([&] { return rows().back()->record()->state.isEmpty(); }))
-      << "sent again and delivered";
+  ASSERT_TRUE(wait([&] { return rows().back()->state.isEmpty(); })) << "sent again and delivered";
 
   // A short press, or a press that scrolls, opens nothing.
-  QWidget* text = rows().back()->findChild<QWidget*>("chat_text");
-  QTest::mouseClick(text, Qt::LeftButton);
+  QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {}, text_point(lines(), last_index()));
   EXPECT_FALSE(chat().links->sheet_open());
 }
 
@@ -253,17 +256,15 @@ TEST_F(ChatExtrasTest, AChannelLineCopiesToo) {
   app->_party->open();
   ASSERT_TRUE(wait([&] { return app->_party->member(); }));
   server.send("Aria", "PartyChat", {"Borin", "сбор у ворот в девять"});
-  QWidget* body = nullptr;
-  ASSERT_TRUE(wait([&] {
-    for (QWidget* w : app->_party->findChildren<QWidget*>("channel_text"))
-      if (w->isVisible()) body = w;
-    return body != nullptr;
-  }));
-  long_press(body);
+  ASSERT_TRUE(
+      wait([&] { return app->party_channel->lines().back().text == "сбор у ворот в девять"; }));
+  settle();
+  ChatLines* party = app->_party->rows;
+  long_press(party, text_point(party, int(app->party_channel->lines().size()) - 1));
   ASSERT_NE(sheet_button("sheet_copy"), nullptr);
   EXPECT_EQ(sheet_button("sheet_retry"), nullptr);
   click_widget(sheet_button("sheet_copy"));
-  EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(QApplication::clipboard()->text(), "сбор у ворот в девять");
 }
 
 TEST_F(ChatExtrasTest, TheWorldChannelOpensAtItsDividerAndCountsWhatArrivesBelow) {
@@ -277,16 +278,14 @@ TEST_F(ChatExtrasTest, TheWorldChannelOpensAtItsDividerAndCountsWhatArrivesBelow
   ASSERT_TRUE(wait([&] { return channels.unread(WorldChannels::WORLD) == 30; }));
   const int first_unread = int(channels.channel(WorldChannels::WORLD).lines.size()) - 30;
   app->_world->open();
-  ChannelRows& rows = *app->_world->rows;
-  QScrollBar* world_bar = rows.area()->verticalScrollBar();
-  ASSERT_TRUE(wait([&] { return !rows.loading(); }));
-  wait([] { return false; }, 0.05);
-  std::vector<QWidget*> dividers;
-  for (QWidget* row : rows.rows())
-    if (row->objectName() == "divider_row") dividers.push_back(row);
-  ASSERT_EQ(dividers.size(), 1u);
-  EXPECT_EQ(dividers[0], rows.rows()[size_t(first_unread - rows.first())]);
-  EXPECT_EQ(world_bar->value(), dividers[0]->y()) << "thirty lines do not fit: opened there";
+  ChatLines& rows = *app->_world->rows;
+  QScrollBar* world_bar = rows.verticalScrollBar();
+  settle();
+  std::vector<int> dividers;
+  for (int i = rows.first(); i < rows.first() + rows.shown(); ++i)
+    if (rows.line(i).divider) dividers.push_back(i);
+  ASSERT_EQ(dividers, std::vector<int>{first_unread});
+  EXPECT_EQ(rows.row_rect(first_unread).top(), 0) << "thirty lines do not fit: opened there";
   EXPECT_LT(world_bar->value(), world_bar->maximum());
 
   world_line("ещё один", 6000);
@@ -316,11 +315,11 @@ TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn)
   settle();
   EXPECT_EQ(count->text(), "1 из 11");
   EXPECT_LE(chat().first_shown(), 59) << "the page holding the newest match came in";
-  ChatRow* current = row_of("line 59");
-  ASSERT_NE(current, nullptr);
-  EXPECT_EQ(current->mark(), ChatRow::Mark::Current);
-  EXPECT_EQ(row_of("line 58")->mark(), ChatRow::Mark::Match);
-  EXPECT_EQ(row_of("line 60")->mark(), ChatRow::Mark::None);
+  const int current = row_of("line 59");
+  ASSERT_GE(current, 0);
+  EXPECT_EQ(lines()->line(current).mark, ChatLine::Mark::Current);
+  EXPECT_EQ(lines()->line(row_of("line 58")).mark, ChatLine::Mark::Match);
+  EXPECT_EQ(lines()->line(row_of("line 60")).mark, ChatLine::Mark::None);
   EXPECT_TRUE(in_view(current));
 
   for (int step = 0; step < 10; ++step) {
@@ -329,7 +328,7 @@ TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn)
   }
   EXPECT_EQ(count->text(), "11 из 11");
   EXPECT_LE(chat().first_shown(), 5);
-  EXPECT_EQ(row_of("line 5")->mark(), ChatRow::Mark::Current);
+  EXPECT_EQ(lines()->line(row_of("line 5")).mark, ChatLine::Mark::Current);
   EXPECT_TRUE(in_view(row_of("line 5")));
   EXPECT_FALSE(chat().search_bar()->findChild<QPushButton*>("chat_search_older")->isEnabled());
   click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_newer"));
@@ -352,13 +351,15 @@ TEST_F(ChatExtrasTest, SearchStepsThroughMatchesAndBuildsTheOlderPagesTheyAreIn)
   app->_go_back();  // the back key leaves the search first
   EXPECT_EQ(app->screen, "chat");
   EXPECT_FALSE(chat().search_bar()->isVisible());
-  for (ChatRow* row : rows()) EXPECT_EQ(row->mark(), ChatRow::Mark::None);
+  for (int i = chat().first_shown(); i <= last_index(); ++i)
+    EXPECT_EQ(lines()->line(i).mark, ChatLine::Mark::None);
   click_widget(chat().findChild<QPushButton*>("chat_search"));
   EXPECT_EQ(chat().search_bar()->field()->text(), "") << "a new search starts empty";
   chat().search_bar()->field()->setText("line 7");
   click_widget(chat().search_bar()->findChild<QPushButton*>("chat_search_close"));
   EXPECT_FALSE(chat().search_bar()->isVisible());
-  for (ChatRow* row : rows()) EXPECT_EQ(row->mark(), ChatRow::Mark::None);
+  for (int i = chat().first_shown(); i <= last_index(); ++i)
+    EXPECT_EQ(lines()->line(i).mark, ChatLine::Mark::None);
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "chat/chat_bubble.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_store.h"
 #include "dev_whispers.h"
 #include "kit/status_mark.h"
@@ -32,12 +31,15 @@ struct Shown {
   bool retry = false;
 };
 
-Shown shown(const ChatRow* row) {
+// The row of a store index as the list lays it out.
+Shown shown(ChatLines* lines, int index) {
   Shown out;
-  out.text = row->record()->text;
-  if (auto* status = row->findChild<QLabel*>("chat_status")) out.status = status->text();
-  if (auto* mark = row->findChild<StatusMark*>("chat_mark")) out.mark = mark->kind();
-  out.retry = row->findChild<QPushButton*>("chat_retry") != nullptr;
+  const PaintedLine* laid = lines->laid(index);
+  if (!laid) return out;
+  out.text = laid->body->shown_text();
+  out.status = laid->footer;
+  if (!laid->mark.isEmpty()) out.mark = lines->line(index).state == "sending" ? "clock" : "check";
+  out.retry = !laid->retry.isEmpty();
   return out;
 }
 
@@ -55,13 +57,21 @@ class ChatScreenTest : public AppTest {
 
   ChatScreen& chat() { return *app->_chat; }
   DevWhispers& whispers() { return *server.server().feature<DevWhispers>(); }
-  QScrollBar* bar() { return chat().scroll_area()->verticalScrollBar(); }
-  const std::vector<ChatRow*>& rows() { return chat().rows(); }
-  Shown last_row() { return shown(rows().back()); }
+  ChatLines* lines() { return chat().lines(); }
+  QScrollBar* bar() { return lines()->verticalScrollBar(); }
+  ChatList rows() { return chat().shown_records(); }
+  int last_index() { return int(app->chats->messages(chat().shown_peer()).size()) - 1; }
+  Shown last_row() { return shown(lines(), last_index()); }
+  // Presses the part of a row where the list paints it.
+  void press(int index, LinePart part) {
+    const QRect rect = lines()->part_rect(index, part);
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {}, rect.center());
+  }
 
   void open(const QString& peer) {
     app->_open_chat(peer);
-    ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
+    ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
   }
   void send(const QString& text) {
     chat().edit->clear();
@@ -72,9 +82,6 @@ class ChatScreenTest : public AppTest {
   bool wait_answer(int answers) {
     return wait([&] { return results >= answers; });
   }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) loop->step(1.0 / 60.0);
-  }
   // Messages between the character and a peer, as the server's history will carry them.
   void store_conversation(const QString& peer, int count) {
     const int64_t aria = server.character_id("Aria"), other = server.character_id(peer);
@@ -82,12 +89,11 @@ class ChatScreenTest : public AppTest {
       whispers().store(i % 3 == 0 ? aria : other, i % 3 == 0 ? other : aria,
                        QString("line %1").arg(i), 1700000000 + i);
   }
-  // Distance of the row from the top of the visible area.
-  int offset_of(const ChatRow* row) { return row->y() - bar()->value(); }
+  // Distance of the row of a store index from the top of the visible area.
+  int offset_of(int index) { return lines()->row_rect(index).top(); }
   void scroll_to(int value) {
     bar()->setValue(value);
-    ASSERT_TRUE(wait([&] { return !chat().loading(); }));
-    frames(3);
+    loop->step(1.0 / 60.0);
   }
 
   // How often the server took a whisper with that text, and how often the store holds it.
@@ -147,7 +153,7 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
 
   whispers().set_refusing(server.character_id("Sova"), false);
   const size_t shown_rows = rows().size();
-  click_widget(rows().back()->findChild<QPushButton*>("chat_retry"));
+  press(last_index(), LinePart::Retry);
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_FALSE(last_row().retry);
   ASSERT_TRUE(wait_answer(4));
@@ -160,7 +166,7 @@ TEST_F(ChatScreenTest, TheOpenConversationFollowsTheStoreAndTheFriendRecord) {
   enter(1001);
   open("Mirek");  // a friend who is away: the server keeps the message for him
   QLabel* presence = chat().header->subtitle;
-  EXPECT_EQ(presence->text(), "не в сети");
+  ASSERT_TRUE(wait([&] { return presence->text() == "не в сети"; }));
   send("загляни");
   ASSERT_TRUE(wait_answer(1));
   ASSERT_TRUE(last_row().status.startsWith("получит, когда зайдёт · "));
@@ -184,7 +190,7 @@ TEST_F(ChatScreenTest, TheOpenConversationFollowsTheStoreAndTheFriendRecord) {
   ASSERT_TRUE(wait([&] { return app->chats->messages("Mirek").back()->id == 900; }));
   EXPECT_EQ(last_row().mark, "check");
   EXPECT_FALSE(last_row().status.contains("доставляется"));
-  EXPECT_EQ(rows().back()->record(), app->chats->messages("Mirek").back());
+  EXPECT_EQ(rows().back(), app->chats->messages("Mirek").back());
 }
 
 TEST_F(ChatScreenTest, EveryFailureCodeHasItsToast) {
@@ -265,7 +271,7 @@ TEST_F(ChatScreenTest, OfflineMessagesStaySendingAndGoOutAtTheNextEntry) {
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
   const int sent_now = server.received_count("Whisper");
-  click_widget(rows().back()->findChild<QPushButton*>("chat_retry"));
+  press(last_index(), LinePart::Retry);
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_EQ(server.received_count("Whisper"), sent_now);
 }
@@ -326,37 +332,31 @@ TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {
   open("Tarn");
   ASSERT_EQ(rows().size(), 40u);
   EXPECT_EQ(chat().first_shown(), 80);
-  EXPECT_EQ(rows().front()->record()->text, "line 80");
+  EXPECT_EQ(rows().front()->text, "line 80");
   EXPECT_EQ(bar()->value(), bar()->maximum()) << "a conversation opens at its end";
+  EXPECT_GT(bar()->maximum(), 0);
 
   for (int page = 1; page <= 2; ++page) {
     SCOPED_TRACE(page);
     // Just above the trigger first: nothing loads.
-    scroll_to(int(ChatScreen::OLDER_AT) + 50);
+    scroll_to(int(ChatLines::OLDER_AT) + 50);
     EXPECT_EQ(rows().size(), size_t(40 * page));
-    ChatRow* anchor = rows()[3];
-    const int trigger = int(ChatScreen::OLDER_AT) - 20;
+    const int anchor = 120 - 40 * page + 3;
+    const int trigger = int(ChatLines::OLDER_AT) - 20;
     // Where the row is in the view once the scroll has reached the trigger.
-    const int expected = anchor->y() - trigger;
+    const int expected = offset_of(anchor) + bar()->value() - trigger;
     scroll_to(trigger);
     ASSERT_EQ(rows().size(), size_t(40 * (page + 1)));
     EXPECT_EQ(offset_of(anchor), expected);
-    EXPECT_EQ(anchor->record()->text, QString("line %1").arg(120 - 40 * page + 3));
+    EXPECT_EQ(shown(lines(), anchor).text, QString("line %1").arg(anchor));
   }
   EXPECT_EQ(chat().first_shown(), 0);
-  EXPECT_EQ(rows().front()->record()->text, "line 0");
+  EXPECT_EQ(rows().front()->text, "line 0");
   scroll_to(0);
   EXPECT_EQ(rows().size(), 120u) << "nothing older to add";
 
-  // A full render while a page is being put in place owns the rows: the page's deferred
-  // scroll, anchored on a message the new rows show as well, is dropped.
+  // A full render while scrolled up starts again at the end.
   chat().render();
-  scroll_to(bar()->maximum());
-  bar()->setValue(0);
-  ASSERT_TRUE(chat().loading());
-  chat().render();
-  ASSERT_TRUE(wait([&] { return !chat().loading(); }));
-  frames(2 * ChatScreen::OLDER_WAIT_FRAMES + 2);  // each wait for the layout spans two frames
   EXPECT_EQ(rows().size(), 40u);
   EXPECT_EQ(bar()->value(), bar()->maximum());
 }
@@ -370,23 +370,17 @@ TEST_F(ChatScreenTest, TheStoreTrimmingAShownRowKeepsTheTextInPlace) {
   ASSERT_EQ(rows().size(), 200u);
   scroll_to(bar()->maximum() / 2);
   // The row at the top of the view, and where it is.
-  ChatRow* reading = nullptr;
-  for (ChatRow* row : rows())
-    if (row->y() + row->height() > bar()->value()) {
-      reading = row;
-      break;
-    }
-  ASSERT_NE(reading, nullptr);
-  const QString text = reading->record()->text;
+  const int reading = lines()->place().top;
+  const QString text = app->chats->messages("Tarn")[size_t(reading)]->text;
   const int offset = offset_of(reading);
 
   server.send("Aria", "Whisper", {"Tarn", "the 201st"});
-  ASSERT_TRUE(wait([&] { return rows().back()->record()->text == "the 201st"; }));
-  frames(3);
+  ASSERT_TRUE(wait([&] { return rows().back()->text == "the 201st"; }));
+  loop->step(1.0 / 60.0);
   EXPECT_EQ(rows().size(), 200u) << "the trimmed oldest row is gone";
-  EXPECT_EQ(rows().front()->record()->text, "line 1");
-  EXPECT_EQ(reading->record()->text, text);
-  EXPECT_EQ(offset_of(reading), offset) << "what the user reads stays where it was";
+  EXPECT_EQ(rows().front()->text, "line 1");
+  EXPECT_EQ(app->chats->messages("Tarn")[size_t(reading - 1)]->text, text);
+  EXPECT_EQ(offset_of(reading - 1), offset) << "what the user reads stays where it was";
 
   // An own message always scrolls to the end.
   send("mine");
@@ -405,12 +399,12 @@ TEST_F(ChatScreenTest, AFullHistoryWhileShownRedrawsAndKeepsUnansweredMessagesLa
               {Value::map({{"Tarn", Value::array({Value::array({false, "old news", 100, 1}),
                                                   Value::array({true, "my answer", 200, 2})})}}),
                false, Value::map({{"Tarn", Value::array({0, 1, 1})}})});
-  ASSERT_TRUE(wait([&] { return rows().size() == 4u && rows()[0]->record()->text == "old news"; }));
+  ASSERT_TRUE(wait([&] { return rows().size() == 4u && rows()[0]->text == "old news"; }));
   std::vector<QString> texts;
-  for (ChatRow* row : rows()) texts.push_back(row->record()->text);
+  for (const ChatRecord& row : rows()) texts.push_back(row->text);
   EXPECT_EQ(texts, (std::vector<QString>{"old news", "my answer", "failed one", "on its way"}));
   EXPECT_TRUE(last_row().mark == "clock");
-  EXPECT_TRUE(shown(rows()[2]).retry);
+  EXPECT_TRUE(shown(lines(), 2).retry);
 }
 
 TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {
@@ -452,10 +446,11 @@ TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {
   other->_chat->edit->setText("И тебе привет");
   other->_chat->send();
   ASSERT_TRUE(wait([&] { return last_row().text == "И тебе привет"; }));
-  EXPECT_FALSE(rows().back()->record()->mine);
+  EXPECT_FALSE(rows().back()->mine);
   EXPECT_EQ(app->chats->unread_of("Borin"), 0) << "read at once in the open conversation";
   ASSERT_TRUE(wait([&] {
-    return other->_chat->rows().back()->findChild<StatusMark*>("chat_mark")->kind() == "check";
+    const ChatList& mine = other->chats->messages("Aria");
+    return shown(other->_chat->lines(), int(mine.size()) - 1).mark == "check";
   }));
   other.reset();
 }

@@ -136,15 +136,12 @@ TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
 
   world().open();
   frames();
-  auto* label = qobject_cast<QLabel*>(world().rows->rows().back());
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->objectName(), "rare_drop");
-  EXPECT_TRUE(test::seen(label->text())
-                  .endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
-      << label->text().toStdString();
-  auto* earlier = qobject_cast<QLabel*>(world().rows->rows()[world().rows->shown() - 2]);
-  ASSERT_NE(earlier, nullptr);
-  EXPECT_TRUE(earlier->text().contains("(шанс 0,01 %)"));
+  const int last = int(lines("world")) - 1;
+  EXPECT_EQ(world().rows->line(last).look, ChatLine::Look::Notice);
+  const QString shown = shown_text(world().rows, last);
+  EXPECT_TRUE(test::seen(shown).endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
+      << shown.toStdString();
+  EXPECT_TRUE(shown_text(world().rows, last - 1).contains("(шанс 0,01 %)"));
 }
 
 TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
@@ -158,17 +155,17 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
       wait([&] { return lines("world") == 600 && channel("world").lines.front().id == 1; }));
   world().open();
   frames();
-  ChannelRows* rows = world().rows;
+  ChatLines* rows = world().rows;
   for (int pages = 0; rows->first() > 0 && pages < 100; ++pages) {
-    rows->load_older();
+    rows->show_older();
     frames();
   }
   ASSERT_EQ(rows->first(), 0);
   ASSERT_EQ(rows->shown(), 600);
-  QWidget* probe = rows->rows()[300];
-  bar(rows)->setValue(probe->y() - 200);
+  bar(rows)->setValue(bar(rows)->value() + on_screen(rows, 300) - 200);
   frames();
-  const int before = on_screen(rows, probe);
+  const int before = on_screen(rows, 300);
+  const QString text = channel("world").lines[300].text;
 
   dev().say("world", "Mirek", "шестьсот первая");
   ASSERT_TRUE(wait([&] { return channel("world").lines.back().sender == "Mirek"; }));
@@ -177,14 +174,15 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
   EXPECT_EQ(channel("world").lines.front().id, 2);
   EXPECT_EQ(rows->shown(), 600);
   EXPECT_EQ(rows->first(), 0);
-  EXPECT_NEAR(on_screen(rows, probe), before, 1);
+  EXPECT_EQ(channel("world").lines[299].text, text);
+  EXPECT_NEAR(on_screen(rows, 299), before, 1);
 }
 
 TEST_F(WorldScreenTest, OlderPagesComeInAboveWithoutMovingTheViewUntilNoneAreLeft) {
   enter_as();
   world().open();
   frames();
-  ChannelRows* rows = world().rows;
+  ChatLines* rows = world().rows;
   for (int pages = 0; pages < 10; ++pages) {
     bar(rows)->setValue(0);
     frames();
@@ -196,8 +194,8 @@ TEST_F(WorldScreenTest, OlderPagesComeInAboveWithoutMovingTheViewUntilNoneAreLef
     ASSERT_LT(asked, 5);
     bar(rows)->setValue(0);
     frames();
-    QWidget* anchor = rows->rows().front();
-    const int before = on_screen(rows, anchor);
+    const qint64 anchor = channel("world").lines.front().id;
+    const int before = on_screen(rows, 0);
     const int shown = rows->shown();
     const size_t held = lines("world");
     const qint64 oldest = channels().oldest_id("world");
@@ -207,8 +205,10 @@ TEST_F(WorldScreenTest, OlderPagesComeInAboveWithoutMovingTheViewUntilNoneAreLef
     frames();
     EXPECT_EQ(server.last_received("WorldChatHistory")->payloads,
               (Value::Array{"world", Value(oldest)}));
-    EXPECT_NEAR(on_screen(rows, anchor), before, 1) << "page " << asked;
-    EXPECT_EQ(rows->shown(), std::min<int>(shown + ChannelRows::PAGE, int(lines("world"))));
+    const int moved = int(lines("world") - held);
+    EXPECT_EQ(channel("world").lines[size_t(moved)].id, anchor);
+    EXPECT_NEAR(on_screen(rows, moved), before, 1) << "page " << asked;
+    EXPECT_EQ(rows->shown(), std::min<int>(shown + ChatLines::PAGE, int(lines("world"))));
   }
   EXPECT_GE(asked, 2);
   EXPECT_FALSE(channel("world").more);

@@ -45,7 +45,7 @@ TEST_F(PrivateFilesTest, EveryFileTheAppWritesIsTheUsersOnly) {
   start_app();
   enter(1001);
   app->_open_chat("Tarn");
-  ASSERT_TRUE(wait([&] { return app->screen == "chat" && !app->_chat->loading(); }));
+  ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
   app->_chat->edit->insert("hello");
   click_widget(app->_chat->findChild<QPushButton*>("chat_send"));
   ASSERT_TRUE(wait([&] { return !server.sent("WhisperResult").empty(); }));

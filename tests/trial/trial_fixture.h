@@ -60,12 +60,12 @@ class TrialTest : public ChannelTest {
   }
   // The rows of the shown channel describe lines it holds, up to its newest.
   void expect_rows_match(const QString& key) {
-    ChannelRows* rows = world().rows;
+    ChatLines* rows = world().rows;
     EXPECT_EQ(rows->first() + rows->shown(), int(lines(key)));
     ASSERT_GT(rows->shown(), 0);
     const QString newest = channel(key).lines.back().text;
-    EXPECT_TRUE(texts(rows->rows().back()).join("|").contains(newest))
-        << texts(rows->rows().back()).join("|").toStdString();
+    const QString shown = shown_text(rows, int(lines(key)) - 1);
+    EXPECT_TRUE(shown.contains(newest)) << shown.toStdString();
   }
 };
 

@@ -1,0 +1,309 @@
+#include "chat/chat_line.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "chat/chat_links.h"
+#include "chat/chat_screen.h"
+#include "kit/bidi_text.h"
+#include "kit/skins.h"
+#include "kit/status_mark.h"
+#include "kit/widgets.h"
+#include "platform/l.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int NOTICE_FONT_SIZE = 24;
+constexpr double INITIAL_SHARE = 0.45;
+
+QFont sized(const QFont& base, int pixels) {
+  QFont font = base;
+  font.setPixelSize(pixels);
+  return font;
+}
+
+int line_height(const QFont& font) {
+  return QFontMetrics(font).height();
+}
+
+QString first_letter(const QString& name) {
+  if (name.isEmpty()) return QString();
+  const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(length).toUpper();
+}
+
+bool whole_text_shown(const PaintedLine& laid) {
+  return laid.cut;
+}
+
+}  // namespace
+
+ChatLineStyle ChatLineStyle::of(const Skins& skin, const QFont& base) {
+  ChatLineStyle s;
+  s.body = sized(base, ChatLinks::FONT_SIZE);
+  s.nick = sized(base, ChatLinks::NICK_FONT_SIZE);
+  s.stamp = sized(base, ChatLinks::STAMP_FONT_SIZE);
+  s.status = sized(base, ChatLinePainter::STATUS_FONT_SIZE);
+  s.notice = sized(base, NOTICE_FONT_SIZE);
+  s.initial = sized(base, int(INITIAL_SHARE * ChatLinePainter::AVATAR));
+  s.icon = sized(base, Widgets::ICON_FONT_SIZE);
+  s.text = skin.color("text");
+  s.muted = skin.color("muted");
+  s.accent = skin.color("accent");
+  s.mine = skin.color("mine");
+  s.theirs = skin.color("theirs");
+  s.disc = skin.color("card_alt");
+  s.background = skin.color("bg");
+  s.key = base.key() + s.accent.name();
+  return s;
+}
+
+bool ChatLinePainter::nick_pressable(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(ChatLinks::INCOGNITO);
+}
+
+QString ChatLinePainter::footer_of(const ChatLine& line) {
+  const QString stamp = ChatLinks::stamp(line.time);
+  if (line.look != ChatLine::Look::Whisper || !line.mine) return stamp;
+  QStringList parts;
+  for (const QString& part : {ChatScreen::status_text(line.state), stamp})
+    if (!part.isEmpty()) parts << part;
+  return parts.join(QStringLiteral(" · "));
+}
+
+void ChatLinePainter::_make_body(const ChatLine& line, PaintedLine& laid) const {
+  laid.text = line.text;
+  laid.mine = line.mine;
+  laid.style_key = _style.key;
+  laid.width = -1;
+  if (line.look == ChatLine::Look::Notice) {
+    const QString stamp = ChatLinks::stamp(line.time);
+    const QString shown = ChatText::shown_part(line.text, &laid.cut);
+    laid.body =
+        std::make_unique<ChatText>((stamp.isEmpty() ? QString() : stamp + " · ") + "★ " + shown,
+                                   QString(), _style.notice, false);
+    laid.cut = false;  // a notice is the app's own sentence
+    return;
+  }
+  const QString shown = ChatText::shown_part(line.text, &laid.cut);
+  QString markup;
+  if (_links.has_links(shown)) {
+    markup = _links.to_bbcode(shown);
+    if (line.mine) markup = QString("[right]%1[/right]").arg(markup);
+  }
+  laid.names = shown.contains(QLatin1Char('@')) ? _links.names_revision() : 0;
+  laid.body = std::make_unique<ChatText>(shown, markup, _style.body, line.mine);
+}
+
+PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
+  std::shared_ptr<PaintedLine>& slot = *line.painted;
+  if (!slot) slot = std::make_shared<PaintedLine>();
+  PaintedLine& laid = *slot;
+  const bool same_text = laid.body && laid.text.size() == line.text.size() &&
+                         (laid.text.constData() == line.text.constData() || laid.text == line.text);
+  if (!same_text || laid.mine != line.mine || laid.style_key != _style.key ||
+      (laid.names != 0 && laid.names != _links.names_revision()))
+    _make_body(line, laid);
+  const QString footer = line.look == ChatLine::Look::Notice ? QString() : footer_of(line);
+  if (laid.width != width || laid.footer != footer || laid.state != line.state ||
+      laid.sender != line.sender || laid.divider != line.divider) {
+    laid.footer = footer;
+    laid.state = line.state;
+    laid.sender = line.sender;
+    laid.divider = line.divider;
+    _place(line, laid, width);
+  }
+  return laid;
+}
+
+void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width) const {
+  laid.width = width;
+  laid.bubble = laid.avatar = laid.nick = laid.whole = laid.footer_rect = laid.mark = laid.retry =
+      QRect();
+  if (line.look == ChatLine::Look::Notice) {
+    const int height = laid.body->lay_out(width);
+    laid.text_rect = QRect(0, 0, width, height);
+    laid.height = height;
+    return;
+  }
+  const bool channel = line.look == ChatLine::Look::Channel;
+  int left = 0;
+  int right = width;
+  if (channel && !line.mine) {
+    laid.avatar = QRect(0, 0, AVATAR, AVATAR);
+    left = AVATAR_BOX + SPACING;
+    right = width - SPACING - CHANNEL_THEIRS_ROOM;
+  } else if (channel) {
+    left = CHANNEL_MINE_ROOM + SPACING;
+  } else if (line.mine) {
+    left = WHISPER_ROOM + SPACING;
+    if (line.state == QLatin1String("failed")) {
+      laid.retry = QRect(left, 0, RETRY_SIDE, RETRY_SIDE);
+      left += RETRY_SIDE + SPACING;
+    }
+  } else {
+    right = width - SPACING - WHISPER_ROOM;
+  }
+  const int inner_left = left + MARGIN;
+  const int inner = std::max(1, right - left - 2 * MARGIN);
+  const int gap = channel ? CHANNEL_SPACING : 0;
+  int y = MARGIN;
+  if (channel && !line.mine) {
+    const int nick_width =
+        int(std::ceil(QFontMetricsF(_style.nick).horizontalAdvance(visible_name(line.sender)))) + 1;
+    laid.nick = QRect(inner_left, y, std::min(inner, nick_width), line_height(_style.nick));
+    y += laid.nick.height() + gap;
+  }
+  const int text_height = laid.body->lay_out(inner);
+  laid.text_rect = QRect(inner_left, y, inner, text_height);
+  y += text_height;
+  if (whole_text_shown(laid)) {
+    const QString caption = L::t("Показать полностью");
+    const int caption_width =
+        int(std::ceil(QFontMetricsF(_style.status).horizontalAdvance(caption))) + 1;
+    const int x = line.mine ? inner_left + inner - caption_width : inner_left;
+    y += gap;
+    laid.whole = QRect(x, y, std::min(inner, caption_width), line_height(_style.status));
+    y += laid.whole.height();
+  }
+  const bool own_whisper = !channel && line.mine;
+  const QFont& footer_font = own_whisper ? _style.status : _style.stamp;
+  if (!laid.footer.isEmpty() || own_whisper) {
+    y += gap;
+    int footer_right = inner_left + inner;
+    const int height = std::max(line_height(footer_font),
+                                own_whisper && line.state != "failed" ? StatusMark::HEIGHT : 0);
+    if (own_whisper && line.state != QLatin1String("failed")) {
+      laid.mark = QRect(footer_right - StatusMark::WIDTH, y + (height - StatusMark::HEIGHT) / 2,
+                        StatusMark::WIDTH, StatusMark::HEIGHT);
+      footer_right = laid.mark.left() - STATUS_SPACING;
+    }
+    laid.footer_rect = QRect(inner_left, y, std::max(0, footer_right - inner_left), height);
+    y += height;
+  }
+  laid.bubble = QRect(left, 0, right - left, y + MARGIN);
+  laid.height = std::max(laid.bubble.height(), laid.avatar.isEmpty() ? 0 : AVATAR_BOX);
+  if (!laid.retry.isEmpty())
+    laid.retry.moveTop(std::max(0, (laid.bubble.height() - RETRY_SIDE) / 2));
+  if (!line.divider) return;
+  // The divider takes a band above everything else of the row.
+  for (QRect* rect : {&laid.bubble, &laid.avatar, &laid.nick, &laid.text_rect, &laid.whole,
+                      &laid.footer_rect, &laid.mark, &laid.retry})
+    if (!rect->isEmpty()) rect->translate(0, DIVIDER_HEIGHT);
+  laid.height += DIVIDER_HEIGHT;
+}
+
+void ChatLinePainter::_paint_divider(QPainter& painter, int width) const {
+  const QString text = L::t("Новые сообщения");
+  QFont font = _style.stamp;
+  font.setPixelSize(DIVIDER_FONT_SIZE);
+  painter.setFont(font);
+  const QRect band(0, 0, width, DIVIDER_HEIGHT - MARGIN);
+  const int text_width = QFontMetrics(font).horizontalAdvance(text) + 2 * MARGIN;
+  const int middle = band.center().y();
+  painter.setPen(QPen(_style.muted, 2));
+  painter.drawLine(0, middle, (width - text_width) / 2, middle);
+  painter.drawLine((width + text_width) / 2, middle, width, middle);
+  painter.drawText(band, Qt::AlignCenter, text);
+}
+
+void ChatLinePainter::_paint_ring(QPainter& painter, const QRect& bubble,
+                                  ChatLine::Mark mark) const {
+  if (mark == ChatLine::Mark::None) return;
+  const int ring = mark == ChatLine::Mark::Current ? CURRENT_RING : MATCH_RING;
+  painter.setPen(QPen(_style.accent, ring));
+  painter.setBrush(Qt::NoBrush);
+  const double inset = ring / 2.0;
+  painter.drawRoundedRect(QRectF(bubble).adjusted(inset, inset, -inset, -inset), RADIUS - inset,
+                          RADIUS - inset);
+}
+
+void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const QString& name,
+                                    const QPixmap* head) const {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(_style.disc);
+  painter.drawEllipse(rect);
+  if (head && !head->isNull()) {
+    const QPoint at(
+        rect.left() + (rect.width() - head->width()) / 2,
+        rect.top() + (rect.height() - head->height()) / 2 + qRound(0.02 * rect.height()));
+    painter.drawPixmap(at, *head);
+    return;
+  }
+  painter.setPen(_style.muted);
+  painter.setFont(_style.initial);
+  painter.drawText(rect, Qt::AlignCenter, first_letter(name));
+}
+
+void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
+                            const QPoint& origin, const QPixmap* head, const QRect& clip) const {
+  painter.save();
+  painter.translate(origin);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (line.look == ChatLine::Look::Notice) {
+    laid.body->draw(painter, laid.text_rect.topLeft(), _style.muted, _style.accent,
+                    clip.translated(-laid.text_rect.topLeft()));
+    painter.restore();
+    return;
+  }
+  if (line.divider) _paint_divider(painter, laid.width);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(line.mine ? _style.mine : _style.theirs);
+  painter.drawRoundedRect(QRectF(laid.bubble), RADIUS, RADIUS);
+  _paint_ring(painter, laid.bubble, line.mark);
+  if (!laid.avatar.isEmpty()) _paint_avatar(painter, laid.avatar, line.sender, head);
+  if (!laid.nick.isEmpty()) {
+    painter.setPen(_style.accent);
+    painter.setFont(_style.nick);
+    const QString shown =
+        QFontMetrics(_style.nick)
+            .elidedText(visible_name(line.sender), Qt::ElideRight, laid.nick.width());
+    painter.drawText(laid.nick, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  }
+  if (laid.text_rect.intersects(clip))
+    laid.body->draw(painter, laid.text_rect.topLeft(), _style.text, _style.accent,
+                    clip.translated(-laid.text_rect.topLeft()));
+  if (!laid.whole.isEmpty()) {
+    painter.setPen(_style.accent);
+    painter.setFont(_style.status);
+    painter.drawText(laid.whole, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     L::t("Показать полностью"));
+  }
+  if (!laid.footer_rect.isEmpty()) {
+    const bool own_whisper = line.look == ChatLine::Look::Whisper && line.mine;
+    painter.setPen(_style.muted);
+    painter.setFont(own_whisper ? _style.status : _style.stamp);
+    const QString shown = QFontMetrics(painter.font())
+                              .elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width());
+    painter.drawText(laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shown);
+  }
+  if (!laid.mark.isEmpty())
+    StatusMark::paint(painter, laid.mark.topLeft(), line.state == "sending" ? "clock" : "check",
+                      _style.muted);
+  if (!laid.retry.isEmpty()) {
+    painter.setPen(_style.text);
+    painter.setFont(_style.icon);
+    painter.drawText(laid.retry, Qt::AlignCenter, QString::fromUtf8(RETRY));
+  }
+  painter.restore();
+}
+
+LinePart ChatLinePainter::part_at(const ChatLine& line, const PaintedLine& laid,
+                                  const QPoint& point, QString* target) {
+  if (laid.retry.contains(point)) return LinePart::Retry;
+  if (laid.whole.contains(point)) return LinePart::Whole;
+  if (laid.nick.contains(point) && nick_pressable(line.sender)) return LinePart::Nick;
+  if (laid.body && laid.text_rect.contains(point) && line.look != ChatLine::Look::Notice) {
+    const QString anchor = laid.body->anchor_at(point - laid.text_rect.topLeft());
+    if (!anchor.isEmpty()) {
+      if (target) *target = anchor;
+      return LinePart::Link;
+    }
+  }
+  return LinePart::None;
+}
+
+}  // namespace vorn

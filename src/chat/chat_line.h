@@ -1,0 +1,138 @@
+#pragma once
+
+// One row of a painted chat list (the four channels and the whisper conversation), without a
+// widget: what the row shows (ChatLine, read from the record whenever it is needed), its
+// layout at a width (PaintedLine, kept with the record so a channel opened again lays out
+// nothing), and how it is painted and where its pressable parts are.
+//
+// Looks, as the lists had them as widgets:
+// - a channel message from another player: the sender's avatar, a bubble ("theirs") with the
+//   sender's name, the text and the stamp, and room on the right;
+// - an own channel message: room on the left and a bubble ("mine") with the text and stamp;
+// - a whisper: a bubble with the text and the stamp, or for an own message the delivery
+//   status with its mark, and "↻" beside a failed one, room on the side away from the sender;
+// - a notice (a rare drop): one muted line across the row.
+//
+// Interface thread only.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+#include "chat/chat_text.h"
+
+class QPainter;
+
+namespace vorn {
+
+class ChatLinks;
+class Skins;
+struct PaintedLine;
+
+struct ChatLine {
+  enum class Look { Channel, Whisper, Notice };
+  // How a search shows the row: a ring around a matching bubble, a bolder one around the
+  // current match.
+  enum class Mark { None, Match, Current };
+  Look look = Look::Channel;
+  QString sender;
+  QString text;
+  qint64 time = 0;
+  bool mine = false;
+  QString state;  // an own whisper's delivery state
+  // The record's layout, made and kept by the lists.
+  std::shared_ptr<PaintedLine>* painted = nullptr;
+  // The "Новые сообщения" divider above the row.
+  bool divider = false;
+  Mark mark = Mark::None;
+
+  // The row of a channel's line (any record with sender, text, time, mine and painted).
+  template <typename Line>
+  static ChatLine of(const Line& line, Look look = Look::Channel) {
+    return {look, line.sender, line.text, line.time, line.mine, QString(), &line.painted};
+  }
+};
+
+// The parts of a row that a press acts on.
+enum class LinePart { None, Nick, Link, Retry, Whole };
+
+// Colours and fonts of the rows, from the skin and the list's font.
+struct ChatLineStyle {
+  QFont body, nick, stamp, status, notice, initial, icon;
+  QColor text, muted, accent, mine, theirs, disc, background;
+  // Changes with everything a text layout depends on.
+  QString key;
+  static ChatLineStyle of(const Skins& skin, const QFont& base);
+};
+
+struct PaintedLine {
+  // What the body was made from.
+  QString text;
+  bool mine = false;
+  QString style_key;
+  quint64 names = 0;  // known names' revision, for text with name tags
+  std::unique_ptr<ChatText> body;
+  bool cut = false;
+  // What the rest was laid out from.
+  int width = -1;
+  QString sender;
+  QString footer;
+  QString state;
+  bool divider = false;
+  int height = 0;
+  // In the row's coordinates; empty when the row has no such part.
+  QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
+};
+
+class ChatLinePainter {
+ public:
+  static constexpr int SPACING = 12;
+  static constexpr int MARGIN = 16;
+  static constexpr int RADIUS = 22;
+  static constexpr int AVATAR = 60;
+  static constexpr int AVATAR_BOX = AVATAR + 3;  // the avatar widget's room for a status ring
+  static constexpr int CHANNEL_MINE_ROOM = 90;
+  static constexpr int CHANNEL_THEIRS_ROOM = 30;
+  static constexpr int WHISPER_ROOM = 90;
+  static constexpr int CHANNEL_SPACING = 2;
+  static constexpr int STATUS_SPACING = 6;
+  static constexpr int STATUS_FONT_SIZE = 22;
+  static constexpr int RETRY_SIDE = 84;
+  static constexpr const char* RETRY = "↻";
+  static constexpr int DIVIDER_HEIGHT = 64;
+  static constexpr int DIVIDER_FONT_SIZE = 22;
+  static constexpr int MATCH_RING = 3;
+  static constexpr int CURRENT_RING = 6;
+
+  ChatLinePainter(ChatLinks& links, const ChatLineStyle& style) : _links(links), _style(style) {}
+
+  const ChatLineStyle& style() const { return _style; }
+  // The line laid out at a width, made or brought up to date in its record.
+  PaintedLine& lay_out(const ChatLine& line, int width) const;
+  // Paints the row with its top left at origin; head: the sender's avatar picture (may be
+  // null); clip in the row's coordinates.
+  void paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid, const QPoint& origin,
+             const QPixmap* head, const QRect& clip) const;
+  // The part under a point of the row, and for a link its target.
+  static LinePart part_at(const ChatLine& line, const PaintedLine& laid, const QPoint& point,
+                          QString* target);
+  // The sender's name is a pressable part: not empty, not the hidden player.
+  static bool nick_pressable(const QString& name);
+  // The footer: stamp, or for an own whisper its status and stamp.
+  static QString footer_of(const ChatLine& line);
+
+ private:
+  void _make_body(const ChatLine& line, PaintedLine& laid) const;
+  void _place(const ChatLine& line, PaintedLine& laid, int width) const;
+  void _paint_divider(QPainter& painter, int width) const;
+  void _paint_ring(QPainter& painter, const QRect& bubble, ChatLine::Mark mark) const;
+  void _paint_avatar(QPainter& painter, const QRect& rect, const QString& name,
+                     const QPixmap* head) const;
+
+  ChatLinks& _links;
+  const ChatLineStyle& _style;
+};
+
+}  // namespace vorn

@@ -1,0 +1,562 @@
+#include "chat/chat_lines.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "chat/chat_links.h"
+#include "chat/emoji_ticker.h"
+#include "chat/press_detector.h"
+#include "chat/unread_marks.h"
+#include "kit/avatar.h"
+#include "kit/image_cache.h"
+#include "kit/jump_button.h"
+#include "kit/pull_scroll.h"
+#include "kit/skins.h"
+#include "kit/stick_scroll.h"
+#include "shell/app.h"
+
+namespace vorn {
+
+ChatLines::ChatLines(App& app, ChatLinks& links, Source source, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      _app(app),
+      _links(links),
+      _source(std::move(source)),
+      _style(ChatLineStyle::of(*app.skin, font())),
+      _painter(links, _style) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  // The list paints all of itself: Qt may move the drawn pixels on a scroll.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setMouseTracking(true);
+  verticalScrollBar()->setSingleStep(WHEEL_STEP);
+  _links.presses()->attach(viewport());
+  _links.text_presses()->attach(viewport());
+  connect(_links.text_presses(), &PressDetector::held, this, &ChatLines::_text_held);
+  _links.emoji()->watch(this, true);
+  PullScroll::pass_touch(viewport());
+  _jump = new JumpButton(*app.skin, this);
+  connect(_jump, &QAbstractButton::clicked, this, &ChatLines::to_bottom);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatLines::_update_jump);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatLines::_update_jump);
+}
+
+void ChatLines::set_marks(std::function<UnreadMarks*()> marks) {
+  _marks = std::move(marks);
+}
+
+UnreadMarks* ChatLines::_marks_now() const {
+  return _marks ? _marks() : nullptr;
+}
+
+ChatLine ChatLines::_line(int index) const {
+  ChatLine row = _source.line(index);
+  if (const UnreadMarks* marks = _marks_now())
+    row.divider = marks->divider(_source.count()) == index;
+  return row;
+}
+
+void ChatLines::_update_jump() {
+  const bool bottom = at_bottom();
+  if (bottom) _held_at_divider = false;
+  UnreadMarks* marks = _marks_now();
+  if (!marks) return;
+  if (bottom) marks->reached_bottom();
+  // Far up, the way back is offered even when nothing new came.
+  const QScrollBar* bar = verticalScrollBar();
+  const bool far = bar->maximum() - bar->value() > viewport()->height();
+  _jump->set_count(marks->arrived());
+  _jump->setVisible(!bottom && (marks->arrived() > 0 || far));
+}
+
+ChatLines::~ChatLines() = default;
+
+int ChatLines::shown() const {
+  return std::max(0, std::min(int(_heights.size()), _source.count() - _first));
+}
+
+ChatLine ChatLines::line(int index) const {
+  return _line(index);
+}
+
+bool ChatLines::at_bottom() const {
+  // Until the rows are measured the scroll bar says nothing yet: the place does.
+  if (_dirty || !isVisible()) return _place.at_bottom;
+  const QScrollBar* bar = verticalScrollBar();
+  return bar->value() >= bar->maximum() - StickScroll::SLACK;
+}
+
+// ---- The window of rows -------------------------------------------------------------------
+
+void ChatLines::show_newest() {
+  show_from(_source.count() - PAGE);
+}
+
+void ChatLines::show_from(int first) {
+  _first = std::clamp(first, 0, std::max(0, _source.count()));
+  _heights.clear();
+  _place = Place{};
+  _land = -1;
+  _held_at_divider = false;
+  _dirty = true;
+  _measure();
+}
+
+void ChatLines::open_at(int index) {
+  const int count = _source.count();
+  show_from(std::min(std::max(index, count - LAND_MAX), count - PAGE));
+  // Decided once the rows are measured (a hidden list measures when it is shown).
+  index = std::max(index, _first);
+  _place = Place{false, index, 0};
+  _land = index;
+  _held_at_divider = true;
+  _dirty = true;
+  _measure();
+}
+
+void ChatLines::reveal(int index) {
+  _measure();
+  if (index < _first) show_older(_first - std::max(0, std::min(index, _first - PAGE)));
+  if (index < _first || index >= _first + shown()) return;
+  const int middle = _top_of(index) + _heights[size_t(index - _first)] / 2;
+  _adjusting = true;
+  verticalScrollBar()->setValue(middle - viewport()->height() / 2);
+  _adjusting = false;
+  _remember();
+}
+
+void ChatLines::show_at(int index, int offset) {
+  const int count = _source.count();
+  index = std::clamp(index, 0, std::max(0, count - 1));
+  _first = std::min(index, std::max(0, count - PAGE));
+  _heights.clear();
+  _place = Place{false, index, std::max(0, offset)};
+  _dirty = true;
+  _measure();
+}
+
+void ChatLines::set_above(QWidget* widget) {
+  if (_above == widget) return;
+  if (_above) {
+    // Deleted once the current event is over: it may be the click on the widget itself.
+    _above->hide();
+    _above->setParent(nullptr);
+    _above->deleteLater();
+  }
+  _above = widget;
+  if (widget) {
+    widget->setParent(viewport());
+    PullScroll::pass_touch(widget);
+    widget->show();
+  }
+  _dirty = true;
+  _measure();
+}
+
+void ChatLines::append(int dropped, bool to_bottom) {
+  const bool was_at_bottom = at_bottom();
+  const bool follow = to_bottom || was_at_bottom;
+  const int shown_before = _first + int(_heights.size()) - dropped;
+  if (UnreadMarks* marks = _marks_now())
+    marks->appended(std::max(0, _source.count() - shown_before), follow);
+  if (dropped > 0) {
+    if (_first >= dropped) {
+      _first -= dropped;
+    } else {
+      const int gone = std::min<int>(dropped - _first, int(_heights.size()));
+      _heights.erase(_heights.begin(), _heights.begin() + gone);
+      _first = 0;
+    }
+    _place.top = std::max(0, _place.top - dropped);
+    _dirty = true;
+  }
+  if (follow) _place = Place{};
+  _measure();
+}
+
+void ChatLines::prepended(int count) {
+  if (count <= 0) return;
+  _first += count;
+  _place.top += count;
+  _measure();
+}
+
+void ChatLines::show_older(int count) {
+  _measure();
+  if (_first <= 0 || count <= 0) return;
+  const int from = std::max(0, _first - count);
+  std::vector<int> heights;
+  _measure_rows(from, _first, &heights);
+  _heights.insert(_heights.begin(), heights.begin(), heights.end());
+  _first = from;
+  _update_tops();
+  _update_range();
+  _restore();
+  viewport()->update();
+}
+
+void ChatLines::refresh(int index) {
+  if (index < _first || index >= _first + shown()) return;
+  std::vector<int> height;
+  _measure_rows(index, index + 1, &height);
+  _heights[size_t(index - _first)] = height.front();
+  _update_tops();
+  _update_range();
+  _restore();
+  viewport()->update();
+}
+
+void ChatLines::to_bottom() {
+  if (UnreadMarks* marks = _marks_now()) marks->reached_bottom();
+  _held_at_divider = false;
+  _place = Place{};
+  _measure();
+  _restore();
+  _update_jump();
+}
+
+// ---- Layout -------------------------------------------------------------------------------
+
+void ChatLines::_measure_rows(int from, int to, std::vector<int>* heights) {
+  for (int i = from; i < to; ++i) {
+    const ChatLine row = _line(i);
+    heights->push_back(_painter.lay_out(row, _width).height);
+  }
+}
+
+void ChatLines::_measure() {
+  // A hidden list lays nothing out: it is measured when shown, at the width it gets then.
+  if (!isVisible()) {
+    _dirty = true;
+    return;
+  }
+  const int count = _source.count();
+  if (_first > count || _first + int(_heights.size()) > count) {
+    // The model lost lines the list was not told of: start again from its newest.
+    _first = std::max(0, count - PAGE);
+    _heights.clear();
+    _place = Place{};
+    _dirty = true;
+  }
+  const int width = viewport()->width();
+  if (width != _width) {
+    _width = width;
+    _heights.clear();
+    _dirty = true;
+  }
+  const int missing = count - _first - int(_heights.size());
+  if (missing > 0) {
+    _measure_rows(_first + int(_heights.size()), count, &_heights);
+    _dirty = true;
+  }
+  if (!_dirty) return;
+  _dirty = false;
+  _update_tops();
+  if (_land >= 0) {
+    const bool inside = _land >= _first && _land < _first + int(_heights.size());
+    if (!inside || _content_height() - _top_of(_land) <= viewport()->height()) _place = Place{};
+    _land = -1;
+  }
+  _place_above();
+  _update_range();
+  _restore();
+  viewport()->update();
+  // A list shorter than the view cannot be scrolled up: it takes older rows until it fills.
+  while (!_adjusting && _first > 0 && verticalScrollBar()->maximum() == 0) show_older(PAGE);
+}
+
+void ChatLines::_update_tops() {
+  _tops.resize(_heights.size());
+  int y = 0;
+  for (size_t i = 0; i < _heights.size(); ++i) {
+    _tops[i] = y;
+    y += _heights[i] + ROW_SPACING;
+  }
+}
+
+int ChatLines::_lead() const {
+  if (!_above) return 0;
+  const int width = std::max(1, viewport()->width());
+  const int height =
+      _above->hasHeightForWidth() ? _above->heightForWidth(width) : _above->sizeHint().height();
+  return height + ROW_SPACING;
+}
+
+int ChatLines::_content_height() const {
+  const int rows = _heights.empty() ? 0 : _tops.back() + _heights.back();
+  return _lead() + rows;
+}
+
+int ChatLines::_pad() const {
+  return std::max(0, viewport()->height() - _content_height());
+}
+
+int ChatLines::_top_of(int index) const {
+  const int i = std::clamp(index - _first, 0, std::max(0, int(_tops.size()) - 1));
+  return _lead() + (_tops.empty() ? 0 : _tops[size_t(i)]);
+}
+
+int ChatLines::_row_at(int content_y) const {
+  const int y = content_y - _lead();
+  const auto it = std::upper_bound(_tops.begin(), _tops.end(), y);
+  return _first + std::max(0, int(it - _tops.begin()) - 1);
+}
+
+void ChatLines::_place_above() {
+  if (!_above) return;
+  const int lead = _lead();
+  _above->setGeometry(0, _pad() - verticalScrollBar()->value(), viewport()->width(),
+                      std::max(0, lead - ROW_SPACING));
+}
+
+void ChatLines::_update_range() {
+  QScrollBar* bar = verticalScrollBar();
+  _adjusting = true;
+  bar->setPageStep(std::max(1, viewport()->height()));
+  bar->setRange(0, std::max(0, _content_height() - viewport()->height()));
+  _adjusting = false;
+}
+
+void ChatLines::_restore() {
+  QScrollBar* bar = verticalScrollBar();
+  _adjusting = true;
+  if (_place.at_bottom || _heights.empty())
+    bar->setValue(bar->maximum());
+  else
+    bar->setValue(std::min(bar->maximum(), _top_of(_place.top) + _place.offset));
+  _adjusting = false;
+  _place_above();
+}
+
+void ChatLines::_remember() {
+  if (at_bottom() || _heights.empty()) {
+    _place = Place{};
+    return;
+  }
+  const int value = verticalScrollBar()->value();
+  const int top = std::min(_row_at(value), _first + int(_heights.size()) - 1);
+  _place = Place{false, top, value - _top_of(top)};
+}
+
+// ---- Scrolling ----------------------------------------------------------------------------
+
+void ChatLines::scrollContentsBy(int, int dy) {
+  // Opaque: Qt moves what is drawn and asks only for the strip that came in.
+  viewport()->scroll(0, dy);
+  if (_adjusting) return;
+  _remember();
+  _check_older();
+}
+
+void ChatLines::_check_older() {
+  while (_first > 0 && isVisible() && verticalScrollBar()->value() <= OLDER_AT) show_older(PAGE);
+}
+
+void ChatLines::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (_bottom_on_resize && !_held_at_divider) _place = Place{};
+  _dirty = true;
+  _measure();
+}
+
+void ChatLines::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  _measure();
+}
+
+// ---- Painting -----------------------------------------------------------------------------
+
+const QPixmap* ChatLines::_head(const QString& name) {
+  const auto found = _heads.constFind(name);
+  if (found != _heads.constEnd()) return &found.value();
+  if (_heads_asked.contains(name)) return nullptr;
+  const Value look = Avatar::look_of(name);
+  if (look.is_null()) return nullptr;
+  _heads_asked.insert(name);
+  ImageCache::fetch(ImageCache::head_path(look), this, [this, name](const QImage& picture) {
+    const int fill = int(Avatar::FILL * ChatLinePainter::AVATAR);
+    _heads.insert(name, QPixmap::fromImage(picture).scaled(fill, fill, Qt::KeepAspectRatio,
+                                                           Qt::FastTransformation));
+    viewport()->update();
+  });
+  const auto now = _heads.constFind(name);
+  return now == _heads.constEnd() ? nullptr : &now.value();
+}
+
+void ChatLines::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect clip = event->rect();
+  painter.fillRect(clip, _style.background);
+  if (_heights.empty()) return;
+  const int shift = _pad() - verticalScrollBar()->value();
+  const int last = _first + shown();
+  for (int i = _row_at(clip.top() - shift); i < last; ++i) {
+    const int y = _top_of(i) + shift;
+    if (y > clip.bottom()) break;
+    const ChatLine row = _line(i);
+    const PaintedLine& laid = _painter.lay_out(row, _width);
+    const QRect rect(0, y, _width, laid.height);
+    if (!rect.intersects(clip)) continue;
+    const QPixmap* head = laid.avatar.isEmpty() ? nullptr : _head(row.sender);
+    _painter.paint(painter, row, laid, rect.topLeft(), head, clip.translated(-rect.topLeft()));
+    ++_rows_painted;
+  }
+}
+
+bool ChatLines::update_pictures() {
+  if (_heights.empty() || !isVisible()) return false;
+  const int shift = _pad() - verticalScrollBar()->value();
+  const int height = viewport()->height();
+  bool any = false;
+  for (int i = _row_at(-shift); i < _first + shown(); ++i) {
+    const int y = _top_of(i) + shift;
+    if (y > height) break;
+    const PaintedLine* laid = _source.line(i).painted->get();
+    if (!laid || !laid->body || !laid->body->rich()) continue;
+    for (const QRect& rect : laid->body->picture_rects()) {
+      viewport()->update(rect.translated(laid->text_rect.topLeft() + QPoint(0, y)));
+      any = true;
+    }
+  }
+  return any;
+}
+
+// ---- Geometry -----------------------------------------------------------------------------
+
+const PaintedLine* ChatLines::laid(int index) {
+  _measure();
+  if (index < _first || index >= _first + shown()) return nullptr;
+  return &_painter.lay_out(_line(index), _width);
+}
+
+QRect ChatLines::row_rect(int index) {
+  const PaintedLine* row = laid(index);
+  if (!row) return QRect();
+  return QRect(0, _top_of(index) + _pad() - verticalScrollBar()->value(), _width, row->height);
+}
+
+QRect ChatLines::part_rect(int index, LinePart part, const QString& target) {
+  const PaintedLine* row = laid(index);
+  if (!row) return QRect();
+  QRect rect;
+  switch (part) {
+    case LinePart::Nick:
+      rect = row->nick;
+      break;
+    case LinePart::Retry:
+      rect = row->retry;
+      break;
+    case LinePart::Whole:
+      rect = row->whole;
+      break;
+    case LinePart::Link:
+      rect = row->body->anchor_rect(target).translated(row->text_rect.topLeft());
+      break;
+    case LinePart::None:
+      rect = QRect(0, 0, row->width, row->height);
+      break;
+  }
+  return rect.isEmpty() ? rect : rect.translated(row_rect(index).topLeft());
+}
+
+// ---- Presses ------------------------------------------------------------------------------
+
+ChatLines::Hit ChatLines::_hit(const QPoint& point) {
+  _measure();
+  Hit hit;
+  if (_heights.empty()) return hit;
+  const int content_y = point.y() - _pad() + verticalScrollBar()->value();
+  const int index = _row_at(content_y);
+  if (index >= _first + shown()) return hit;
+  const ChatLine row = _line(index);
+  const PaintedLine& laid = _painter.lay_out(row, _width);
+  const QPoint inside(point.x(), content_y - _top_of(index));
+  hit.part = ChatLinePainter::part_at(row, laid, inside, &hit.target);
+  if (hit.part != LinePart::None) hit.index = index;
+  return hit;
+}
+
+void ChatLines::_activate(const Hit& hit) {
+  const ChatLine row = _source.line(hit.index);
+  switch (hit.part) {
+    case LinePart::Nick:
+      _links.nick(row.sender);
+      break;
+    case LinePart::Link:
+      _links.on_link(hit.target);
+      break;
+    case LinePart::Whole:
+      _links.show_whole(row.text);
+      break;
+    case LinePart::Retry:
+      if (on_retry) on_retry(hit.index);
+      break;
+    case LinePart::None:
+      break;
+  }
+}
+
+bool ChatLines::_press(QMouseEvent* event) {
+  _pressed = event->button() == Qt::LeftButton ? _hit(event->position().toPoint()) : Hit{};
+  return _pressed.part != LinePart::None;
+}
+
+bool ChatLines::_release(QMouseEvent* event) {
+  const Hit pressed = _pressed;
+  _pressed = Hit{};
+  if (pressed.part == LinePart::None || event->button() != Qt::LeftButton) return false;
+  const Hit now = _hit(event->position().toPoint());
+  if (now.index == pressed.index && now.part == pressed.part && now.target == pressed.target &&
+      pressed.index < _source.count())
+    _activate(pressed);
+  return true;
+}
+
+void ChatLines::_hover(QMouseEvent* event) {
+  if (event->buttons() != Qt::NoButton) return;
+  const bool over = _hit(event->position().toPoint()).part != LinePart::None;
+  viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ChatLines::_text_held(QObject* target, const QPoint& at) {
+  if (target != viewport() || _heights.empty()) return;
+  const int content_y = at.y() - _pad() + verticalScrollBar()->value();
+  const int index = _row_at(content_y);
+  if (index >= _first + shown()) return;
+  const ChatLine row = _line(index);
+  if (row.look == ChatLine::Look::Notice) return;
+  const PaintedLine& laid = _painter.lay_out(row, _width);
+  const QPoint inside(at.x(), content_y - _top_of(index));
+  // A link or a name in the text keeps its own long press.
+  if (!laid.bubble.contains(inside) ||
+      ChatLinePainter::part_at(row, laid, inside, nullptr) != LinePart::None)
+    return;
+  _pressed = Hit{};  // the release that follows activates nothing
+  _links.open_message_sheet(row.text,
+                            sheet_extras ? sheet_extras(index) : std::vector<SheetButton>{});
+}
+
+bool ChatLines::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (_press(static_cast<QMouseEvent*>(event))) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      if (_release(static_cast<QMouseEvent*>(event))) return true;
+      break;
+    case QEvent::MouseMove:
+      _hover(static_cast<QMouseEvent*>(event));
+      break;
+    default:
+      break;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace vorn
