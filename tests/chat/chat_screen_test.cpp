@@ -302,6 +302,8 @@ TEST_F(ChatScreenTest, AMessageWrittenOfflineBeforeNewerRowsIsStoredOnce) {
 
 TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedNotSentAgain) {
   enter(1001);
+  // The entry's history is in, so the next entry asks only for what is newer.
+  ASSERT_TRUE(wait([&] { return app->chats->last_id() > 0; }));
   open("Tarn");
   const int before = server.received_count("Whisper");
   send("ответ не дошёл");
