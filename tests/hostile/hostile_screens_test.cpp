@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "chat/bottom_sheet.h"
-#include "chat/chat_bubble.h"
+#include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/world_channels.h"
@@ -69,20 +69,20 @@ TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
       {"https://evilvornwiki.ru/", "evilvornwiki.ru"},
   };
   app->_open_chat("Tarn");
-  ASSERT_TRUE(wait([&] { return app->screen == "chat" && !chat().loading(); }));
+  ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+  ChatLines* rows = chat().lines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     const QString link = QString::fromUtf8(c.link);
-    const size_t before = chat().rows().size();
+    const size_t before = chat().shown_records().size();
     server.send("Aria", "Whisper", {"Tarn", ("глянь " + link).toStdString()});
-    ASSERT_TRUE(wait([&] { return chat().rows().size() == before + 1; }));
+    ASSERT_TRUE(wait([&] { return chat().shown_records().size() == before + 1; }));
     loop->advance(0.05);
-    auto* label = chat().rows().back()->findChild<RichLabel*>();
-    ASSERT_NE(label, nullptr);
-    const QRect at = label->anchor_rect("web:" + link);
-    ASSERT_FALSE(at.isEmpty()) << qPrintable(label->markup());
+    const int last = int(app->chats->messages("Tarn").size()) - 1;
+    const QRect at = rows->part_rect(last, LinePart::Link, "web:" + link);
+    ASSERT_FALSE(at.isEmpty());
     opened.clear();
-    QTest::mouseClick(label, Qt::LeftButton, {}, at.center());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at.center());
     if (!c.asks_for) {
       EXPECT_EQ(opened.size(), 1u);
       EXPECT_FALSE(links().sheet_open());
