@@ -473,6 +473,14 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
 TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   open_auction();
   auto click_item = [&](int i) { tap_part(i, int(view()->rows()[size_t(i)].buttons.size())); };
+  // A screen reader finds each button of a card by its text, and the picture by the item.
+  QStringList expected;
+  for (const AuctionRow::Button& b : view()->rows()[0].buttons) expected << b.text;
+  expected << view()->rows()[0].title;
+  QStringList named;
+  for (const RowPart& part : view()->list()->parts_of(0)) named << part.name;
+  EXPECT_EQ(named, expected);
+
   ChatLinks& links = *app->_chat->links;
   server.clear_log();
   click_item(0);  // a lot carries its whole record
