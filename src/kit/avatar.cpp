@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <algorithm>
 
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 
 namespace vorn {
@@ -23,9 +24,11 @@ QString text_of(const Value& v) {
 }  // namespace
 
 QString Avatar::initial_of(const QString& name) {
-  if (name.isEmpty()) return QString();
-  const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(length).toUpper();
+  // A name that starts with a hidden character shows its mark, never an empty disc.
+  const QString shown = with_hidden_marked(name);
+  if (shown.isEmpty()) return QString();
+  const int length = shown.at(0).isHighSurrogate() && shown.size() > 1 ? 2 : 1;
+  return shown.left(length).toUpper();
 }
 
 QRect Avatar::head_rect(int side) {

@@ -75,16 +75,23 @@ void close_isolates(QString& out, int open) {
 
 }  // namespace
 
-QString visible_name(const QString& name) {
-  if (name.isEmpty()) return {};
+QString with_hidden_marked(const QString& name) {
   const QList<uint> cps = name.toUcs4();
   QString out;
-  out.reserve(name.size() + 2);
-  append(out, FSI);
+  out.reserve(name.size());
   for (qsizetype i = 0; i < cps.size(); ++i) {
     const bool hidden = is_hidden(cps[i]) && !belongs_to_emoji(cps, i);
     append(out, hidden ? char32_t(HIDDEN_CHAR_MARK) : cps[i]);
   }
+  return out;
+}
+
+QString visible_name(const QString& name) {
+  if (name.isEmpty()) return {};
+  QString out;
+  out.reserve(name.size() + 2);
+  append(out, FSI);
+  out += with_hidden_marked(name);
   append(out, PDI);
   return out;
 }

@@ -21,6 +21,8 @@ inline constexpr char16_t HIDDEN_CHAR_MARK = u'\uFFFD';
 // stay), the whole wrapped in a first-strong isolate so the name takes its own direction
 // and cannot turn the text around it. Empty for an empty name.
 QString visible_name(const QString& name);
+// The same without the isolate: for a part of a name, such as an avatar's initial.
+QString with_hidden_marked(const QString& name);
 
 // Other player-made text (a message, a lot's name, a sentence part) wrapped in a first-strong
 // isolate, line by line. The text's own direction controls keep working inside it; a stray

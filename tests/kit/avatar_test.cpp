@@ -41,6 +41,17 @@ class AvatarTest : public KitTest {
   }
 };
 
+TEST(AvatarInitialTest, TheInitialIsTheFirstCharacterAsShown) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {{u"aria", u"A"},
+                                                               {u"\u202eecilA", u"\uFFFD"},
+                                                               {u"\u200bBob", u"\uFFFD"},
+                                                               {u"\U0001F600x", u"\U0001F600"},
+                                                               {u"ёж", u"Ё"},
+                                                               {u"", u""}};
+  for (const auto& [name, initial] : cases)
+    EXPECT_EQ(Avatar::initial_of(QString::fromUtf16(name)), QString::fromUtf16(initial));
+}
+
 TEST_F(AvatarTest, LearnReadsEveryPacketThatCarriesLooks) {
   struct Case {
     const char* action;
