@@ -112,6 +112,7 @@ void ChannelScreen::_on_chat(const Value::Array& payloads) {
   const QString sender = str(payloads[0]);
   const QString text = str(payloads[1]);
   const bool mine = sender == str(Value(_app.me)["name"]);
+  if (mine && _app.drafts->accepted(ChatDrafts::channel_key(kind()), text)) edit->clear();
   const bool trimmed = _channel.append({sender, text, QDateTime::currentSecsSinceEpoch(), mine});
   const bool shown = _app.screen == kind();
   if (!mine && !shown) {
@@ -227,7 +228,7 @@ void ChannelScreen::send() {
     return;
   }
   _app.conn->send(_channel.kind().chat_action, {Value(text.toStdString())});
-  edit->clear();
+  _app.drafts->sent(ChatDrafts::channel_key(kind()), text);
 }
 
 }  // namespace vorn

@@ -60,6 +60,15 @@ void ChatDrafts::set(const QString& key, const QString& text) {
   _schedule_write();
 }
 
+bool ChatDrafts::accepted(const QString& key, const QString& text) {
+  const auto it = _sent.find(key);
+  if (it == _sent.end() || *it != text) return false;
+  _sent.erase(it);
+  if (this->text(key).trimmed() != text) return false;  // typed on since: that stays
+  clear(key);
+  return true;
+}
+
 void ChatDrafts::_drop_oldest() {
   auto oldest = _drafts.begin();
   for (auto it = _drafts.begin(); it != _drafts.end(); ++it)

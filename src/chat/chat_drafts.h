@@ -39,6 +39,12 @@ class ChatDrafts {
   void set(const QString& key, const QString& text);
   void clear(const QString& key) { set(key, QString()); }
   int count() const { return int(_drafts.size()); }
+  // A line went out from the field of key: its text stays there until the server shows the
+  // line back, so a refusal (too often, too long, level too low) leaves it to send again.
+  void sent(const QString& key, const QString& text) { _sent[key] = text; }
+  // The own line came back on key's channel: when it is the one sent from there and the draft
+  // still holds it, the draft goes. True when it went.
+  bool accepted(const QString& key, const QString& text);
   // "Черновик: …" for a list line (translated): the draft on one line, cut to PREVIEW_MAX
   // characters; empty when there is no draft.
   QString preview(const QString& key) const;
@@ -62,7 +68,8 @@ class ChatDrafts {
   qint64 _owner = 0;
   QString _path;
   QHash<QString, Draft> _drafts;
-  qint64 _last_at = 0;  // changes in one millisecond still keep their order
+  QHash<QString, QString> _sent;  // key -> the line on its way, until the server shows it
+  qint64 _last_at = 0;            // changes in one millisecond still keep their order
   bool _dirty = false;
   bool _flush_asked = false;
   bool _write_failing = false;

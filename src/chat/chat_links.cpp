@@ -430,6 +430,8 @@ void ChatLinks::insert_emoji(const QString& name) {
   QString piece = ChatEmoji::code(name);
   if (!before.isEmpty() && !before.endsWith(' ')) piece.prepend(' ');
   _insert(field, piece);
+  // The picker took the focus: typing goes on in the field, right after the code.
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vorn

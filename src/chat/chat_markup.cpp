@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 #include "chat/chat_emoji.h"
 #include "chat/chat_name_tags.h"
@@ -116,45 +117,61 @@ QString slots_line(const Value& record) {
 
 }  // namespace
 
+namespace {
+
+// An item tag or a web link of a message, as it becomes a link.
+struct LinkPiece {
+  QRegularExpressionMatch match;
+  bool item = false;
+  QString address;  // a web link without the punctuation that ends the sentence
+  QString tail;     // that punctuation
+};
+
+// The first link at or after pos. A malformed item tag stays text, and a web link inside it
+// is still a link; an address that is only a scheme is none.
+std::optional<LinkPiece> next_link(const QString& text, int pos) {
+  while (pos < text.size()) {
+    LinkPiece piece;
+    piece.match = tag_or_link_re().match(text, pos);
+    if (!piece.match.hasMatch()) return std::nullopt;
+    if (piece.match.capturedStart(1) >= 0) {
+      if (valid_item(piece.match)) {
+        piece.item = true;
+        return piece;
+      }
+      pos = int(piece.match.capturedStart()) + 1;
+      continue;
+    }
+    piece.address = piece.match.captured(0);
+    cut_tail(&piece.address, &piece.tail);
+    if (piece.address.size() > piece.match.captured(3).size()) return piece;
+    pos = int(piece.match.capturedEnd());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 QString ChatMarkup::to_bbcode(const QString& text, const MarkupContext& context) {
   QString out;
   int text_start = 0;
-  int pos = 0;
-  while (pos < text.size()) {
-    const QRegularExpressionMatch match = tag_or_link_re().match(text, pos);
-    if (!match.hasMatch()) break;
+  while (const std::optional<LinkPiece> found = next_link(text, text_start)) {
+    const QRegularExpressionMatch& match = found->match;
+    const QString piece =
+        found->item
+            ? link("item:" + match.captured(1), "[" + match.captured(2) + "]", context.accent)
+            : link("web:" + found->address, short_form(found->address), context.accent) +
+                  words(found->tail, context);
     const int start = int(match.capturedStart());
-    QString piece;
-    if (match.capturedStart(1) >= 0) {
-      if (!valid_item(match)) {  // stays text; a link inside it is still a link
-        pos = start + 1;
-        continue;
-      }
-      piece = link("item:" + match.captured(1), "[" + match.captured(2) + "]", context.accent);
-    } else {
-      QString address = match.captured(0);
-      QString tail;
-      cut_tail(&address, &tail);
-      if (address.size() <= match.captured(3).size()) {  // only a scheme was left
-        pos = int(match.capturedEnd());
-        continue;
-      }
-      piece = link("web:" + address, short_form(address), context.accent) + words(tail, context);
-    }
     out += tagged(text.mid(text_start, start - text_start), context) + piece;
-    text_start = pos = int(match.capturedEnd());
+    text_start = int(match.capturedEnd());
   }
   return out + tagged(text.mid(text_start), context);
 }
 
 bool ChatMarkup::has_links(const QString& text) {
-  if (text.contains('<') || text.contains("http") || text.contains("www.")) {
-    auto it = tag_or_link_re().globalMatch(text);
-    while (it.hasNext()) {
-      const QRegularExpressionMatch match = it.next();
-      if (match.capturedStart(1) < 0 || valid_item(match)) return true;
-    }
-  }
+  if ((text.contains('<') || text.contains("http") || text.contains("www.")) && next_link(text, 0))
+    return true;
   if (ChatEmoji::has_any(text)) return true;
   return text.contains(ChatNameTags::MARK) && !ChatNameTags::find(text).empty();
 }

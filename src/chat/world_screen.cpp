@@ -134,8 +134,13 @@ void WorldScreen::_on_live(const Value::Array& p) {
   WorldChannels::Channel& c = channels.channel(key);
   c.seen = std::max(c.seen, id);
   const QString sender = str(p[1]);
-  _add_line(key,
-            {sender, str(p[2]), QDateTime::currentSecsSinceEpoch(), sender == _own(), false, id});
+  const bool mine = sender == _own();
+  if (mine && _app.drafts->accepted(ChatDrafts::channel_key(key), str(p[2])) &&
+      key == channels.current) {
+    edit->clear();
+    mentions->refresh();
+  }
+  _add_line(key, {sender, str(p[2]), QDateTime::currentSecsSinceEpoch(), mine, false, id});
 }
 
 void WorldScreen::_on_rare(const Value::Array& p) {
@@ -278,7 +283,7 @@ void WorldScreen::send() {
   }
   _app.conn->send("WorldChat",
                   {Value(_channels().current.toStdString()), Value(text.toStdString())});
-  edit->clear();
+  _app.drafts->sent(ChatDrafts::channel_key(_channels().current), text);
   mentions->refresh();
 }
 

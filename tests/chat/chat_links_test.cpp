@@ -195,6 +195,20 @@ TEST_F(ChatLinksTest, EmojiPickerInsertsCodesWithinTheFieldLimit) {
   EXPECT_FALSE(links().sheet_open());
   EXPECT_EQ(edit->text(), "hi :ky_smile:");
 
+  // In the middle of the text: what is typed next goes on right after the code.
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+  edit->setFocus();
+  edit->setText("hi there");
+  edit->setCursorPosition(2);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(links().sheet_open());
+  QTest::mouseClick(sheet()->text(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_EQ(edit->cursorPosition(), 13);
+  QTest::keyClicks(QApplication::focusWidget(), "!");
+  EXPECT_EQ(edit->text(), "hi :ky_smile:! there");
+
   const QString full = QString("a").repeated(ChatScreen::MAX_LENGTH - 5);
   edit->setText(full);
   links().open_emoji(edit);

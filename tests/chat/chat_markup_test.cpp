@@ -139,6 +139,11 @@ TEST_F(ChatMarkupTest, InvalidItemKeysStayText) {
             (std::vector<int64_t>{501, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(bb("<item=,>x</item> https://a.org"),
             "<item=,>x</item> " + web("https://a.org", "a.org"));
+  // A link inside a malformed tag is a link: the message is drawn with its links.
+  const QString inside = "<item=,>see https://a.org</item>";
+  EXPECT_EQ(bb(inside), "<item=,>see " + web("https://a.org", "a.org") + "</item>");
+  EXPECT_TRUE(ChatMarkup::has_links(inside));
+  EXPECT_FALSE(ChatMarkup::has_links("<item=,>only https://</item>")) << "a bare scheme";
 }
 
 TEST_F(ChatMarkupTest, PlainFormNamesItemsInBrackets) {

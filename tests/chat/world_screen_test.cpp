@@ -285,13 +285,24 @@ TEST_F(WorldScreenTest, SendingGoesToTheCurrentChannelAndOfflineKeepsTheText) {
   click_widget(find_button(&world(), "world_send"));
   ASSERT_TRUE(server.wait_received("WorldChat"));
   EXPECT_EQ(server.last_received("WorldChat")->payloads, (Value::Array{"market", "S> лук"}));
-  EXPECT_TRUE(world().edit->text().isEmpty());
+  EXPECT_EQ(world().edit->text(), "  S> лук  ") << "kept until the server shows it";
   ASSERT_TRUE(wait([&] { return lines("market") > 0 && channel("market").lines.back().mine; }));
+  EXPECT_TRUE(world().edit->text().isEmpty());
 
-  // Too soon for the market: the server says so.
+  // Too soon for the market: the server says so, and the line stays to be sent again.
   world().edit->setText("S> ещё лук");
   click_widget(find_button(&world(), "world_send"));
   ASSERT_TRUE(wait([&] { return toast_text().startsWith("Не так часто"); }));
+  EXPECT_EQ(world().edit->text(), "S> ещё лук");
+  // Accepted on the other tab meanwhile: only its own field empties.
+  click_widget(find_button(&world(), "world_tab_world"));
+  world().edit->setText("всем привет");
+  click_widget(find_button(&world(), "world_send"));
+  click_widget(find_button(&world(), "world_tab_market"));
+  ASSERT_TRUE(wait([&] { return channel("world").lines.back().text == "всем привет"; }));
+  EXPECT_EQ(world().edit->text(), "S> ещё лук");
+  click_widget(find_button(&world(), "world_tab_world"));
+  EXPECT_TRUE(world().edit->text().isEmpty());
 
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
