@@ -107,8 +107,12 @@ int ItemCards::height(int index, int width) {
 std::vector<RowPart> ItemCards::parts(int index, const QSize& size) {
   const Laid& laid = _laid(index, size.width());
   std::vector<RowPart> out;
-  for (size_t k = 0; k < laid.buttons.size(); ++k)
-    out.push_back({laid.buttons[k], laid.content.buttons[k].text});
+  for (size_t k = 0; k < laid.buttons.size(); ++k) {
+    const QString& text = laid.content.buttons[k].text;
+    // A symbol alone ("☆", "›", "✕") says little: a reader hears which card it acts on too.
+    const bool icon = Widgets::visible_length(text) <= Widgets::ICON_TEXT_MAX;
+    out.push_back({laid.buttons[k], icon ? text + " " + laid.content.title : text});
+  }
   if (!laid.item.isEmpty()) out.push_back({laid.item, laid.content.title});
   return out;
 }

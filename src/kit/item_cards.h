@@ -6,8 +6,9 @@
 // No widget and no style sheet: each item's texts are laid out once per width, when the list
 // asks for its height, and painted from that layout; the buttons and the picture are the
 // row's pressable parts (buttons first, in order, then the picture), named for screen readers
-// by their text and the item's title. These are the market's and the administration's cards;
-// the people and channel lists draw their own shape (card_rows.h: avatars, badges, lines).
+// by their text (a symbol with the card's title) and the item's title. These are the market's and
+// the administration's cards; the people and channel lists draw their own shape (card_rows.h:
+// avatars, badges, lines).
 //
 //   auto* cards = new ItemCards(skin, list, {.item_side = 76, .spacing = 16},
 //                                 [&](int i) { return content_of(i); },
