@@ -181,25 +181,6 @@ void ChannelScreen::_render(bool stay, const Reading& reading) {
   rows->set_above(hint);
 }
 
-int ChannelScreen::add_card(VBox* list) {
-  if (!member()) return 0;
-  HBox* row = _app.w->hbox(14);
-  row->add(_app.w->status_dot("accent"));
-  VBox* texts = _app.w->vbox(0);
-  texts->add(_app.w->label(_channel.title(), {}, 28));
-  texts->add(_app.w->label(_channel.summary(), "Muted"));
-  row->add(texts, 1);
-  if (_channel.unread > 0) row->add(_app.w->badge(_channel.unread));
-  QPushButton* open_button = _app.w->button(
-      "✉", [this] { open(); }, "FlatButton");
-  open_button->setObjectName(kind() + "_open");
-  row->add(open_button);
-  QFrame* card = _app.w->card(row);
-  card->setObjectName(kind() + "_card");
-  list->add(card);
-  return _channel.unread;
-}
-
 void ChannelScreen::open() {
   load_draft();
   const std::deque<GroupLine>& lines = _channel.lines();

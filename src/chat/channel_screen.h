@@ -5,8 +5,8 @@
 // kind. The rows are painted by ChatLines: a live line lays out one row, and a new record
 // keeps what the user reads where it was unless the view was at the bottom.
 //
-// The friends page draws the card with add_card; the texts alone are GroupChannel::title()
-// and summary(), and the count unread().
+// The friends page paints the card from GroupChannel::title() and summary(), and the count
+// unread().
 //
 // Runs on the interface thread.
 
@@ -25,7 +25,6 @@ class ChatLines;
 struct ChatLine;
 class GroupChannel;
 class Header;
-class VBox;
 
 class ChannelScreen : public QWidget {
   Q_OBJECT
@@ -37,8 +36,6 @@ class ChannelScreen : public QWidget {
   // Asks for the channel record when connected with a character entered.
   void request();
   void on_packet(const std::string& action, const Value::Array& payloads);
-  // The friends page's card, only for a member; returns the unread count (0 without a card).
-  int add_card(VBox* list);
   void open();
   void close();
   // The field shows the channel's draft.

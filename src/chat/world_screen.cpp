@@ -287,24 +287,6 @@ void WorldScreen::send() {
   mentions->refresh();
 }
 
-void WorldScreen::add_card(VBox* list) {
-  HBox* row = _app.w->hbox(14);
-  row->add(_app.w->status_dot("accent"));
-  VBox* texts = _app.w->vbox(0);
-  texts->add(_app.w->label(L::t(WorldChannels::CARD_TITLE), {}, 28));
-  texts->add(_app.w->label(L::t(WorldChannels::CARD_TEXT), "Muted"));
-  row->add(texts, 1);
-  const int unread = total_unread();
-  if (unread > 0) row->add(_app.w->badge(unread));
-  QPushButton* open_button = _app.w->button(
-      "✉", [this] { open(); }, "FlatButton");
-  open_button->setObjectName("world_open");
-  row->add(open_button);
-  QFrame* card = _app.w->card(row);
-  card->setObjectName("world_card");
-  list->add(card);
-}
-
 void WorldScreen::open() {
   // Rendered while hidden, so showing lays out the rows of the channel as it is now.
   select(_channels().current);

@@ -5,7 +5,8 @@
 // card of the online page. The channels themselves live in App's WorldChannels, so this
 // screen can be rebuilt at any time; the rows are painted by ChatLines.
 //
-// The online page draws the card with add_card; the count alone is total_unread().
+// The online page paints the card from WorldChannels::CARD_TITLE and CARD_TEXT, and the count
+// total_unread().
 //
 // Runs on the interface thread.
 
@@ -24,7 +25,6 @@ class ChatLines;
 struct ChatLine;
 class Header;
 class MentionBar;
-class VBox;
 class WorldChannels;
 struct WorldLine;
 
@@ -37,8 +37,6 @@ class WorldScreen : public QWidget {
   explicit WorldScreen(App& app, QWidget* parent = nullptr);
 
   void on_packet(const std::string& action, const Value::Array& payloads);
-  // The online page's card.
-  void add_card(VBox* list);
   int total_unread() const;
   void open();
   void close();
