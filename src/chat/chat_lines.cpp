@@ -171,9 +171,9 @@ void ChatLines::append(int dropped, bool to_bottom) {
       const int gone = std::min<int>(dropped - _first, int(_heights.size()));
       _heights.erase(_heights.begin(), _heights.begin() + gone);
       _first = 0;
+      _dirty = true;
     }
     _place.top = std::max(0, _place.top - dropped);
-    _dirty = true;
   }
   if (follow) _place = Place{};
   _measure();
@@ -249,9 +249,14 @@ void ChatLines::_measure() {
     _heights.clear();
     _dirty = true;
   }
-  const int missing = count - _first - int(_heights.size());
+  // Rows that only came in at the end leave what is drawn as it is: the scroll moves it and
+  // only the new rows are painted.
+  const bool appended_only = !_dirty;
+  const int old_end = _first + int(_heights.size());
+  const int old_pad = _pad();
+  const int missing = count - old_end;
   if (missing > 0) {
-    _measure_rows(_first + int(_heights.size()), count, &_heights);
+    _measure_rows(old_end, count, &_heights);
     _dirty = true;
   }
   if (!_dirty) return;
@@ -265,7 +270,11 @@ void ChatLines::_measure() {
   _place_above();
   _update_range();
   _restore();
-  viewport()->update();
+  if (appended_only && old_pad == 0 && old_end > _first)
+    viewport()->update(0, _top_of(old_end) + _pad() - verticalScrollBar()->value(), _width,
+                       viewport()->height());
+  else
+    viewport()->update();
   // A list shorter than the view cannot be scrolled up: it takes older rows until it fills.
   while (!_adjusting && _first > 0 && verticalScrollBar()->maximum() == 0) show_older(PAGE);
 }
