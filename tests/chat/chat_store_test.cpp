@@ -405,12 +405,18 @@ TEST_F(ChatStoreTest, AFailedWriteStaysOwedAndIsLoggedOnce) {
 
 TEST_F(ChatStoreTest, TheEndOfFrameWriteOfAReplacedStoreIsSkipped) {
   auto old_store = std::make_unique<ChatStore>(OWNER);
+  // A folder where the file goes: the write fails and the store stays dirty, with its
+  // end-of-frame write still asked for when it is dropped.
+  ASSERT_TRUE(QDir().mkpath(path()));
   old_store->add("Alice", "Alice", "before", false);
   old_store->flush();  // what App does before it drops a store
+  ASSERT_TRUE(old_store->write_pending());
   old_store.reset();
-  QFile::remove(path());
-  loop.step(0.016);  // the old store's end-of-frame call finds nothing to run
+  ASSERT_TRUE(QDir(path()).removeRecursively());
+  ChatStore replacement(OWNER);
+  loop.step(0.016);  // the gone store's call must not run: nothing of it reaches the disk
   EXPECT_FALSE(QFile::exists(path()));
+  EXPECT_TRUE(replacement.messages("Alice").empty());
 }
 
 }  // namespace
