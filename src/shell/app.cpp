@@ -427,6 +427,30 @@ void App::_on_frame(double frame_sec) {
     }
   }
   _fit_safe_area();
+  _follow_connection();
+}
+
+ConnectionBar::State App::_connection_state() const {
+  // Waiting for the game to let the character go is no outage: its toast said so.
+  if (!_session_wanted || !_entered() || _in_game_actor != -1) return ConnectionBar::State::Online;
+  if (conn->is_open())
+    return _sign_in_timer->active() ? ConnectionBar::State::Connecting
+                                    : ConnectionBar::State::Online;
+  return conn->transport() ? ConnectionBar::State::Connecting : ConnectionBar::State::Waiting;
+}
+
+void App::_follow_connection() {
+  if (!_connection_bar) return;
+  const ConnectionBar::State state = _connection_state();
+  const bool changed = state != _connection_bar->state();
+  const Header* header = nullptr;
+  if (state != ConnectionBar::State::Online && Resume::STAY.contains(screen))
+    if (QWidget* shown = _screens.value(screen)) header = shown->findChild<Header*>();
+  _connection_bar->show_state(state, header);
+  if (!changed) return;
+  // Presence read before the outage is not current any more, and is again once back.
+  _render_header();
+  _render_chat_presence();
 }
 
 void App::_fit_safe_area() {

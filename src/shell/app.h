@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "chat/chat_store.h"
+#include "shell/connection_bar.h"
 #include "wire/value.h"
 
 class QLabel;
@@ -134,6 +135,10 @@ class App : public QWidget {
   void _close_chat();
   // The open conversation's subtitle: where the peer is, from the friend record.
   void _render_chat_presence();
+  // Whether the session is there, down or coming back, as the connection bar and the
+  // presence texts tell it.
+  ConnectionBar::State _connection_state() const;
+  void _follow_connection();
   // A new friend list: friends now present have what was queued for them, and the open
   // conversation shows both.
   void _follow_friends();
@@ -202,6 +207,7 @@ class App : public QWidget {
   QPointer<SplashScreen> _splash;
   QPointer<NetSpinner> _spinner;
   QPointer<QLabel> _toast;
+  QPointer<ConnectionBar> _connection_bar;
   OnlineView* _online_view = nullptr;
   FriendsView* _friends_view = nullptr;
   SiteLogin* _site = nullptr;

@@ -148,7 +148,9 @@ void App::_render_header() {
   const Value rec(me);
   if (title) title->setText(visible_name(str(rec["name"])));
   if (subtitle) {
-    subtitle->setText(_entered() ? fill(L::t("%s · Lv %d · в приложении"),
+    // Offline the character is not in the app for anyone: no presence is claimed then.
+    const bool online = _connection_state() == ConnectionBar::State::Online;
+    subtitle->setText(_entered() ? fill(online ? L::t("%s · Lv %d · в приложении") : "%s · Lv %d",
                                         {job_name(rec["job_class"].as_int()),
                                          QString::number(rec["level"].as_int(1))})
                                  : QString());

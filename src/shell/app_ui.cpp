@@ -25,6 +25,7 @@
 #include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "shell/connection_bar.h"
 #include "shell/splash_screen.h"
 #include "shell/update_check.h"
 #include "social/friends_view.h"
@@ -121,6 +122,8 @@ void App::_build_ui() {
 
   _splash = new SplashScreen(_root);
   _register_screen("splash", _splash);
+
+  _connection_bar = new ConnectionBar(*w, _root);
 
   Toast* toast_label = w->toast();
   toast_label->setParent(_root);
@@ -347,7 +350,7 @@ void App::_render_chat_presence() {
   if (!_chat || !_chat->header || !_chat->header->subtitle) return;
   const Value friend_record(_friend(chat_with));
   QString status;
-  if (!friend_record.as_map().empty()) {
+  if (!friend_record.as_map().empty() && _connection_state() == ConnectionBar::State::Online) {
     status = friend_record["online"].as_bool() ? L::t("в игре")
              : friend_record["app"].as_bool()  ? L::t("в приложении")
                                                : L::t("не в сети");

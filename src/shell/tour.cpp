@@ -17,8 +17,10 @@
 #include "market/auction_view.h"
 #include "platform/frame_loop.h"
 #include "shell/app.h"
+#include "shell/connection_bar.h"
 #include "shell/update_check.h"
 #include "social/settings_screen.h"
+#include "wire/connection.h"
 
 namespace vorn {
 
@@ -161,6 +163,25 @@ void Tour::_add_update_bar(const QString& skin) {
                     [this, skin] { _shot(skin + "_home_update"); }});
 }
 
+void Tour::_add_connection_bar(const QString& skin) {
+  auto bar_shown = [this] {
+    return _app.screen == "home" && _app._connection_bar && _app._connection_bar->isVisible();
+  };
+  // The line is lost as a phone loses it, three times in a row: the app says so and waits
+  // longer each time (5 s after the third) before it tries again by itself.
+  _steps.push_back({"connection lost", [this] { return _app.screen == "home"; },
+                    [this] {
+                      _app.conn->close(true);
+                      for (int lost = 0; lost < 3; ++lost)
+                        emit _app.conn->closed(QString::fromUtf8(Connection::CONNECTION_LOST));
+                    }});
+  _steps.push_back(
+      {"shot connection bar", bar_shown, [this, skin] { _shot(skin + "_connection_lost"); }});
+  _steps.push_back({"back online",
+                    [this] { return _app.conn->is_open() && !_app._connection_bar->isVisible(); },
+                    [] {}});
+}
+
 void Tour::_add_channels(const QString& skin) {
   auto on = [this](const QString& key) { return [this, key] { return _app.screen == key; }; };
   _steps.push_back({"world", on("home"), [this] {
@@ -234,6 +255,7 @@ void Tour::_build_steps() {
                       if (!_app.characters.empty()) _app._enter(_app.characters[0][0].as_int());
                     }});
   _add_update_bar("dark");
+  _add_connection_bar("dark");
   _add_screens("dark");
   _add_sheet("dark");
   _add_market("dark");

@@ -51,6 +51,8 @@ class Tour : public QObject {
   // The home screen once the update check has answered: with its bar when the site offers a
   // newer version (tools/run.sh sets one for the tour).
   void _add_update_bar(const QString& skin);
+  // The home screen while the connection is lost, with the bar that says so.
+  void _add_connection_bar(const QString& skin);
   // The world screen on both tabs, then the party and the guild channels.
   void _add_channels(const QString& skin);
   // Message text: a conversation with links and emoji, an item sheet, a link confirmation and
