@@ -83,7 +83,8 @@ void ChatText::draw(QPainter& painter, const QPoint& origin, const QColor& text,
   }
   painter.setPen(text);
   painter.setFont(font_);
-  plain_.draw(&painter, origin, {}, QRectF(clip));
+  // QTextLayout reads the clip in the painter's coordinates, not the text's.
+  plain_.draw(&painter, origin, {}, QRectF(clip.translated(origin)));
 }
 
 QString ChatText::anchor_at(const QPoint& point) const {

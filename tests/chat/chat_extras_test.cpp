@@ -170,6 +170,25 @@ TEST_F(ChatExtrasTest, ASignOutKeepsNoDraftsAndTheNextAccountSeesNoneOfThem) {
       << "it stays with its own character";
 }
 
+TEST_F(ChatExtrasTest, AFirstUnreadMessageShowsItsTextUnderTheDivider) {
+  store_conversation("Tarn", 5);
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 5; }));
+  whisper_from("Tarn", 1, "новое сообщение ");
+  open("Tarn");
+  settle();
+  const int index = row_of("новое сообщение 0");
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(lines()->line(index).divider);
+  const QRect text = lines()->laid(index)->text_rect.translated(lines()->row_rect(index).topLeft());
+  const QImage shown = lines()->viewport()->grab().toImage();
+  const QColor bubble = app->skin->color("theirs");
+  int inked = 0;  // pixels of the text's place that are not the bubble's fill
+  for (int y = text.top(); y <= text.bottom(); ++y)
+    for (int x = text.left(); x <= text.right(); ++x) inked += shown.pixelColor(x, y) != bubble;
+  EXPECT_GT(inked, 100) << "the words are drawn, not only the bubble";
+}
+
 TEST_F(ChatExtrasTest, SixtyUnreadOpenAtTheDividerAndTheJumpButtonCountsWhatArrivesBelow) {
   store_conversation("Tarn", 30);
   enter(1001);
