@@ -21,18 +21,14 @@ class TrialTest : public ChannelTest {
     ASSERT_TRUE(button->isVisible()) << qPrintable(name);
     click_widget(button);
   }
-  // Through the settings screen; the interface is built anew when the frame ends.
-  void switch_skin(const QString& key) {
+  // Through the settings screen's swatch or language button; the interface is built anew
+  // when the frame ends.
+  void switch_skin(const QString& key) { rebuild_by("skin_" + key); }
+  void switch_language(const QString& code) { rebuild_by("language_" + code); }
+  void rebuild_by(const QString& button) {
     app->_show("settings");
     const void* before = app->_world.data();
-    tap("skin_" + key);
-    ASSERT_TRUE(wait([&] { return app->_world.data() != before && app->_world; }));
-    frames();
-  }
-  void switch_language(const QString& code) {
-    app->_show("settings");
-    const void* before = app->_world.data();
-    tap("language_" + code);
+    tap(button);
     ASSERT_TRUE(wait([&] { return app->_world.data() != before && app->_world; }));
     frames();
   }
