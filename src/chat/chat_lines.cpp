@@ -5,16 +5,19 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "chat/chat_lines_accessible.h"
 #include "chat/chat_links.h"
 #include "chat/emoji_ticker.h"
 #include "chat/press_detector.h"
 #include "chat/unread_marks.h"
 #include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/jump_button.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
 #include "kit/stick_scroll.h"
+#include "platform/l.h"
 #include "shell/app.h"
 
 namespace vorn {
@@ -40,6 +43,7 @@ ChatLines::ChatLines(App& app, ChatLinks& links, Source source, QWidget* parent)
   connect(_links.text_presses(), &PressDetector::held, this, &ChatLines::_text_held);
   _links.emoji()->watch(this, true);
   PullScroll::pass_touch(viewport());
+  ChatLinesAccessible::install();
   _jump = new JumpButton(*app.skin, this);
   connect(_jump, &QAbstractButton::clicked, this, &ChatLines::to_bottom);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatLines::_update_jump);
@@ -471,6 +475,50 @@ QRect ChatLines::part_rect(int index, LinePart part, const QString& target) {
       break;
   }
   return rect.isEmpty() ? rect : rect.translated(row_rect(index).topLeft());
+}
+
+// ---- Screen readers -----------------------------------------------------------------------
+
+std::vector<ChatLines::Pressable> ChatLines::pressables() {
+  _measure();
+  std::vector<Pressable> out;
+  if (_heights.empty()) return out;
+  const int shift = _pad() - verticalScrollBar()->value();
+  for (int i = _row_at(-shift); i < _first + shown(); ++i) {
+    const int y = _top_of(i) + shift;
+    if (y > viewport()->height()) break;
+    const ChatLine row = _line(i);
+    const PaintedLine& laid = _painter.lay_out(row, _width);
+    const QPoint at(0, y);
+    if (!laid.nick.isEmpty() && ChatLinePainter::nick_pressable(row.sender))
+      out.push_back({i, LinePart::Nick, {}, visible_name(row.sender), laid.nick.translated(at)});
+    if (laid.body && row.look != ChatLine::Look::Notice)
+      for (const RichText::Anchor& anchor : laid.body->anchors())
+        out.push_back({i, LinePart::Link, anchor.target, anchor.text,
+                       anchor.rect.translated(laid.text_rect.topLeft() + at)});
+    if (!laid.whole.isEmpty())
+      out.push_back(
+          {i, LinePart::Whole, {}, L::t("Показать полностью"), laid.whole.translated(at)});
+    if (!laid.retry.isEmpty())
+      out.push_back({i, LinePart::Retry, {}, L::t("Отправить ещё раз"), laid.retry.translated(at)});
+  }
+  return out;
+}
+
+QString ChatLines::spoken(int index) {
+  const PaintedLine* row = laid(index);
+  if (!row || !row->body) return {};
+  const ChatLine line = _line(index);
+  QStringList parts;
+  if (line.look == ChatLine::Look::Channel && !line.mine) parts << visible_name(line.sender);
+  parts << row->body->shown_text();
+  if (!row->footer.isEmpty()) parts << row->footer;
+  return parts.join('\n');
+}
+
+void ChatLines::press(const Pressable& part) {
+  if (part.index < _first || part.index >= _first + shown()) return;
+  _activate({part.index, part.part, part.target});
 }
 
 // ---- Presses ------------------------------------------------------------------------------

@@ -117,6 +117,20 @@ class ChatLines : public QAbstractScrollArea {
   ChatLine line(int index) const;
   // The layout of a shown row (null when not shown).
   const PaintedLine* laid(int index);
+  // What can be pressed on screen now, for screen readers: the part, the name said for it and
+  // where it is, in the viewport's coordinates.
+  struct Pressable {
+    int index = -1;
+    LinePart part = LinePart::None;
+    QString target;
+    QString name;
+    QRect rect;
+  };
+  std::vector<Pressable> pressables();
+  // The text of a row as a screen reader says it.
+  QString spoken(int index);
+  // Acts as a tap on the part.
+  void press(const Pressable& part);
   // The ticker's step: repaints the animated pictures on screen; false when there are none.
   bool update_pictures();
   // Rows painted since the list was made (tests and benchmarks read it).

@@ -95,6 +95,10 @@ QRect ChatText::anchor_rect(const QString& target) const {
   return rich_ ? rich_->anchor_rect(target, width_) : QRect();
 }
 
+std::vector<RichText::Anchor> ChatText::anchors() const {
+  return rich_ ? rich_->anchors(width_) : std::vector<RichText::Anchor>{};
+}
+
 std::vector<QRect> ChatText::picture_rects() const {
   return rich_ ? rich_->picture_rects(width_) : std::vector<QRect>{};
 }

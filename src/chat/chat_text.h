@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "kit/rich_text.h"
+
 class QPainter;
 
 namespace vorn {
-
-class RichText;
 
 class ChatText {
  public:
@@ -46,6 +46,8 @@ class ChatText {
   QString anchor_at(const QPoint& point) const;
   // Where the first link to target is drawn; empty when none.
   QRect anchor_rect(const QString& target) const;
+  // Every link of the text (rich text only).
+  std::vector<RichText::Anchor> anchors() const;
   // Where the animated pictures are drawn (rich text only).
   std::vector<QRect> picture_rects() const;
   // The text as shown, without formatting.

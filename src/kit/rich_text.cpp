@@ -142,6 +142,21 @@ QRect RichText::anchor_rect(const QString& target, int width) const {
   return found;
 }
 
+std::vector<RichText::Anchor> RichText::anchors(int width) const {
+  std::vector<Anchor> out;
+  _for_fragments(width, [&out](const QTextFragment& fragment, const QRect& rect) {
+    const QTextCharFormat format = fragment.charFormat();
+    if (!format.isAnchor()) return true;
+    // A link split into fragments (a picture inside it) is one link.
+    if (!out.empty() && out.back().target == format.anchorHref())
+      out.back().text += fragment.text();
+    else
+      out.push_back({format.anchorHref(), fragment.text(), rect});
+    return true;
+  });
+  return out;
+}
+
 const std::vector<QRect>& RichText::picture_rects(int width) const {
   width = std::max(1, width);
   if (pictures_width_ == width) return picture_rects_;

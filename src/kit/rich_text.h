@@ -50,6 +50,13 @@ class RichText {
   QString anchor_at(const QPoint& point, int width) const;
   // Where the first link to target is drawn at width; empty when none.
   QRect anchor_rect(const QString& target, int width) const;
+  // Every link at width: its target, its shown text and where its first part is drawn.
+  struct Anchor {
+    QString target;
+    QString text;
+    QRect rect;
+  };
+  std::vector<Anchor> anchors(int width) const;
   // Where the animated pictures are drawn at width (kept for the last width asked).
   const std::vector<QRect>& picture_rects(int width) const;
 

@@ -4,14 +4,17 @@
 
 #include "chat/chat_screen.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "chat/bottom_sheet.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_store.h"
 #include "dev_whispers.h"
@@ -407,6 +410,57 @@ TEST_F(ChatScreenTest, AFullHistoryWhileShownRedrawsAndKeepsUnansweredMessagesLa
   EXPECT_EQ(texts, (std::vector<QString>{"old news", "my answer", "failed one", "on its way"}));
   EXPECT_TRUE(last_row().mark == "clock");
   EXPECT_TRUE(shown(lines(), 2).retry);
+}
+
+TEST_F(ChatScreenTest, AHugeMessageShowsCutAndReadsWholeInTheSheet) {
+  enter(1001);
+  open("Tarn");
+  // 150 KB without a space: the row lays out only its first part and says so.
+  const QString huge(150 * 1024, QChar(u'ж'));
+  server.send("Aria", "Whisper", {"Tarn", huge.toStdString()});
+  ASSERT_TRUE(wait([&] { return !rows().empty() && rows().back()->text == huge; }));
+  loop->step(1.0 / 60.0);
+  const int last = last_index();
+  const PaintedLine* laid = lines()->laid(last);
+  ASSERT_NE(laid, nullptr);
+  EXPECT_TRUE(laid->cut);
+  EXPECT_EQ(laid->body->shown_text(), huge.left(ChatText::SHOWN_MAX) + "…");
+  EXPECT_LT(laid->height, 3 * lines()->viewport()->height()) << "a bounded row";
+
+  press(last, LinePart::Whole);
+  BottomSheet* sheet = chat().links->sheet();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  EXPECT_TRUE(sheet->plain()->isVisible());
+  EXPECT_EQ(sheet->plain()->toPlainText().remove('\n'), huge) << "the whole text, as sent";
+  chat().links->hide_sheet();
+
+  // A short message is shown whole, with nothing to open.
+  server.send("Aria", "Whisper", {"Tarn", "коротко"});
+  ASSERT_TRUE(wait([&] { return rows().back()->text == "коротко"; }));
+  EXPECT_FALSE(lines()->laid(last_index())->cut);
+  EXPECT_TRUE(lines()->part_rect(last_index(), LinePart::Whole).isEmpty());
+}
+
+TEST_F(ChatScreenTest, AScreenReaderNamesAndPressesWhatARowOffers) {
+  enter(1001);
+  whispers().set_refusing(server.character_id("Sova"), true);
+  open("Sova");
+  send("ты тут?");
+  ASSERT_TRUE(wait_answer(1));
+  ASSERT_TRUE(last_row().retry);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lines());
+  ASSERT_NE(list, nullptr);
+  QAccessibleInterface* again = nullptr;
+  for (int i = 0; i < list->childCount(); ++i)
+    if (QAccessibleInterface* part = list->child(i);
+        part && part->text(QAccessible::Name) == "Отправить ещё раз")
+      again = part;
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->text(QAccessible::Description).startsWith("ты тут?"));
+  EXPECT_TRUE(lines()->viewport()->rect().contains(
+      lines()->viewport()->mapFromGlobal(again->rect().center())));
+  again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(last_row().mark, "clock") << "pressed as a tap would";
 }
 
 TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {

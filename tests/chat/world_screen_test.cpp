@@ -139,7 +139,8 @@ TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
   const int last = int(lines("world")) - 1;
   EXPECT_EQ(world().rows->line(last).look, ChatLine::Look::Notice);
   const QString shown = shown_text(world().rows, last);
-  EXPECT_TRUE(test::seen(shown).endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
+  EXPECT_TRUE(
+      test::seen(shown).endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
       << shown.toStdString();
   EXPECT_TRUE(shown_text(world().rows, last - 1).contains("(шанс 0,01 %)"));
 }
