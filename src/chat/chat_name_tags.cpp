@@ -32,7 +32,12 @@ bool word_at(const QString& text, int i) {
 
 // Letter case is compared the way QString compares ignoring case: code point by code point.
 quint64 edge(int node, char32_t c) {
-  return (quint64(node) << 32) | QChar::toCaseFolded(c);
+  return ((quint64(node) << 32) | QChar::toCaseFolded(c)) + 1;
+}
+
+// Fibonacci hashing: the top bits of the product mix every bit of the key.
+size_t slot_of(quint64 key, int shift) {
+  return size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 // Units of the word characters at from, at most NAME_MAX_CHARS characters of them.
@@ -52,20 +57,23 @@ KnownNames::KnownNames(const QStringList& names) : names_(names) {
   qsizetype letters = 0;
   for (const QString& name : names_)
     letters += std::min<qsizetype>(name.size(), ChatNameTags::NAME_MAX_CHARS);
-  children_.reserve(letters);
+  // At most half full, so a probe ends soon.
+  size_t table_size = 16;
+  edge_shift_ = 60;
+  while (table_size < size_t(letters) * 2) {
+    table_size *= 2;
+    --edge_shift_;
+  }
+  edge_keys_.assign(table_size, 0);
+  edge_children_.assign(table_size, 0);
+  edge_mask_ = table_size - 1;
   name_of_node_.reserve(size_t(letters) + 1);
   for (int i = 0; i < names_.size(); ++i) {
     const QString& name = names_[i];
     if (name.isEmpty() || name.size() > ChatNameTags::NAME_MAX_CHARS) continue;
     int node = 0;
     for (int at = 0, units = 1; at < name.size(); at += units) {
-      const quint64 key = edge(node, code_point_at(name, at, &units));
-      auto child = children_.constFind(key);
-      if (child == children_.cend()) {
-        child = children_.insert(key, int(name_of_node_.size()));
-        name_of_node_.push_back(-1);
-      }
-      node = *child;
+      node = _add_child(edge(node, code_point_at(name, at, &units)));
     }
     if (name_of_node_[node] < 0) name_of_node_[node] = i;
   }
@@ -76,13 +84,31 @@ QString KnownNames::longest_at(const QString& text, int from) const {
   int node = 0;
   const int end = std::min<int>(text.size(), from + ChatNameTags::NAME_MAX_CHARS);
   for (int at = from, units = 1; at < end;) {
-    const auto child = children_.constFind(edge(node, code_point_at(text, at, &units)));
-    if (child == children_.cend()) break;
-    node = *child;
+    const int child = _child(edge(node, code_point_at(text, at, &units)));
+    if (child < 0) break;
+    node = child;
     at += units;
     if (name_of_node_[node] >= 0 && at <= end && !word_at(text, at)) best = name_of_node_[node];
   }
   return best < 0 ? QString() : names_[best];
+}
+
+int KnownNames::_child(quint64 edge) const {
+  if (edge_keys_.empty()) return -1;
+  for (size_t slot = slot_of(edge, edge_shift_);; slot = (slot + 1) & edge_mask_) {
+    if (edge_keys_[slot] == edge) return edge_children_[slot];
+    if (edge_keys_[slot] == 0) return -1;
+  }
+}
+
+int KnownNames::_add_child(quint64 edge) {
+  size_t slot = slot_of(edge, edge_shift_);
+  for (; edge_keys_[slot] != 0; slot = (slot + 1) & edge_mask_)
+    if (edge_keys_[slot] == edge) return edge_children_[slot];
+  edge_keys_[slot] = edge;
+  edge_children_[slot] = int(name_of_node_.size());
+  name_of_node_.push_back(-1);
+  return edge_children_[slot];
 }
 
 bool ChatNameTags::is_word(char32_t c) {

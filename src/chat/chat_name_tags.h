@@ -7,7 +7,6 @@
 //
 // Pure functions, callable from any thread.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -42,7 +41,15 @@ class KnownNames {
 
  private:
   QStringList names_;
-  QHash<quint64, int> children_;       // (node << 32 | folded code point) -> child node
+  // The tree's edges, (node << 32 | folded code point) + 1 -> child node, in one table with
+  // open addressing (a key of 0 is a free slot): built for thousands of names in a frame.
+  int _child(quint64 edge) const;
+  int _add_child(quint64 edge);
+
+  std::vector<quint64> edge_keys_;
+  std::vector<int> edge_children_;
+  quint64 edge_mask_ = 0;
+  int edge_shift_ = 60;                // 64 - log2 of the table's size
   std::vector<int> name_of_node_{-1};  // index into names_, -1 where no name ends
 };
 
