@@ -24,6 +24,8 @@ WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   setText(text);
 }
 
+WrapLabel::~WrapLabel() = default;
+
 qreal WrapLabel::_lay_out(QTextLayout& layout, qreal width) const {
   QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -129,8 +131,8 @@ void WrapLabel::paintEvent(QPaintEvent* event) {
   drawFrame(&painter);
   QRect area = contentsRect();
   area.adjust(margin(), margin(), -margin(), -margin());
-  QTextLayout layout;
-  const qreal height = _lay_out(layout, area.width());
+  const Painted& laid = _painted(area.width());
+  const qreal height = laid.height;
   qreal top = area.top();
   if (alignment() & Qt::AlignBottom) {
     top = area.bottom() + 1 - height;
@@ -140,7 +142,21 @@ void WrapLabel::paintEvent(QPaintEvent* event) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
   painter.setPen(palette().color(group, foregroundRole()));
   painter.setClipRect(contentsRect());
-  layout.draw(&painter, QPointF(area.left(), top));
+  laid.layout->draw(&painter, QPointF(area.left(), top));
+}
+
+const WrapLabel::Painted& WrapLabel::_painted(int width) {
+  Painted& p = painted_;
+  if (p.layout && p.width == width && p.align == alignment() && p.text == text() &&
+      p.font == font())
+    return p;
+  if (!p.layout) p.layout = std::make_unique<QTextLayout>();
+  p.height = _lay_out(*p.layout, width);
+  p.text = text();
+  p.font = font();
+  p.align = alignment();
+  p.width = width;
+  return p;
 }
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <memory>
 
 class QTextLayout;
 
@@ -16,6 +17,7 @@ class WrapLabel : public QLabel {
   Q_OBJECT
  public:
   explicit WrapLabel(const QString& text = {}, QWidget* parent = nullptr);
+  ~WrapLabel() override;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -53,10 +55,22 @@ class WrapLabel : public QLabel {
     int height = 0;
   };
   const Natural& _natural() const;
+  // The layout a paint draws, made again only when the text, font, alignment or width
+  // changes, so a repaint of the same label shapes nothing.
+  struct Painted {
+    std::unique_ptr<QTextLayout> layout;
+    QString text;
+    QFont font;
+    Qt::Alignment align;
+    int width = -1;
+    qreal height = 0;
+  };
+  const Painted& _painted(int width);
 
   mutable Measure measured_[CACHE_SLOTS];
   mutable Natural natural_;
   mutable int next_slot_ = 0;
+  Painted painted_;
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "social/settings_controls.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,8 +35,21 @@ QRect SettingsSwitch::_text_rect(int width) const {
 }
 
 int SettingsSwitch::heightForWidth(int width) const {
+  if (_measured_text != text()) {
+    _height_at.clear();
+    _measured_text = text();
+  }
+  auto it = _height_at.constFind(width);
+  if (it != _height_at.constEnd()) return it.value();
+  if (_height_at.size() > WIDTHS_KEPT) _height_at.clear();
   const QRect used = fontMetrics().boundingRect(_text_rect(width), Qt::TextWordWrap, text());
-  return std::max(MIN_HEIGHT, used.height() + 12);
+  return _height_at.insert(width, std::max(MIN_HEIGHT, used.height() + 12)).value();
+}
+
+void SettingsSwitch::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    _height_at.clear();
+  QAbstractButton::changeEvent(event);
 }
 
 QSize SettingsSwitch::sizeHint() const {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
@@ -23,6 +24,7 @@ class SettingsSwitch : public QAbstractButton {
   static constexpr int TRACK_WIDTH = 88;
   static constexpr int TRACK_HEIGHT = 48;
   static constexpr int KNOB_INSET = 6;
+  static constexpr int WIDTHS_KEPT = 8;
 
   // on_toggled runs when the user turns it, with the new state, while the switch lives.
   SettingsSwitch(const Skins& skin, const QString& text, bool on, int font_size,
@@ -35,6 +37,7 @@ class SettingsSwitch : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QRect _text_rect(int width) const;
@@ -43,6 +46,10 @@ class SettingsSwitch : public QAbstractButton {
   QColor _track_on;
   QColor _track_off;
   QColor _knob;
+  // Layouts ask the height for the same width many times; the wrapped text is measured once
+  // per width until the text or the font changes.
+  mutable QString _measured_text;
+  mutable QHash<int, int> _height_at;
 };
 
 class SettingsPicker : public QComboBox {

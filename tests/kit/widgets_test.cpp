@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <functional>
 
 #include "kit/avatar.h"
 #include "kit/pull_scroll.h"
@@ -107,6 +108,40 @@ TEST_F(WidgetsTest, LabelBreaksLongWordsAndNeverReadsMarkup) {
   toast->setText("<img src=\":/art/splash.png\">");
   EXPECT_EQ(toast->textFormat(), Qt::PlainText);
   delete toast;
+}
+
+// A wrapped label keeps the layout it painted; after any change it shows what a new label with
+// the same text, font, alignment and size shows.
+TEST_F(WidgetsTest, LabelPaintsWhatItHoldsNowAfterAChange) {
+  const QString text = "Обычный текст переносится по словам, а не посреди слова";
+  struct Case {
+    const char* what;
+    std::function<void(QLabel*)> change;
+  };
+  const Case cases[] = {
+      {"text", [](QLabel* l) { l->setText("Другой текст, тоже в несколько строк по словам"); }},
+      {"font",
+       [](QLabel* l) {
+         QFont f = l->font();
+         f.setPixelSize(40);
+         l->setFont(f);
+       }},
+      {"alignment", [](QLabel* l) { l->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+      {"width", [](QLabel* l) { l->resize(220, l->height()); }},
+  };
+  for (const Case& c : cases) {
+    QLabel* shown = w_.label(text);
+    shown->resize(300, 240);
+    (void)shown->grab();
+    c.change(shown);
+    QLabel* fresh = w_.label(shown->text());
+    fresh->setFont(shown->font());
+    fresh->setAlignment(shown->alignment());
+    fresh->resize(shown->size());
+    EXPECT_EQ(shown->grab().toImage(), fresh->grab().toImage()) << c.what;
+    delete shown;
+    delete fresh;
+  }
 }
 
 TEST_F(WidgetsTest, BadgeAndStatusDot) {

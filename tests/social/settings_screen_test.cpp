@@ -115,6 +115,25 @@ TEST_F(SettingsScreenTest, TheEmojiSwitchIsStoredAndShownAfterARestart) {
   EXPECT_FALSE(named<SettingsSwitch>("settings_emoji_anim")->isChecked());
 }
 
+// The switch keeps the heights it measured; a new text or font is measured again.
+TEST_F(SettingsScreenTest, ASwitchMeasuresAgainWhenItsTextOrFontChanges) {
+  const Skins skin{"dark"};
+  SettingsSwitch toggle(skin, "Звук", false, 28, {});
+  const int width = 400;
+  const int short_text = toggle.heightForWidth(width);
+  EXPECT_EQ(short_text, SettingsSwitch::MIN_HEIGHT);
+  toggle.setText(QString("Тихие часы — без звука и вибрации, ").repeated(4));
+  const int long_text = toggle.heightForWidth(width);
+  EXPECT_GT(long_text, short_text);
+  QFont bigger = toggle.font();
+  bigger.setPixelSize(56);
+  toggle.setFont(bigger);
+  EXPECT_GT(toggle.heightForWidth(width), long_text);
+  toggle.setText("Звук");
+  EXPECT_EQ(toggle.heightForWidth(width),
+            SettingsSwitch(skin, "Звук", false, 56, {}).heightForWidth(width));
+}
+
 TEST_F(SettingsScreenTest, WithoutACharacterTheChangeButtonIsHiddenAndBackLeadsToTheList) {
   start_server();
   start_app();
