@@ -257,10 +257,11 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
   if (!laid.nick.isEmpty()) {
     painter.setPen(_style.accent);
     painter.setFont(_style.nick);
-    const QString shown =
-        QFontMetrics(_style.nick)
-            .elidedText(visible_name(line.sender), Qt::ElideRight, laid.nick.width());
-    painter.drawText(laid.nick, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    // Cut only when the name is wider than the bubble: the tap area is the name's own width.
+    const QRect room(laid.nick.left(), laid.nick.top(), laid.text_rect.width(), laid.nick.height());
+    const QString shown = QFontMetrics(_style.nick)
+                              .elidedText(visible_name(line.sender), Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   }
   if (laid.text_rect.intersects(clip))
     laid.body->draw(painter, laid.text_rect.topLeft(), _style.text, _style.accent,
