@@ -155,9 +155,8 @@ void ChatStore::_load() {
 }
 
 void ChatStore::_keep_aside(const char* why) {
-  QString aside = _path + DAMAGED_SUFFIX;
-  for (int n = 2; QFile::exists(aside); ++n) aside = _path + DAMAGED_SUFFIX + QString::number(n);
-  if (QFile::rename(_path, aside)) {
+  QString aside;
+  if (DataDir::keep_aside(_path, DAMAGED_SUFFIX, &aside)) {
     log_warningf("ChatStore: %s could not be read (%s); kept as %s, starting empty",
                  qPrintable(_path), why, qPrintable(aside));
     return;

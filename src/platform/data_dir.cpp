@@ -98,4 +98,11 @@ bool DataDir::make_private_dir(const QString& dir) {
   return false;
 }
 
+bool DataDir::keep_aside(const QString& file_path, const QString& suffix, QString* aside) {
+  QString name = file_path + suffix;
+  for (int n = 2; QFile::exists(name); ++n) name = file_path + suffix + QString::number(n);
+  if (aside) *aside = name;
+  return QFile::rename(file_path, name);
+}
+
 }  // namespace vorn

@@ -25,6 +25,10 @@ class DataDir {
   // could not; the old file is then unchanged.
   static bool write_private(const QString& file_path, const QByteArray& bytes,
                             QString* error = nullptr);
+  // Moves a file that could not be read out of the way, to the first free name of
+  // file_path + suffix, then + suffix + "2", "3" ...: an earlier one kept aside is never
+  // overwritten. False when it could not be moved; aside gets the new name.
+  static bool keep_aside(const QString& file_path, const QString& suffix, QString* aside);
   // Creates a folder with its parents when needed and makes it (and the parents it made)
   // the user's only.
   static bool make_private_dir(const QString& dir);

@@ -99,10 +99,10 @@ bool Resume::restore(qint64 actor) {
 }
 
 void Resume::_keep_aside() {
-  // The next suspend writes a new snapshot; the damaged one stays for a look.
-  const QString aside = path() + DAMAGED_SUFFIX;
-  QFile::remove(aside);
-  if (QFile::rename(path(), aside))
+  // The next suspend writes a new snapshot; the damaged one stays for a look, and so does
+  // one kept aside earlier.
+  QString aside;
+  if (DataDir::keep_aside(path(), DAMAGED_SUFFIX, &aside))
     log_warningf("Resume: %s could not be read; kept as %s", qPrintable(path()), qPrintable(aside));
   else
     log_warningf("Resume: %s could not be read", qPrintable(path()));

@@ -152,8 +152,10 @@ TEST_F(ResumeTest, ColdStartFromASnapshotShowsItAtOnceWithTheSpinner) {
   config_set("account", "actor", Value(int64_t(1002)));
   restart_app();
   EXPECT_EQ(app->screen, "splash");
-  for (const QByteArray& damaged :
-       {QByteArray("\xc1\xff"), QByteArray("\x93\x01\x02\x03"), QByteArray()}) {
+  const QByteArray damaged_files[] = {QByteArray("\xc1\xff"), QByteArray("\x93\x01\x02\x03"),
+                                      QByteArray()};
+  int kept = 0;
+  for (const QByteArray& damaged : damaged_files) {
     QFile file(Resume::path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(damaged);
@@ -161,10 +163,14 @@ TEST_F(ResumeTest, ColdStartFromASnapshotShowsItAtOnceWithTheSpinner) {
     config_set("account", "actor", Value(int64_t(1001)));
     restart_app();
     EXPECT_EQ(app->screen, "splash") << damaged.toHex().toStdString();
-    // Kept aside for a look, never overwritten by the next snapshot.
-    QFile aside(Resume::path() + Resume::DAMAGED_SUFFIX);
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), damaged);
+    // Kept aside for a look, never overwritten by the next snapshot nor by the next damaged
+    // one: .damaged, .damaged2, .damaged3 ...
+    kept += 1;
+    for (int k = 0; k < kept; ++k) {
+      QFile aside(Resume::path() + Resume::DAMAGED_SUFFIX + (k ? QString::number(k + 1) : ""));
+      ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << k;
+      EXPECT_EQ(aside.readAll(), damaged_files[k]) << k;
+    }
     EXPECT_FALSE(QFile::exists(Resume::path()));
   }
 }
