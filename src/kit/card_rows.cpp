@@ -36,7 +36,18 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _on_accent(skin.color("on_accent")),
       _bg(skin.color("bg")),
       _base(QApplication::font()),
-      _on_picture(std::move(on_picture)) {}
+      _on_picture(std::move(on_picture)) {
+  _start_again(_texts);
+  _start_again(_advances);
+}
+
+template <typename Cache>
+void CardPainter::_start_again(Cache& cache) {
+  // Sized for all it keeps at once, so a frame that shapes new texts never grows the table
+  // (a growth rehashes every entry, thousands in one frame of a scroll).
+  cache.clear();
+  cache.reserve(TEXTS_KEPT + 1);
+}
 
 const QFont& CardPainter::_font(int px) {
   auto it = _fonts.find(px);
@@ -58,7 +69,7 @@ int CardPainter::_advance(const QString& text, int px) {
   const QString key = QString::number(px) + QLatin1Char('|') + text;
   auto it = _advances.find(key);
   if (it == _advances.end()) {
-    if (_advances.size() > TEXTS_KEPT) _advances.clear();
+    if (_advances.size() > TEXTS_KEPT) _start_again(_advances);
     it = _advances.insert(key, QFontMetrics(_font(px)).horizontalAdvance(text));
   }
   return it.value();
@@ -69,7 +80,7 @@ const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, 
                       QLatin1Char('|') + text;
   auto it = _texts.find(key);
   if (it != _texts.end()) return it.value();
-  if (_texts.size() > TEXTS_KEPT) _texts.clear();
+  if (_texts.size() > TEXTS_KEPT) _start_again(_texts);
   const QFont& font = _font(px);
   QStaticText shaped;
   shaped.setTextFormat(Qt::PlainText);
@@ -200,13 +211,17 @@ void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, 
   const size_t key = _fingerprint(card, rect.size(), pressed, dpr);
   auto it = _pictures.find(key);
   if (it == _pictures.end()) {
+    QPixmap pixmap;
     if (_pictures.size() >= PICTURES_KEPT) {
       auto oldest = _pictures.begin();
       for (auto p = _pictures.begin(); p != _pictures.end(); ++p)
         if (p->used < oldest->used) oldest = p;
+      // Cards of a list are mostly of one size: the picture that leaves lends its pixels to
+      // the one that comes, so a scroll allocates no new memory for them.
+      pixmap = std::move(oldest->pixmap);
       _pictures.erase(oldest);
     }
-    QPixmap pixmap(rect.size() * dpr);
+    if (pixmap.size() != rect.size() * dpr) pixmap = QPixmap(rect.size() * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(_bg);
     QPainter p(&pixmap);

@@ -128,6 +128,8 @@ class CardPainter {
   const QPixmap& _corners(qreal dpr);
   QPixmap _head(const QString& name, int side);
   static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
+  template <typename Cache>
+  static void _start_again(Cache& cache);
 
   struct Picture {
     QPixmap pixmap;
