@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/frame_loop.h"
+#include "wire/checked_math.h"
 #include "wire/error_log.h"
 
 namespace vorn {
@@ -116,7 +117,9 @@ void ChatStore::merge(const Value::Map& server, const QString& own_name) {
         ++skipped;
         continue;
       }
-      if (record->mine) {
+      if (ChatRecord local = _take_sent_copy(kept, *record)) {
+        record = std::move(local);
+      } else if (record->mine) {
         auto queued = queued_texts.find(record->text);
         if (queued != queued_texts.end() && *queued > 0) {
           *queued -= 1;
@@ -135,6 +138,23 @@ void ChatStore::merge(const Value::Map& server, const QString& own_name) {
       _history[peer] = std::move(list);
   }
   _schedule_write();
+}
+
+ChatRecord ChatStore::_take_sent_copy(ChatList& kept, const ChatMessage& row) {
+  if (!row.mine) return nullptr;
+  // The server stamps a message when it takes it, never before the phone wrote it (give or
+  // take the two clocks): an older row of the same text is an earlier message.
+  const auto sent = std::find_if(kept.begin(), kept.end(), [&](const ChatRecord& local) {
+    return local->state == SENDING && claims(*local, row.text) &&
+           saturating_add(row.at, CLOCK_SKEW_SEC) >= local->at;
+  });
+  if (sent == kept.end()) return nullptr;
+  ChatRecord local = *sent;
+  kept.erase(sent);
+  // The same object stays, so whatever holds it to send it again sees it has arrived.
+  local->state.clear();
+  local->id = row.id;
+  return local;
 }
 
 ChatList ChatStore::append(const Value::Map& server, const QString& own_name) {

@@ -51,6 +51,8 @@ class ChatStore {
  public:
   static constexpr int MAX_MESSAGES = 200;
   static constexpr qint64 PENDING_MAX_SEC = 3600;
+  // How far the phone's clock may run ahead of the server's.
+  static constexpr qint64 CLOCK_SKEW_SEC = 300;
   static constexpr const char* DAMAGED_SUFFIX = ".damaged";
 
   explicit ChatStore(qint64 owner = 0);
@@ -71,7 +73,9 @@ class ChatStore {
   ChatRecord add(const QString& peer, const QString& from, const QString& text, bool mine,
                  const QString& state = QString());
   // A full history (peer -> rows [mine, text, at, id?]): each listed peer's list becomes the
-  // server's rows followed by the local messages still sending or failed.
+  // server's rows followed by the local messages still sending or failed. A sending message
+  // that the server already holds (an own row of its text, stamped after it was written) is
+  // that row now, numbered and no longer sending.
   void merge(const Value::Map& server, const QString& own_name);
   // Rows newer than last_id: each claims the matching local record that has no id yet, or is
   // appended. Returns the claimed records whose state changed (their rows show it anew).
@@ -108,6 +112,8 @@ class ChatStore {
   void _schedule_write();
   bool _write();
   void _note_id(qint64 id);
+  // Takes out of kept the sending record that the server's own row is the stored copy of.
+  static ChatRecord _take_sent_copy(ChatList& kept, const ChatMessage& row);
   static void _trim(ChatList& list);
   int _group_of(const Value& friend_record) const;
 

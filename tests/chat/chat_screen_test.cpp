@@ -81,6 +81,7 @@ class ChatScreenTest : public AppTest {
     chat().edit->insert(text);  // keyClicks types only Latin letters
     click_widget(chat().findChild<QPushButton*>("chat_send"));
   }
+  void claims_a_message_whose_answer_was_lost(bool first_history_in);
   // Until the app has taken that many delivery answers (the screen handles each at once).
   bool wait_answer(int answers) {
     return wait([&] { return results >= answers; });
@@ -303,10 +304,12 @@ TEST_F(ChatScreenTest, AMessageWrittenOfflineBeforeNewerRowsIsStoredOnce) {
   EXPECT_EQ(sent_times("написано без связи"), 1);
 }
 
-TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedNotSentAgain) {
+// A whisper goes out and the app is closed before its answer; the next start must find the
+// server's copy instead of sending it again. With the first entry's history in, the next entry
+// asks only for newer rows; without it, the next entry gets the whole history.
+void ChatScreenTest::claims_a_message_whose_answer_was_lost(bool first_history_in) {
   enter(1001);
-  // The entry's history is in, so the next entry asks only for what is newer.
-  ASSERT_TRUE(wait([&] { return app->chats->last_id() > 0; }));
+  if (first_history_in) ASSERT_TRUE(wait([&] { return app->chats->last_id() > 0; }));
   open("Tarn");
   const int before = server.received_count("Whisper");
   send("ответ не дошёл");
@@ -328,6 +331,14 @@ TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedNotSentAgain) {
   send("следующее");
   ASSERT_TRUE(wait([&] { return sent_times("следующее") == 1; }));
   EXPECT_EQ(sent_times("ответ не дошёл"), 1);
+}
+
+TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedByTheNewerRows) {
+  claims_a_message_whose_answer_was_lost(true);
+}
+
+TEST_F(ChatScreenTest, AMessageWhoseAnswerWasLostIsClaimedByAWholeHistory) {
+  claims_a_message_whose_answer_was_lost(false);
 }
 
 TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {

@@ -116,6 +116,21 @@ TEST_F(ChatStoreTest, MergeKeepsWaitingRecordsAfterTheServerRowsAndMarksQueuedTe
   EXPECT_EQ(store.last_id(), 9);
 }
 
+TEST_F(ChatStoreTest, MergeNumbersASendingMessageTheServerTookButNotAnEarlierOneOfItsText) {
+  ChatStore store;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  ChatRecord sending = store.add("Alice", "Aria", "(to Alice) ok", true, "sending");
+  store.add("Alice", "Aria", "ok", true, "failed");
+  store.merge(peer_rows("Alice", {row(true, "ok", now - 3600, 1), row(true, "ok", now + 2, 2)}),
+              "Aria");
+  // The hour-old row is an earlier "ok"; the new one is the sending copy, which stays the same
+  // object so a resend queued for it sees it arrived. A refused message is never the server's.
+  EXPECT_EQ(shape(store, "Alice"),
+            (std::vector<std::string>{"ok/", "(to Alice) ok/", "ok/failed"}));
+  EXPECT_EQ(store.messages("Alice")[1], sending);
+  EXPECT_EQ(sending->id, 2);
+}
+
 TEST_F(ChatStoreTest, AppendClaimsLocalCopiesByTextAndByParenthesisedPrefix) {
   struct Case {
     const char* what;
