@@ -76,7 +76,9 @@ QString DataDir::file(const QString& name) {
 bool DataDir::write_private(const QString& file_path, const QByteArray& bytes, QString* error) {
   QSaveFile file(file_path);
   // The temporary file is private before any byte lands in it; the rename keeps that mode.
-  if (file.open(QIODevice::WriteOnly) && file.setPermissions(OWNER_FILE) &&
+  // Unbuffered, so a full disk shows as a short write: a buffered flush that wrote part of
+  // the bytes reports no error, and the cut file would be committed.
+  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.setPermissions(OWNER_FILE) &&
       file.write(bytes) == bytes.size() && file.commit())
     return true;
   if (error) *error = file.errorString();

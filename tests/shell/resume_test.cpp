@@ -1,8 +1,11 @@
 // Suspend and resume: the snapshot written on the way to the background, the cold start that
 // shows it at once, notification taps and the outermost back action.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 
 #include "app_fixture.h"
 #include "chat/chat_screen.h"
@@ -12,6 +15,7 @@
 #include "platform/logging.h"
 #include "shell/desktop_pause.h"
 #include "social/notify.h"
+#include "support/file_probe.h"
 #include "support/seen_text.h"
 #include "vorn_push/native_singletons.h"
 #include "vorn_push/vorn_push.h"
@@ -118,6 +122,52 @@ TEST_F(ResumeTest, SuspendSavesTheSnapshotAndTheReturnKeepsTheScreen) {
   to_foreground();
   to_background();
   EXPECT_FALSE(QFile::exists(Resume::path()));
+}
+
+// A disk that fills up after the first bytes of any file written meanwhile: the write fails
+// part way (EFBIG), as on a full disk, instead of ending the process.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t room) {
+    _signal = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &_limit);
+    rlimit limited = _limit;
+    limited.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &_limit);
+    std::signal(SIGXFSZ, _signal);
+  }
+
+ private:
+  rlimit _limit{};
+  void (*_signal)(int) = nullptr;
+};
+
+TEST_F(ResumeTest, ASnapshotThatCannotBeWrittenWholeLeavesTheLastOneWhole) {
+  start_server();
+  start_app();
+  enter(1001);
+  ASSERT_TRUE(wait([&] { return !app->friends.empty(); }));
+  to_background();
+  const QByteArray last = test::file_bytes(Resume::path());
+  ASSERT_GT(last.size(), 16);
+  const int entries = server.received_count("CompanionEnter");
+  to_foreground();
+  ASSERT_TRUE(wait_entered_again(entries));
+
+  app->_select_page("friends");
+  {
+    FullDisk full(16);
+    AppLogCapture log;
+    to_background();
+    EXPECT_TRUE(log.contains("Resume: could not write"));
+  }
+  EXPECT_EQ(test::file_bytes(Resume::path()), last) << "written in place";
+  EXPECT_EQ(QDir(QFileInfo(Resume::path()).path()).entryList({"resume.bin*"}, QDir::Files),
+            QStringList{"resume.bin"})
+      << "nothing half-written is left beside it";
 }
 
 TEST_F(ResumeTest, ColdStartFromASnapshotShowsItAtOnceWithTheSpinner) {

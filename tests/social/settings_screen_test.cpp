@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "chat/chat_screen.h"
 #include "chat/emoji_ticker.h"
@@ -57,22 +58,35 @@ TEST_F(SettingsScreenTest, ClearingThePictureCacheSaysWhatItFreed) {
   EXPECT_EQ(toast(), "Кэш очищен: меньше 0,1 МБ");
 }
 
-TEST_F(SettingsScreenTest, ASkinSwatchRebuildsTheTreeOnceItsClickIsOver) {
+TEST_F(SettingsScreenTest, ASkinOrLanguageButtonRebuildsTheTreeOnceItsClickIsOver) {
+  struct Case {
+    const char* button;
+    const char* key;  // of the "ui" section
+    const char* value;
+    std::function<QString()> in_use;
+  };
+  const Case cases[] = {
+      {"skin_pink", "skin", "pink", [&] { return app->skin->name; }},
+      {"language_en", "language", "en", [] { return Connection::language(); }},
+  };
   start_server();
   start_app();
   enter();
   open_settings();
-  for (int round = 0; round < 2; ++round) {  // the skin in use rebuilds too
-    QPointer<SettingsScreen> before = app->_settings;
-    QPointer<QPushButton> swatch = named("skin_pink");
-    click_widget(swatch);
-    EXPECT_TRUE(swatch) << "the swatch outlives its own click";
-    EXPECT_EQ(app->_settings.data(), before.data()) << "the rebuild waits for the frame's end";
-    ASSERT_TRUE(wait([&] { return before.isNull() && app->_settings; }));
-    EXPECT_EQ(app->skin->name, "pink");
-    EXPECT_EQ(app->screen, "settings");
-    EXPECT_TRUE(app->_settings->isVisible());
-    EXPECT_EQ(ConfigFile::read().get_string("ui", "skin"), "pink");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    for (int round = 0; round < 2; ++round) {  // the choice in use rebuilds too
+      QPointer<SettingsScreen> before = app->_settings;
+      QPointer<QPushButton> button = named(c.button);
+      click_widget(button);
+      EXPECT_TRUE(button) << "the button outlives its own click";
+      EXPECT_EQ(app->_settings.data(), before.data()) << "the rebuild waits for the frame's end";
+      ASSERT_TRUE(wait([&] { return before.isNull() && app->_settings; }));
+      EXPECT_EQ(c.in_use(), c.value);
+      EXPECT_EQ(app->screen, "settings");
+      EXPECT_TRUE(app->_settings->isVisible());
+      EXPECT_EQ(ConfigFile::read().get_string("ui", c.key), c.value);
+    }
   }
 }
 
