@@ -36,19 +36,34 @@ QRect SettingsSwitch::_text_rect(int width) const {
 
 int SettingsSwitch::heightForWidth(int width) const {
   if (_measured_text != text()) {
-    _height_at.clear();
+    _forget_measures();
     _measured_text = text();
   }
+  // A text that fits on one line at its natural width is one line at any wider width.
+  if (_natural.isEmpty()) _natural = _text_used(_text_rect(TEXT_UNBOUNDED + TRACK_WIDTH + 18));
+  if (_text_rect(width).width() >= _natural.width()) return _height_of(_natural);
   auto it = _height_at.constFind(width);
   if (it != _height_at.constEnd()) return it.value();
   if (_height_at.size() > WIDTHS_KEPT) _height_at.clear();
-  const QRect used = fontMetrics().boundingRect(_text_rect(width), Qt::TextWordWrap, text());
-  return _height_at.insert(width, std::max(MIN_HEIGHT, used.height() + 12)).value();
+  return _height_at.insert(width, _height_of(_text_used(_text_rect(width)))).value();
+}
+
+QSize SettingsSwitch::_text_used(const QRect& area) const {
+  return fontMetrics().boundingRect(area, Qt::TextWordWrap, text()).size();
+}
+
+int SettingsSwitch::_height_of(const QSize& text) {
+  return std::max(MIN_HEIGHT, text.height() + 12);
+}
+
+void SettingsSwitch::_forget_measures() const {
+  _height_at.clear();
+  _natural = QSize();
 }
 
 void SettingsSwitch::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-    _height_at.clear();
+    _forget_measures();
   QAbstractButton::changeEvent(event);
 }
 

@@ -25,6 +25,8 @@ class SettingsSwitch : public QAbstractButton {
   static constexpr int TRACK_HEIGHT = 48;
   static constexpr int KNOB_INSET = 6;
   static constexpr int WIDTHS_KEPT = 8;
+  // Wider than any screen: a text this wide never wraps.
+  static constexpr int TEXT_UNBOUNDED = 100000;
 
   // on_toggled runs when the user turns it, with the new state, while the switch lives.
   SettingsSwitch(const Skins& skin, const QString& text, bool on, int font_size,
@@ -41,6 +43,9 @@ class SettingsSwitch : public QAbstractButton {
 
  private:
   QRect _text_rect(int width) const;
+  QSize _text_used(const QRect& area) const;
+  static int _height_of(const QSize& text);
+  void _forget_measures() const;
 
   QColor _text;
   QColor _track_on;
@@ -50,6 +55,7 @@ class SettingsSwitch : public QAbstractButton {
   // per width until the text or the font changes.
   mutable QString _measured_text;
   mutable QHash<int, int> _height_at;
+  mutable QSize _natural;  // the text on one line; empty: not measured
 };
 
 class SettingsPicker : public QComboBox {
