@@ -24,9 +24,9 @@
 #include "kit/image_cache.h"
 #include "kit/net_spinner.h"
 #include "kit/overlay.h"
+#include "kit/picker_guard.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
-#include "kit/wheel_guard.h"
 #include "kit/widgets.h"
 #include "market/auction_view.h"
 #include "market/character_view.h"
@@ -138,7 +138,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   if (has_token) {
     if (!_resume->restore(saved_actor)) screen = "splash";
   }
-  WheelGuard::install(this);
+  PickerGuard::install(this);
   FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
   _build_ui();
   if (has_token) {

@@ -3,6 +3,7 @@
 // screen changes nothing; the friend switches follow the friend list.
 #include "social/notify_screen.h"
 
+#include <QAbstractItemView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -56,6 +57,12 @@ class NotifyScreenTest : public AppTest {
     for (auto* s : named<QWidget>("notify_friends")->findChildren<SettingsSwitch*>())
       if (s->isVisibleTo(named<QWidget>("notify_friends"))) names << test::seen(s->text());
     return names;
+  }
+
+  static QScrollArea* scroll_around(QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
   }
 
   std::unique_ptr<RecordingPush> plugin;
@@ -132,11 +139,7 @@ TEST_F(NotifyScreenTest, AWheelOverAClosedPickerScrollsTheScreenAndChangesNothin
   SettingsPicker* sound = picker("notify_sound_message");
   ASSERT_NE(sound, nullptr);
   const int index = sound->currentIndex();
-  auto* scroll = qobject_cast<QScrollArea*>([&]() -> QWidget* {
-    for (QWidget* w = sound->parentWidget(); w; w = w->parentWidget())
-      if (qobject_cast<QScrollArea*>(w)) return w;
-    return nullptr;
-  }());
+  QScrollArea* scroll = scroll_around(sound);
   ASSERT_NE(scroll, nullptr);
   const int top = scroll->verticalScrollBar()->value();
   for (int tick = 0; tick < 3; ++tick) {
@@ -149,6 +152,35 @@ TEST_F(NotifyScreenTest, AWheelOverAClosedPickerScrollsTheScreenAndChangesNothin
   EXPECT_TRUE(ConfigFile::read().keys("notify").isEmpty()) << "nothing saved";
   EXPECT_EQ(logs.count("Notify: play"), 0u);
   EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "the screen scrolled instead";
+}
+
+TEST_F(NotifyScreenTest, AFingerDraggingFromAClosedPickerChangesNothingAndOnlyATapOpensIt) {
+  start_server();
+  start_app();
+  enter();
+  open_notify_screen();
+  SettingsPicker* sound = picker("notify_sound_message");
+  ASSERT_NE(sound, nullptr);
+  const int index = sound->currentIndex();
+  QPointingDevice* finger = QTest::createTouchDevice();
+  QWidget* window = app.get();
+  const QPoint start = sound->mapTo(window, sound->rect().center());
+  QTest::touchEvent(window, finger).press(0, start, window);
+  for (int dy = 10; dy <= 200; dy += 10) {
+    QTest::touchEvent(window, finger).move(0, start - QPoint(0, dy), window);
+    loop->step(1.0 / 60);
+  }
+  QTest::touchEvent(window, finger).release(0, start - QPoint(0, 200), window);
+  EXPECT_FALSE(sound->view()->isVisible()) << "the drag opened the picker";
+  EXPECT_EQ(sound->currentIndex(), index);
+  EXPECT_TRUE(ConfigFile::read().keys("notify").isEmpty()) << "nothing saved";
+
+  const QPoint tap = sound->mapTo(window, sound->rect().center());
+  QTest::touchEvent(window, finger).press(0, tap, window);
+  QTest::touchEvent(window, finger).release(0, tap, window);
+  EXPECT_TRUE(sound->view()->isVisible()) << "a tap opens it";
+  EXPECT_EQ(sound->currentIndex(), index);
+  sound->hidePopup();
 }
 
 TEST_F(NotifyScreenTest, FriendSwitchesFollowTheFriendListInNaturalOrder) {
