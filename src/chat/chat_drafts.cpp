@@ -77,24 +77,13 @@ void ChatDrafts::_drop_oldest() {
 }
 
 void ChatDrafts::_load() {
-  QFile file(_path);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    _keep_aside(qPrintable(file.errorString()));
+  QString damage;
+  const std::optional<QJsonObject> doc = DataDir::read_json_object(_path, &damage);
+  if (!doc) {
+    if (!damage.isEmpty()) _keep_aside(qPrintable(damage));
     return;
   }
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-  file.close();
-  if (error.error != QJsonParseError::NoError) {
-    _keep_aside(qPrintable(error.errorString()));
-    return;
-  }
-  if (!doc.isObject()) {
-    _keep_aside("not an object");
-    return;
-  }
-  const QJsonObject drafts = doc.object().value(QLatin1String("drafts")).toObject();
+  const QJsonObject drafts = doc->value(QLatin1String("drafts")).toObject();
   int skipped = 0;
   for (auto it = drafts.begin(); it != drafts.end(); ++it) {
     const QJsonObject entry = it.value().toObject();

@@ -111,24 +111,13 @@ ChatStore::ChatStore(qint64 owner) : _owner(owner) {
 }
 
 void ChatStore::_load() {
-  QFile file(_path);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    _keep_aside(qPrintable(file.errorString()));
+  QString damage;
+  const std::optional<QJsonObject> doc = DataDir::read_json_object(_path, &damage);
+  if (!doc) {
+    if (!damage.isEmpty()) _keep_aside(qPrintable(damage));
     return;
   }
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-  file.close();
-  if (error.error != QJsonParseError::NoError) {
-    _keep_aside(qPrintable(error.errorString()));
-    return;
-  }
-  if (!doc.isObject()) {
-    _keep_aside("not an object");
-    return;
-  }
-  const QJsonObject root = doc.object();
+  const QJsonObject& root = *doc;
   const qint64 load_time = QDateTime::currentSecsSinceEpoch();
   int skipped = 0;
   const QJsonObject history = root.value(QLatin1String("history")).toObject();

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <mutex>
@@ -98,6 +100,27 @@ bool DataDir::make_private_dir(const QString& dir) {
   if (QFile::setPermissions(dir, OWNER_DIR)) return true;
   log_errorf("DataDir: cannot make %s private", qUtf8Printable(dir));
   return false;
+}
+
+std::optional<QJsonObject> DataDir::read_json_object(const QString& file_path, QString* damage) {
+  damage->clear();
+  QFile file(file_path);
+  if (!file.exists()) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly)) {
+    *damage = file.errorString();
+    return std::nullopt;
+  }
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError) {
+    *damage = error.errorString();
+    return std::nullopt;
+  }
+  if (!doc.isObject()) {
+    *damage = QStringLiteral("not an object");
+    return std::nullopt;
+  }
+  return doc.object();
 }
 
 bool DataDir::keep_aside(const QString& file_path, const QString& suffix, QString* aside) {

@@ -5,8 +5,10 @@
 // user only, whoever made it; every file the app writes there is the user's only too.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vorn {
 
@@ -25,6 +27,9 @@ class DataDir {
   // could not; the old file is then unchanged.
   static bool write_private(const QString& file_path, const QByteArray& bytes,
                             QString* error = nullptr);
+  // The JSON object a file holds. Nothing when there is no such file, or when it cannot be
+  // read or holds no object: then damage says why (it stays empty for a missing file).
+  static std::optional<QJsonObject> read_json_object(const QString& file_path, QString* damage);
   // Moves a file that could not be read out of the way, to the first free name of
   // file_path + suffix, then + suffix + "2", "3" ...: an earlier one kept aside is never
   // overwritten. False when it could not be moved; aside gets the new name.

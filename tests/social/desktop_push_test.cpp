@@ -51,7 +51,7 @@ class NotificationService : public QObject {
   uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
               const QString& summary, const QString& body, const QStringList& actions,
               const QVariantMap& hints, int) {
-    // As the specification has it: a known id is replaced in place, else a new one is made.
+    // As a notification service does: a known id is replaced in place, else a new one is made.
     const bool known = std::any_of(shown.begin(), shown.end(),
                                    [&](const Shown& s) { return s.id == replaces_id; });
     const uint id = replaces_id != 0 && known ? replaces_id : next_id_++;
