@@ -122,6 +122,7 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   laid.width = width;
   laid.bubble = laid.avatar = laid.nick = laid.whole = laid.footer_rect = laid.mark = laid.retry =
       QRect();
+  laid.nick_shown = laid.footer_shown = QString();
   if (line.look == ChatLine::Look::Notice) {
     const int height = laid.body->lay_out(width);
     laid.text_rect = QRect(0, 0, width, height);
@@ -151,9 +152,11 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   const int gap = channel ? CHANNEL_SPACING : 0;
   int y = MARGIN;
   if (channel && !line.mine) {
-    const int nick_width =
-        int(std::ceil(QFontMetricsF(_style.nick).horizontalAdvance(visible_name(line.sender)))) + 1;
+    const QString name = visible_name(line.sender);
+    const int nick_width = int(std::ceil(QFontMetricsF(_style.nick).horizontalAdvance(name))) + 1;
     laid.nick = QRect(inner_left, y, std::min(inner, nick_width), line_height(_style.nick));
+    // Cut only when the name is wider than the bubble: the tap area is the name's own width.
+    laid.nick_shown = QFontMetrics(_style.nick).elidedText(name, Qt::ElideRight, inner);
     y += laid.nick.height() + gap;
   }
   const int text_height = laid.body->lay_out(inner);
@@ -181,6 +184,8 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
       footer_right = laid.mark.left() - STATUS_SPACING;
     }
     laid.footer_rect = QRect(inner_left, y, std::max(0, footer_right - inner_left), height);
+    laid.footer_shown =
+        QFontMetrics(footer_font).elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width());
     y += height;
   }
   laid.bubble = QRect(left, 0, right - left, y + MARGIN);
@@ -257,11 +262,8 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
   if (!laid.nick.isEmpty()) {
     painter.setPen(_style.accent);
     painter.setFont(_style.nick);
-    // Cut only when the name is wider than the bubble: the tap area is the name's own width.
     const QRect room(laid.nick.left(), laid.nick.top(), laid.text_rect.width(), laid.nick.height());
-    const QString shown = QFontMetrics(_style.nick)
-                              .elidedText(visible_name(line.sender), Qt::ElideRight, room.width());
-    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, laid.nick_shown);
   }
   if (laid.text_rect.intersects(clip))
     laid.body->draw(painter, laid.text_rect.topLeft(), _style.text, _style.accent,
@@ -276,10 +278,8 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
     const bool own_whisper = line.look == ChatLine::Look::Whisper && line.mine;
     painter.setPen(_style.muted);
     painter.setFont(own_whisper ? _style.status : _style.stamp);
-    const QString shown = QFontMetrics(painter.font())
-                              .elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width());
     painter.drawText(laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                     shown);
+                     laid.footer_shown);
   }
   if (!laid.mark.isEmpty())
     StatusMark::paint(painter, laid.mark.topLeft(), line.state == "sending" ? "clock" : "check",

@@ -84,6 +84,8 @@ struct PaintedLine {
   int height = 0;
   // In the row's coordinates; empty when the row has no such part.
   QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
+  // The name and footer as drawn: cut to their room once per layout, not at every paint.
+  QString nick_shown, footer_shown;
 };
 
 class ChatLinePainter {
