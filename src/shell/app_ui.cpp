@@ -58,7 +58,9 @@ class NavButton : public QPushButton {
 };
 
 // Variations are style-sheet selectors on a property: re-polish so the change shows at once.
+// A widget already in that variation keeps its polish, and the size its texts were measured at.
 void restyle(QWidget* widget, const QString& variation) {
+  if (widget->property("variation").toString() == variation) return;
   set_variation(widget, variation);
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
