@@ -53,10 +53,7 @@ ItemCards::Laid& ItemCards::_laid(int index, int width) {
       // A text of one or two characters is an icon, drawn large as the factory's buttons do.
       const bool icon = Widgets::visible_length(b.text) <= Widgets::ICON_TEXT_MAX;
       laid.fonts.push_back(sized(base, icon ? Widgets::ICON_FONT_SIZE : Skins::FONT_SIZE));
-      QStaticText label(b.text);
-      label.setTextFormat(Qt::PlainText);
-      label.prepare(QTransform(), laid.fonts.back());
-      laid.labels.push_back(label);
+      laid.labels.push_back(shaped_plain(b.text, laid.fonts.back()));
     }
   }
   if (laid.width != width) _lay_out(laid, width);

@@ -8,6 +8,13 @@
 
 namespace vorn {
 
+QStaticText shaped_plain(const QString& text, const QFont& font) {
+  QStaticText out(text);
+  out.setTextFormat(Qt::PlainText);
+  out.prepare(QTransform(), font);
+  return out;
+}
+
 namespace {
 
 // Wider than any screen: a line this wide never wraps.

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -19,6 +20,9 @@
 class QPainter;
 
 namespace vorn {
+
+// A one-line plain text shaped for the font, ready for QPainter::drawStaticText.
+QStaticText shaped_plain(const QString& text, const QFont& font);
 
 class TextBlock {
  public:

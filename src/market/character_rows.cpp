@@ -6,6 +6,7 @@
 #include "kit/image_cache.h"
 #include "kit/item_cards.h"
 #include "kit/skins.h"
+#include "kit/text_block.h"
 #include "market/character_items.h"
 #include "market/character_view.h"
 
@@ -25,13 +26,6 @@ constexpr int STAT_ROWS = 2;
 
 int line_height(const QFont& font) {
   return QFontMetrics(font).height();
-}
-
-QStaticText static_text(const QString& text, const QFont& font) {
-  QStaticText out(text);
-  out.setTextFormat(Qt::PlainText);
-  out.prepare(QTransform(), font);
-  return out;
 }
 
 }  // namespace
@@ -91,19 +85,19 @@ void SheetPainter::_prepare(Laid& laid, int index) const {
       break;
     case SheetRow::Bars:
       for (const SheetSummary::Bar& bar : s.bars) {
-        laid.statics.push_back(static_text(bar.caption, _font(MUTED_SIZE)));
-        laid.statics.push_back(static_text(bar.text, _font(TEXT_SIZE)));
+        laid.statics.push_back(shaped_plain(bar.caption, _font(MUTED_SIZE)));
+        laid.statics.push_back(shaped_plain(bar.text, _font(TEXT_SIZE)));
       }
       break;
     case SheetRow::Stats:
       laid.blocks = {TextBlock(s.stats_title, _font(CharacterView::CARD_TITLE_SIZE)),
                      TextBlock(s.points, _font(MUTED_SIZE))};
       for (const QString& caption : s.stat_captions)
-        laid.statics.push_back(static_text(caption, _font(MUTED_SIZE)));
+        laid.statics.push_back(shaped_plain(caption, _font(MUTED_SIZE)));
       for (const QString& value : s.stat_values)
-        laid.statics.push_back(static_text(value, _font(TEXT_SIZE)));
-      laid.statics.push_back(static_text(s.zeny, _font(TEXT_SIZE)));
-      laid.statics.push_back(static_text(s.weight, _font(TEXT_SIZE)));
+        laid.statics.push_back(shaped_plain(value, _font(TEXT_SIZE)));
+      laid.statics.push_back(shaped_plain(s.zeny, _font(TEXT_SIZE)));
+      laid.statics.push_back(shaped_plain(s.weight, _font(TEXT_SIZE)));
       break;
     case SheetRow::ListTitle:
       laid.blocks = {TextBlock(laid.row.text, _font(CharacterView::CARD_TITLE_SIZE))};
@@ -225,12 +219,12 @@ void SheetPainter::_elide_entry(Laid& laid, int width) const {
   int room = width - 2 * PADDING - frame - ITEM_SPACING;
   laid.quantity = QStaticText();
   if (!laid.entry.quantity.isEmpty()) {
-    laid.quantity = static_text(laid.entry.quantity, text);
+    laid.quantity = shaped_plain(laid.entry.quantity, text);
     room -= text_metrics.horizontalAdvance(laid.entry.quantity) + ITEM_SPACING;
   }
   room = std::max(0, room);
-  laid.name = static_text(text_metrics.elidedText(laid.entry.name, Qt::ElideRight, room), text);
-  laid.sub = static_text(small_metrics.elidedText(laid.entry.sub, Qt::ElideRight, room), small);
+  laid.name = shaped_plain(text_metrics.elidedText(laid.entry.name, Qt::ElideRight, room), text);
+  laid.sub = shaped_plain(small_metrics.elidedText(laid.entry.sub, Qt::ElideRight, room), small);
 }
 
 void SheetPainter::_paint_card(QPainter& painter, const Laid& laid, const QSize& size) const {
