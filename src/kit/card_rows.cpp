@@ -36,18 +36,7 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _on_accent(skin.color("on_accent")),
       _bg(skin.color("bg")),
       _base(QApplication::font()),
-      _on_picture(std::move(on_picture)) {
-  _start_again(_texts);
-  _start_again(_advances);
-}
-
-template <typename Cache>
-void CardPainter::_start_again(Cache& cache) {
-  // Sized for all it keeps at once, so a frame that shapes new texts never grows the table
-  // (a growth rehashes every entry, thousands in one frame of a scroll).
-  cache.clear();
-  cache.reserve(TEXTS_KEPT + 1);
-}
+      _on_picture(std::move(on_picture)) {}
 
 const QFont& CardPainter::_font(int px) {
   auto it = _fonts.find(px);
@@ -67,33 +56,32 @@ int CardPainter::_text_height(int px) {
 
 int CardPainter::_advance(const QString& text, int px) {
   const QString key = QString::number(px) + QLatin1Char('|') + text;
-  auto it = _advances.find(key);
-  if (it == _advances.end()) {
-    if (_advances.size() > TEXTS_KEPT) _start_again(_advances);
-    it = _advances.insert(key, QFontMetrics(_font(px)).horizontalAdvance(text));
-  }
-  return it.value();
+  if (const int* known = _advances.object(key)) return *known;
+  const int advance = QFontMetrics(_font(px)).horizontalAdvance(text);
+  _advances.insert(key, new int(advance));
+  return advance;
 }
 
 const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, bool wrap) {
   const QString key = QString::number(px) + QLatin1Char(wrap ? 'w' : 'e') + QString::number(width) +
                       QLatin1Char('|') + text;
-  auto it = _texts.find(key);
-  if (it != _texts.end()) return it.value();
-  if (_texts.size() > TEXTS_KEPT) _start_again(_texts);
+  if (const QStaticText* known = _texts.object(key)) return *known;
   const QFont& font = _font(px);
-  QStaticText shaped;
-  shaped.setTextFormat(Qt::PlainText);
-  shaped.setPerformanceHint(QStaticText::AggressiveCaching);
-  if (wrap) shaped.setTextWidth(std::max(1, width));
-  shaped.setText(text);
-  shaped.prepare(QTransform(), font);
+  auto* shaped = new QStaticText;
+  shaped->setTextFormat(Qt::PlainText);
+  shaped->setPerformanceHint(QStaticText::AggressiveCaching);
+  if (wrap) shaped->setTextWidth(std::max(1, width));
+  shaped->setText(text);
+  shaped->prepare(QTransform(), font);
   // Shaped once; only a text too wide for its place is shaped again, elided.
-  if (!wrap && shaped.size().width() > width) {
-    shaped.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    shaped.prepare(QTransform(), font);
+  if (!wrap && shaped->size().width() > width) {
+    shaped->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    shaped->prepare(QTransform(), font);
   }
-  return _texts.insert(key, shaped).value();
+  // The cache takes it and, when full, lets go of the text used longest ago; the new one
+  // stays until the next insert, after the caller has drawn it.
+  _texts.insert(key, shaped);
+  return *shaped;
 }
 
 QSize CardPainter::_badge_size(int count) {

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QCache>
 #include <QStaticText>
 #include <QString>
 #include <functional>
@@ -80,7 +81,8 @@ class CardPainter {
   static constexpr int BADGE_PADDING = 6;
   static constexpr int BADGE_RADIUS = 18;
   static constexpr int MARK_PX = 30;
-  // Shaped texts kept before the cache starts again (a few screens of rows).
+  // Shaped texts kept (a few screens of rows); past that the one used longest ago goes, one
+  // at a time, so no frame frees thousands of them at once.
   static constexpr int TEXTS_KEPT = 4000;
   static constexpr int HEADS_KEPT = 300;
   // Card pictures kept: about two screens of rows.
@@ -128,8 +130,6 @@ class CardPainter {
   const QPixmap& _corners(qreal dpr);
   QPixmap _head(const QString& name, int side);
   static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
-  template <typename Cache>
-  static void _start_again(Cache& cache);
 
   struct Picture {
     QPixmap pixmap;
@@ -142,8 +142,8 @@ class CardPainter {
   QFont _base;
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
-  QHash<QString, QStaticText> _texts;
-  QHash<QString, int> _advances;
+  QCache<QString, QStaticText> _texts{TEXTS_KEPT};
+  QCache<QString, int> _advances{TEXTS_KEPT};
   QHash<QString, QPixmap> _discs;
   QPixmap _corner_pixmap;
   QHash<QString, QPixmap> _heads;  // path/side -> scaled head; null: asked, not here yet
