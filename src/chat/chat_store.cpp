@@ -281,8 +281,8 @@ qint64 ChatStore::last_incoming(const QString& peer) const {
   return 0;
 }
 
-int ChatStore::_group_of(const Value& friend_record) const {
-  const bool unread = unread_of(qstr(friend_record["name"])) > 0;
+int ChatStore::_group_of(const Value& friend_record, const QString& name) const {
+  const bool unread = unread_of(name) > 0;
   const bool in_game = friend_record["online"].as_bool();
   if (unread) return in_game ? 0 : 1;
   if (in_game) return 2;
@@ -301,7 +301,7 @@ Value::Array ChatStore::order(const Value::Array& friends) const {
   for (size_t i = 0; i < friends.size(); ++i) {
     const Value& f = friends[i];
     const QString name = qstr(f["name"]);
-    const int group = _group_of(f);
+    const int group = _group_of(f, name);
     keys.push_back({group, group <= 1 ? last_incoming(name) : 0, name.toLower(), i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {

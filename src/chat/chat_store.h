@@ -115,7 +115,7 @@ class ChatStore {
   // Takes out of kept the sending record that the server's own row is the stored copy of.
   static ChatRecord _take_sent_copy(ChatList& kept, const ChatMessage& row);
   static void _trim(ChatList& list);
-  int _group_of(const Value& friend_record) const;
+  int _group_of(const Value& friend_record, const QString& name) const;
 
   qint64 _owner = 0;
   QString _path;

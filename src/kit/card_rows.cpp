@@ -211,14 +211,28 @@ void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, 
     }
     if (pixmap.size() != rect.size() * dpr) pixmap = QPixmap(rect.size() * dpr);
     pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(_bg);
     QPainter p(&pixmap);
+    // At a fractional ratio the panel's edges may miss a device pixel of the reused picture.
+    _paint_ground(p, QRect(QPoint(0, 0), rect.size()), card.framed && dpr == 1.0);
     draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
     p.end();
     it = _pictures.insert(key, Picture{pixmap, 0});
   }
   it->used = ++_uses;
   painter.drawPixmap(rect.topLeft(), it->pixmap);
+}
+
+void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
+  if (!panel_covers) {
+    painter.fillRect(rect, _bg);
+    return;
+  }
+  // A panel covers all but its rounded corners, so only their squares show the page.
+  const int r = std::min({RADIUS, rect.width() / 2, rect.height() / 2});
+  for (const QPoint& corner : {rect.topLeft(), QPoint(rect.right() + 1 - r, rect.top()),
+                               QPoint(rect.left(), rect.bottom() + 1 - r),
+                               QPoint(rect.right() + 1 - r, rect.bottom() + 1 - r)})
+    painter.fillRect(QRect(corner, QSize(r, r)), _bg);
 }
 
 void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, int pressed) {

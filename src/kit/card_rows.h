@@ -115,6 +115,9 @@ class CardPainter {
   int _heading_height(const Card& card);
   void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed);
   void _paint_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
+  // What shows under a card's picture where the card leaves it: the page's colour, only in
+  // the corners when a panel covers the rest.
+  void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
   void _paint_frame(QPainter& painter, const QRect& rect);
   void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square);
   void _draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
