@@ -240,6 +240,7 @@ void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, i
   if (card.framed) _paint_frame(painter, rect);
   const QRect inner = rect.adjusted(padding, padding, -padding, -padding);
   int top = inner.top();
+  const QColor& ground = card.framed ? _card : _bg;
   if (!card.note.isEmpty()) {
     painter.setFont(_font(MUTED_PX));
     painter.setPen(_muted);
@@ -256,14 +257,15 @@ void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, i
     const QRect area(inner.left(), top, inner.width(), _line_height(line));
     const int count = int(line.buttons.size());
     _paint_line(painter, line, area,
-                pressed >= first_part && pressed < first_part + count ? pressed - first_part : -1);
+                pressed >= first_part && pressed < first_part + count ? pressed - first_part : -1,
+                ground);
     first_part += count;
     top += area.height() + card.spacing;
   }
 }
 
 void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRect& area,
-                              int pressed) {
+                              int pressed, const QColor& ground) {
   const LineGeometry g = _lay_out(line, area);
   if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar);
   if (!g.mark.isEmpty())
@@ -279,11 +281,36 @@ void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRe
     _draw_text(painter, g.badge, badge_text(line.badge), BADGE_PX, _on_accent, Qt::AlignCenter);
   }
   for (size_t b = 0; b < line.buttons.size(); ++b)
-    _paint_button(painter, line.buttons[b], g.buttons[b], int(b) == pressed);
+    _paint_button(painter, line.buttons[b], g.buttons[b], int(b) == pressed, ground);
 }
 
 void CardPainter::_paint_button(QPainter& painter, const CardButton& button, const QRect& rect,
-                                bool down) {
+                                bool down, const QColor& ground) {
+  // Every row has the same few buttons: each is drawn once on the card's colour and then
+  // copied, unless the drawing is scaled (the desktop window), where a copy would not match.
+  if (painter.deviceTransform().type() > QTransform::TxTranslate) {
+    _draw_button(painter, button, QRect(rect), down);
+    return;
+  }
+  const QString key = QString::number(rect.width()) + QLatin1Char('x') +
+                      QString::number(rect.height()) + QLatin1Char(button.accent ? 'a' : 'f') +
+                      QLatin1Char(down ? 'd' : 'u') + QString::number(ground.rgba()) +
+                      QLatin1Char('|') + button.text;
+  const QPixmap* picture = _buttons.object(key);
+  if (!picture) {
+    auto* drawn = new QPixmap(rect.size());
+    drawn->fill(ground);
+    QPainter p(drawn);
+    _draw_button(p, button, QRect(QPoint(0, 0), rect.size()), down);
+    p.end();
+    _buttons.insert(key, drawn);
+    picture = drawn;
+  }
+  painter.drawPixmap(rect.topLeft(), *picture);
+}
+
+void CardPainter::_draw_button(QPainter& painter, const CardButton& button, const QRect& rect,
+                               bool down) {
   QColor face = button.accent ? (down ? Skins::pressed(_accent) : _accent)
                               : (down ? Skins::with_alpha(_accent, 0.12) : QColor());
   if (face.isValid()) {

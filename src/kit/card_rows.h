@@ -85,6 +85,8 @@ class CardPainter {
   // at a time, so no frame frees thousands of them at once.
   static constexpr int TEXTS_KEPT = 4000;
   static constexpr int HEADS_KEPT = 300;
+  // Pictures of buttons kept: each look of each button a list shows, up or held down.
+  static constexpr int BUTTONS_KEPT = 64;
   // Card pictures kept: about two screens of rows.
   static constexpr int PICTURES_KEPT = 40;
 
@@ -113,8 +115,12 @@ class CardPainter {
   LineGeometry _lay_out(const CardLine& line, const QRect& area);
   int _line_height(const CardLine& line);
   int _heading_height(const Card& card);
-  void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed);
-  void _paint_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
+  // ground: the colour the card's lines lie on.
+  void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed,
+                   const QColor& ground);
+  void _paint_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down,
+                     const QColor& ground);
+  void _draw_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
   // What shows under a card's picture where the card leaves it: the page's colour, only in
   // the corners when a panel covers the rest.
   void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
@@ -147,6 +153,7 @@ class CardPainter {
   QHash<int, int> _heights;
   QCache<QString, QStaticText> _texts{TEXTS_KEPT};
   QCache<QString, int> _advances{TEXTS_KEPT};
+  QCache<QString, QPixmap> _buttons{BUTTONS_KEPT};
   QHash<QString, QPixmap> _discs;
   QPixmap _corner_pixmap;
   QHash<QString, QPixmap> _heads;  // path/side -> scaled head; null: asked, not here yet
