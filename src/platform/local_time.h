@@ -4,7 +4,8 @@
 // before 1970 or after the year 9999 is no time to show, and gives nothing.
 //
 // The device's current offset from UTC applies whatever the date, so a stamp and the day it
-// is compared with always move together. Any thread.
+// is compared with always move together; it is read from the system at most once a second.
+// Any thread.
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -17,5 +18,7 @@ inline constexpr qint64 LOCAL_TIME_MAX = 253402300799;
 
 // The local wall-clock time of a unix time, as a QDateTime in UTC that reads as local time.
 std::optional<QDateTime> local_time(qint64 unix_sec);
+// The device's current offset from UTC, in seconds.
+qint64 utc_offset();
 
 }  // namespace vorn
