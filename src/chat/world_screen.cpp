@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "chat/chat_drafts.h"
@@ -14,6 +13,7 @@
 #include "chat/mention_bar.h"
 #include "chat/world_channels.h"
 #include "kit/bidi_text.h"
+#include "kit/skins.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -28,12 +28,6 @@ namespace {
 
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
-}
-
-void restyle(QWidget* widget, const QString& variation) {
-  set_variation(widget, variation);
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
 }
 
 }  // namespace

@@ -398,6 +398,14 @@ void set_variation(QWidget* widget, const QString& variation) {
   widget->setProperty("variation", variation);
 }
 
+void restyle(QWidget* widget, const QString& variation) {
+  if (widget->property("variation").toString() == variation) return;
+  set_variation(widget, variation);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
+}
+
 void set_role(QWidget* widget, const QString& role) {
   widget->setProperty("role", role);
 }

@@ -100,6 +100,10 @@ class Skins {
 
 // Chooses a style variation of the theme for one widget ("AccentButton", "Muted" ...).
 void set_variation(QWidget* widget, const QString& variation);
+// Moves a shown widget to a variation: variations are style-sheet selectors on a property, so
+// it is polished again and the change shows at once. A widget already in that variation keeps
+// its polish, and the size its texts were measured at.
+void restyle(QWidget* widget, const QString& variation);
 // Colours a label in one of the palette's roles through the theme.
 void set_role(QWidget* widget, const QString& role);
 

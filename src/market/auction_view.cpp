@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "kit/pull_scroll.h"
@@ -39,12 +38,6 @@ QString section_title(const QString& key) {
 
 QString view_title(const QString& key) {
   return key == "all" ? L::t("Скупают") : L::t("Мои заявки");
-}
-
-void restyle(QWidget* widget, const QString& variation) {
-  set_variation(widget, variation);
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
 }
 
 }  // namespace

@@ -57,16 +57,6 @@ class NavButton : public QPushButton {
   QSize sizeHint() const override { return {0, QPushButton::sizeHint().height()}; }
 };
 
-// Variations are style-sheet selectors on a property: re-polish so the change shows at once.
-// A widget already in that variation keeps its polish, and the size its texts were measured at.
-void restyle(QWidget* widget, const QString& variation) {
-  if (widget->property("variation").toString() == variation) return;
-  set_variation(widget, variation);
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
-  widget->update();
-}
-
 }  // namespace
 
 void App::_register_screen(const QString& key, QWidget* widget) {
