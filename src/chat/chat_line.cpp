@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chat/chat_links.h"
+#include "chat/chat_markup.h"
 #include "chat/chat_screen.h"
 #include "kit/bidi_text.h"
 #include "kit/skins.h"
@@ -56,7 +57,8 @@ ChatLineStyle ChatLineStyle::of(const Skins& skin, const QFont& base) {
   s.theirs = skin.color("theirs");
   s.disc = skin.color("card_alt");
   s.background = skin.color("bg");
-  s.key = base.key() + s.accent.name();
+  // The language too: stamps and captions are in it.
+  s.key = base.key() + s.accent.name() + L::current();
   return s;
 }
 
@@ -78,6 +80,7 @@ void ChatLinePainter::_make_body(const ChatLine& line, PaintedLine& laid) const 
   laid.mine = line.mine;
   laid.style_key = _style.key;
   laid.width = -1;
+  laid.footer_clock = 0;  // the footer of an own whisper reads otherwise
   if (line.look == ChatLine::Look::Notice) {
     const QString stamp = ChatLinks::stamp(line.time);
     const QString shown = ChatText::shown_part(line.text, &laid.cut);
@@ -106,11 +109,9 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
   if (!same_text || laid.mine != line.mine || laid.style_key != _style.key ||
       (laid.names != 0 && laid.names != _links.names_revision()))
     _make_body(line, laid);
-  const QString footer = line.look == ChatLine::Look::Notice ? QString() : footer_of(line);
-  if (laid.width != width || laid.footer != footer || laid.state != line.state ||
-      laid.sender != line.sender || laid.divider != line.divider) {
-    laid.footer = footer;
-    laid.state = line.state;
+  const bool footer_moved = _update_footer(line, laid);
+  if (footer_moved || laid.width != width || laid.sender != line.sender ||
+      laid.divider != line.divider) {
     laid.sender = line.sender;
     laid.divider = line.divider;
     _place(line, laid, width);
@@ -118,11 +119,25 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
   return laid;
 }
 
+bool ChatLinePainter::_update_footer(const ChatLine& line, PaintedLine& laid) const {
+  const qint64 clock = ChatMarkup::stamp_clock();
+  if (laid.footer_clock == clock && laid.footer_time == line.time && laid.state == line.state)
+    return false;
+  const bool state_moved = laid.state != line.state;
+  laid.footer_clock = clock;
+  laid.footer_time = line.time;
+  laid.state = line.state;
+  QString footer = line.look == ChatLine::Look::Notice ? QString() : footer_of(line);
+  if (!state_moved && footer == laid.footer) return false;
+  laid.footer = std::move(footer);
+  return true;
+}
+
 void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width) const {
   laid.width = width;
   laid.bubble = laid.avatar = laid.nick = laid.whole = laid.footer_rect = laid.mark = laid.retry =
       QRect();
-  laid.nick_shown = laid.footer_shown = QString();
+  laid.nick_shown = laid.footer_shown = laid.whole_caption = laid.initial = LineText();
   if (line.look == ChatLine::Look::Notice) {
     const int height = laid.body->lay_out(width);
     laid.text_rect = QRect(0, 0, width, height);
@@ -134,6 +149,7 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   int right = width;
   if (channel && !line.mine) {
     laid.avatar = QRect(0, 0, AVATAR, AVATAR);
+    laid.initial = LineText(first_letter(line.sender), _style.initial);
     left = AVATAR_BOX + SPACING;
     right = width - SPACING - CHANNEL_THEIRS_ROOM;
   } else if (channel) {
@@ -156,7 +172,8 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
     const int nick_width = int(std::ceil(QFontMetricsF(_style.nick).horizontalAdvance(name))) + 1;
     laid.nick = QRect(inner_left, y, std::min(inner, nick_width), line_height(_style.nick));
     // Cut only when the name is wider than the bubble: the tap area is the name's own width.
-    laid.nick_shown = QFontMetrics(_style.nick).elidedText(name, Qt::ElideRight, inner);
+    laid.nick_shown =
+        LineText(QFontMetrics(_style.nick).elidedText(name, Qt::ElideRight, inner), _style.nick);
     y += laid.nick.height() + gap;
   }
   const int text_height = laid.body->lay_out(inner);
@@ -169,6 +186,7 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
     const int x = line.mine ? inner_left + inner - caption_width : inner_left;
     y += gap;
     laid.whole = QRect(x, y, std::min(inner, caption_width), line_height(_style.status));
+    laid.whole_caption = LineText(caption, _style.status);
     y += laid.whole.height();
   }
   const bool own_whisper = !channel && line.mine;
@@ -184,8 +202,9 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
       footer_right = laid.mark.left() - STATUS_SPACING;
     }
     laid.footer_rect = QRect(inner_left, y, std::max(0, footer_right - inner_left), height);
-    laid.footer_shown =
-        QFontMetrics(footer_font).elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width());
+    laid.footer_shown = LineText(
+        QFontMetrics(footer_font).elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width()),
+        footer_font);
     y += height;
   }
   laid.bubble = QRect(left, 0, right - left, y + MARGIN);
@@ -225,7 +244,7 @@ void ChatLinePainter::_paint_ring(QPainter& painter, const QRect& bubble,
                           RADIUS - inset);
 }
 
-void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const QString& name,
+void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const LineText& initial,
                                     const QPixmap* head) const {
   painter.setPen(Qt::NoPen);
   painter.setBrush(_style.disc);
@@ -238,8 +257,7 @@ void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const 
     return;
   }
   painter.setPen(_style.muted);
-  painter.setFont(_style.initial);
-  painter.drawText(rect, Qt::AlignCenter, first_letter(name));
+  initial.draw(painter, rect, Qt::AlignCenter);
 }
 
 void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
@@ -258,28 +276,22 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
   painter.setBrush(line.mine ? _style.mine : _style.theirs);
   painter.drawRoundedRect(QRectF(laid.bubble), RADIUS, RADIUS);
   _paint_ring(painter, laid.bubble, line.mark);
-  if (!laid.avatar.isEmpty()) _paint_avatar(painter, laid.avatar, line.sender, head);
+  if (!laid.avatar.isEmpty()) _paint_avatar(painter, laid.avatar, laid.initial, head);
   if (!laid.nick.isEmpty()) {
     painter.setPen(_style.accent);
-    painter.setFont(_style.nick);
     const QRect room(laid.nick.left(), laid.nick.top(), laid.text_rect.width(), laid.nick.height());
-    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, laid.nick_shown);
+    laid.nick_shown.draw(painter, room, Qt::AlignLeft | Qt::AlignVCenter);
   }
   if (laid.text_rect.intersects(clip))
     laid.body->draw(painter, laid.text_rect.topLeft(), _style.text, _style.accent,
                     clip.translated(-laid.text_rect.topLeft()));
   if (!laid.whole.isEmpty()) {
     painter.setPen(_style.accent);
-    painter.setFont(_style.status);
-    painter.drawText(laid.whole, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     L::t("Показать полностью"));
+    laid.whole_caption.draw(painter, laid.whole, Qt::AlignLeft | Qt::AlignVCenter);
   }
   if (!laid.footer_rect.isEmpty()) {
-    const bool own_whisper = line.look == ChatLine::Look::Whisper && line.mine;
     painter.setPen(_style.muted);
-    painter.setFont(own_whisper ? _style.status : _style.stamp);
-    painter.drawText(laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                     laid.footer_shown);
+    laid.footer_shown.draw(painter, laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter);
   }
   if (!laid.mark.isEmpty())
     StatusMark::paint(painter, laid.mark.topLeft(), line.state == "sending" ? "clock" : "check",

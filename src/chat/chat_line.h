@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "chat/chat_text.h"
+#include "kit/line_text.h"
 
 class QPainter;
 
@@ -75,17 +76,21 @@ struct PaintedLine {
   quint64 names = 0;  // known names' revision, for text with name tags
   std::unique_ptr<ChatText> body;
   bool cut = false;
+  // What the footer was made from: the line's time and state, and the stamps' clock then.
+  qint64 footer_time = 0;
+  qint64 footer_clock = 0;
+  QString state;
+  QString footer;
   // What the rest was laid out from.
   int width = -1;
   QString sender;
-  QString footer;
-  QString state;
   bool divider = false;
   int height = 0;
   // In the row's coordinates; empty when the row has no such part.
   QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
-  // The name and footer as drawn: cut to their room once per layout, not at every paint.
-  QString nick_shown, footer_shown;
+  // The one-line texts as drawn, cut to their room and shaped once per layout, not at every
+  // paint: the name, the footer, the caption under a cut message and the avatar's letter.
+  LineText nick_shown, footer_shown, whole_caption, initial;
 };
 
 class ChatLinePainter {
@@ -127,10 +132,13 @@ class ChatLinePainter {
 
  private:
   void _make_body(const ChatLine& line, PaintedLine& laid) const;
+  // The footer made again when the line's time or state or the stamps' clock moved; true
+  // when the row must be placed again.
+  bool _update_footer(const ChatLine& line, PaintedLine& laid) const;
   void _place(const ChatLine& line, PaintedLine& laid, int width) const;
   void _paint_divider(QPainter& painter, int width) const;
   void _paint_ring(QPainter& painter, const QRect& bubble, ChatLine::Mark mark) const;
-  void _paint_avatar(QPainter& painter, const QRect& rect, const QString& name,
+  void _paint_avatar(QPainter& painter, const QRect& rect, const LineText& initial,
                      const QPixmap* head) const;
 
   ChatLinks& _links;

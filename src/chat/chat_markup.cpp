@@ -304,4 +304,14 @@ QString ChatMarkup::stamp(qint64 at, qint64 now) {
   return out + ", " + hm;
 }
 
+qint64 ChatMarkup::stamp_clock(qint64 now) {
+  constexpr qint64 DAY = 24 * 3600;
+  if (now <= 0) now = QDateTime::currentSecsSinceEpoch();
+  const qint64 offset = utc_offset();
+  const qint64 local = now + offset;
+  const qint64 day = local / DAY - (local % DAY < 0 ? 1 : 0);
+  // The day and the offset (less than a day either way) in one number.
+  return day * 2 * DAY + offset + DAY;
+}
+
 }  // namespace vorn

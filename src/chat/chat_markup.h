@@ -83,6 +83,9 @@ class ChatMarkup {
 
   // The stamp under a message; now 0 or less is the current time.
   static QString stamp(qint64 at, qint64 now = 0);
+  // Stamps made at two moments read the same while this stays the same: it moves on at local
+  // midnight and when the device's offset from UTC changes. now 0 or less is the current time.
+  static qint64 stamp_clock(qint64 now = 0);
   static constexpr std::array<const char*, 12> MONTHS = {"янв", "фев", "мар", "апр", "мая", "июн",
                                                          "июл", "авг", "сен", "окт", "ноя", "дек"};
 };

@@ -208,6 +208,22 @@ TEST_F(ChatMarkupTest, Stamps) {
   EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 15, 9, 5), std::numeric_limits<qint64>::max()), "09:05");
 }
 
+TEST_F(ChatMarkupTest, TheStampClockMovesExactlyWhenAStampMayReadOtherwise) {
+  const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
+  auto at = [offset](int d, int h, int mi, int s = 0) {
+    return QDateTime(QDate(2026, 6, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch() - offset;
+  };
+  const qint64 stamp_time = at(14, 23, 59);
+  const qint64 morning = ChatMarkup::stamp_clock(at(15, 0, 0));
+  for (const qint64 now : {at(15, 0, 0), at(15, 12, 30), at(15, 23, 59, 59)}) {
+    EXPECT_EQ(ChatMarkup::stamp_clock(now), morning) << now;
+    EXPECT_EQ(ChatMarkup::stamp(stamp_time, now), "вчера, 23:59");
+  }
+  for (const qint64 now : {at(14, 23, 59, 59), at(16, 0, 0)})
+    EXPECT_NE(ChatMarkup::stamp_clock(now), morning) << now;
+  EXPECT_NE(ChatMarkup::stamp(stamp_time, at(16, 0, 0)), "вчера, 23:59");
+}
+
 TEST_F(ChatMarkupTest, WeightsOutsideAnySensibleRangeAreLeftOut) {
   for (const Value& weight : {Value(std::numeric_limits<qint64>::min() + 1), Value(-15),
                               Value(ChatMarkup::WEIGHT_TENTHS_MAX + 1)}) {

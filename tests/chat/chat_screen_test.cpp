@@ -17,6 +17,7 @@
 #include "chat/bottom_sheet.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_store.h"
+#include "chat/row_pixels.h"
 #include "dev_whispers.h"
 #include "kit/status_mark.h"
 #include "shell/app_fixture.h"
@@ -26,16 +27,18 @@
 namespace vorn::test {
 namespace {
 
-// What a row shows: its text, the status line and the mark ("" when none).
+// What a row shows: its text, the status line and the mark ("" when none), and whether it is
+// drawn as a fresh layout of its record draws it.
 struct Shown {
   QString text;
   QString status;
   QString mark;
   bool retry = false;
+  bool drawn_afresh = false;
 };
 
 // The row of a store index as the list lays it out.
-Shown shown(ChatLines* lines, int index) {
+Shown shown(App& app, ChatLines* lines, int index) {
   Shown out;
   const PaintedLine* laid = lines->laid(index);
   if (!laid) return out;
@@ -43,6 +46,7 @@ Shown shown(ChatLines* lines, int index) {
   out.status = laid->footer;
   if (!laid->mark.isEmpty()) out.mark = lines->line(index).state == "sending" ? "clock" : "check";
   out.retry = !laid->retry.isEmpty();
+  out.drawn_afresh = drawn_as_laid_afresh(app, lines, index);
   return out;
 }
 
@@ -64,7 +68,7 @@ class ChatScreenTest : public AppTest {
   QScrollBar* bar() { return lines()->verticalScrollBar(); }
   ChatList rows() { return chat().shown_records(); }
   int last_index() { return int(app->chats->messages(chat().shown_peer()).size()) - 1; }
-  Shown last_row() { return shown(lines(), last_index()); }
+  Shown last_row() { return shown(*app, lines(), last_index()); }
   // Presses the part of a row where the list paints it.
   void press(int index, LinePart part) {
     const QRect rect = lines()->part_rect(index, part);
@@ -135,10 +139,12 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
   EXPECT_EQ(chat().findChild<QLabel*>("chat_empty"), nullptr);
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_TRUE(last_row().status.startsWith("доставляется · "));
+  EXPECT_TRUE(last_row().drawn_afresh);
   EXPECT_TRUE(chat().edit->text().isEmpty());
   ASSERT_TRUE(wait_answer(1));
   EXPECT_EQ(last_row().mark, "check");
   EXPECT_EQ(last_row().status, ChatLinks::stamp(app->chats->messages("Tarn").back()->at));
+  EXPECT_TRUE(last_row().drawn_afresh) << "delivered: the status and its mark are drawn anew";
 
   open("Rhea");  // offline: the server keeps it for her
   send("загляни");
@@ -154,12 +160,14 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
   EXPECT_TRUE(last_row().retry);
   EXPECT_EQ(last_row().mark, "");
   EXPECT_TRUE(last_row().status.startsWith("не доставлено · "));
+  EXPECT_TRUE(last_row().drawn_afresh);
 
   whispers().set_refusing(server.character_id("Sova"), false);
   const size_t shown_rows = rows().size();
   press(last_index(), LinePart::Retry);
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_FALSE(last_row().retry);
+  EXPECT_TRUE(last_row().drawn_afresh);
   ASSERT_TRUE(wait_answer(4));
   EXPECT_EQ(last_row().mark, "check");
   EXPECT_EQ(rows().size(), shown_rows) << "a retry changes the message, it adds none";
@@ -364,7 +372,7 @@ TEST_F(ChatScreenTest, OlderPagesComeInWithoutMovingTheVisibleRows) {
     scroll_to(trigger);
     ASSERT_EQ(rows().size(), size_t(40 * (page + 1)));
     EXPECT_EQ(offset_of(anchor), expected);
-    EXPECT_EQ(shown(lines(), anchor).text, QString("line %1").arg(anchor));
+    EXPECT_EQ(shown(*app, lines(), anchor).text, QString("line %1").arg(anchor));
   }
   EXPECT_EQ(chat().first_shown(), 0);
   EXPECT_EQ(rows().front()->text, "line 0");
@@ -420,7 +428,7 @@ TEST_F(ChatScreenTest, AFullHistoryWhileShownRedrawsAndKeepsUnansweredMessagesLa
   for (const ChatRecord& row : rows()) texts.push_back(row->text);
   EXPECT_EQ(texts, (std::vector<QString>{"old news", "my answer", "failed one", "on its way"}));
   EXPECT_TRUE(last_row().mark == "clock");
-  EXPECT_TRUE(shown(lines(), 2).retry);
+  EXPECT_TRUE(shown(*app, lines(), 2).retry);
 }
 
 TEST_F(ChatScreenTest, AHugeMessageShowsCutAndReadsWholeInTheSheet) {
@@ -517,7 +525,7 @@ TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {
   EXPECT_EQ(app->chats->unread_of("Borin"), 0) << "read at once in the open conversation";
   ASSERT_TRUE(wait([&] {
     const ChatList& mine = other->chats->messages("Aria");
-    return shown(other->_chat->lines(), int(mine.size()) - 1).mark == "check";
+    return shown(*other, other->_chat->lines(), int(mine.size()) - 1).mark == "check";
   }));
   other.reset();
 }

@@ -1,8 +1,9 @@
 // The world screen against the development server: counts per tab, own lines, mentions,
-// missed messages after a restart, rare drops, the line limit, older pages and the mention
-// bar.
+// missed messages after a restart, rare drops, the line limit, older pages, the mention bar
+// and rows drawn anew when their line or look changes.
 #include "channel_fixture.h"
 #include "chat/mention_bar.h"
+#include "chat/row_pixels.h"
 #include "platform/config_file.h"
 #include "support/seen_text.h"
 
@@ -312,6 +313,48 @@ TEST_F(WorldScreenTest, SendingGoesToTheCurrentChannelAndOfflineKeepsTheText) {
   click_widget(find_button(&world(), "world_send"));
   EXPECT_EQ(world().edit->text(), "пока нет связи");
   EXPECT_EQ(toast_text(), "Нет связи — сообщение осталось в поле");
+}
+
+TEST_F(WorldScreenTest, ARowIsNeverDrawnFromWhatWasKeptForAnOlderLineOrLook) {
+  enter_as();
+  world().open();
+  const size_t before = lines("world");
+  dev().say("world", "Сварливый_Кузнец_Из_Пронтеры", "кто в шахту? нужен хил и танк");
+  ASSERT_TRUE(wait([&] { return lines("world") == before + 1; }));
+  frames();
+  const int last = int(lines("world")) - 1;
+  ASSERT_TRUE(drawn_as_laid_afresh(*app, world().rows, last));
+  WorldLine& line = channels().channel("world").lines.back();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"its text edited",
+       [&] {
+         line.text = "уже нашли, спасибо";
+         world().rows->refresh(last);
+       }},
+      {"its time a day earlier, so the stamp has words",
+       [&] {
+         line.time -= 24 * 3600;
+         world().rows->refresh(last);
+       }},
+      {"a narrower list", [&] { app->resize(app->width() - 240, app->height()); }},
+      {"another skin", [&] { app->_set_skin("white"); }},
+      {"another language",
+       [&] {
+         L::set_language("en");
+         app->_build_ui();
+       }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    frames();
+    ASSERT_EQ(app->screen, "world");
+    EXPECT_TRUE(drawn_as_laid_afresh(*app, world().rows, last)) << change.what;
+  }
+  EXPECT_TRUE(world().rows->laid(last)->footer.startsWith("yesterday")) << "the stamp follows";
 }
 
 }  // namespace
