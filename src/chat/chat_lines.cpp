@@ -395,7 +395,7 @@ const QPixmap* ChatLines::_head(const QString& name) {
     const int fill = int(Avatar::FILL * ChatLinePainter::AVATAR);
     _heads.insert(name, QPixmap::fromImage(picture).scaled(fill, fill, Qt::KeepAspectRatio,
                                                            Qt::FastTransformation));
-    viewport()->update();
+    _update_heads(name);
   });
   const auto now = _heads.constFind(name);
   return now == _heads.constEnd() ? nullptr : &now.value();
@@ -421,21 +421,38 @@ void ChatLines::paintEvent(QPaintEvent* event) {
   }
 }
 
-bool ChatLines::update_pictures() {
-  if (_heights.empty() || !isVisible()) return false;
+void ChatLines::_each_on_screen(const std::function<void(int index, int y)>& call) const {
+  if (_heights.empty()) return;
   const int shift = _pad() - verticalScrollBar()->value();
   const int height = viewport()->height();
-  bool any = false;
   for (int i = _row_at(-shift); i < _first + shown(); ++i) {
     const int y = _top_of(i) + shift;
     if (y > height) break;
+    call(i, y);
+  }
+}
+
+void ChatLines::_update_heads(const QString& name) {
+  // Only the avatars of that name: the rest of what is drawn stays as it is.
+  _each_on_screen([&](int i, int y) {
+    const ChatLine row = _source.line(i);
+    const PaintedLine* laid = row.painted->get();
+    if (laid && !laid->avatar.isEmpty() && row.sender == name)
+      viewport()->update(laid->avatar.translated(0, y));
+  });
+}
+
+bool ChatLines::update_pictures() {
+  if (!isVisible()) return false;
+  bool any = false;
+  _each_on_screen([&](int i, int y) {
     const PaintedLine* laid = _source.line(i).painted->get();
-    if (!laid || !laid->body || !laid->body->rich()) continue;
+    if (!laid || !laid->body || !laid->body->rich()) return;
     for (const QRect& rect : laid->body->picture_rects()) {
       viewport()->update(rect.translated(laid->text_rect.topLeft() + QPoint(0, y)));
       any = true;
     }
-  }
+  });
   return any;
 }
 
@@ -482,11 +499,7 @@ QRect ChatLines::part_rect(int index, LinePart part, const QString& target) {
 std::vector<ChatLines::Pressable> ChatLines::pressables() {
   _measure();
   std::vector<Pressable> out;
-  if (_heights.empty()) return out;
-  const int shift = _pad() - verticalScrollBar()->value();
-  for (int i = _row_at(-shift); i < _first + shown(); ++i) {
-    const int y = _top_of(i) + shift;
-    if (y > viewport()->height()) break;
+  _each_on_screen([&](int i, int y) {
     const ChatLine row = _line(i);
     const PaintedLine& laid = _painter.lay_out(row, _width);
     const QPoint at(0, y);
@@ -501,7 +514,7 @@ std::vector<ChatLines::Pressable> ChatLines::pressables() {
           {i, LinePart::Whole, {}, L::t("Показать полностью"), laid.whole.translated(at)});
     if (!laid.retry.isEmpty())
       out.push_back({i, LinePart::Retry, {}, L::t("Отправить ещё раз"), laid.retry.translated(at)});
-  }
+  });
   return out;
 }
 

@@ -169,6 +169,10 @@ class ChatLines : public QAbstractScrollArea {
   Hit _hit(const QPoint& point);
   void _activate(const Hit& hit);
   const QPixmap* _head(const QString& name);
+  // Repaints the avatars of name's rows on screen (its picture came).
+  void _update_heads(const QString& name);
+  // Calls with each row on screen, by model index, and its top in the viewport.
+  void _each_on_screen(const std::function<void(int index, int y)>& call) const;
   bool _press(QMouseEvent* event);
   bool _release(QMouseEvent* event);
   void _hover(QMouseEvent* event);
