@@ -246,9 +246,7 @@ void ChatLinePainter::_paint_ring(QPainter& painter, const QRect& bubble,
 
 void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const LineText& initial,
                                     const QPixmap* head) const {
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(_style.disc);
-  painter.drawEllipse(rect);
+  _tiles.disc(painter, rect, _style.disc, _style.background);
   if (head && !head->isNull()) {
     const QPoint at(
         rect.left() + (rect.width() - head->width()) / 2,
@@ -260,23 +258,11 @@ void ChatLinePainter::_paint_avatar(QPainter& painter, const QRect& rect, const 
   initial.draw(painter, rect, Qt::AlignCenter);
 }
 
-void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
-                            const QPoint& origin, const QPixmap* head, const QRect& clip) const {
-  painter.save();
-  painter.translate(origin);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (line.look == ChatLine::Look::Notice) {
-    laid.body->draw(painter, laid.text_rect.topLeft(), _style.muted, _style.accent,
-                    clip.translated(-laid.text_rect.topLeft()));
-    painter.restore();
-    return;
-  }
-  if (line.divider) _paint_divider(painter, laid.width);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(line.mine ? _style.mine : _style.theirs);
-  painter.drawRoundedRect(QRectF(laid.bubble), RADIUS, RADIUS);
+void ChatLinePainter::_paint_bubble(QPainter& painter, const ChatLine& line,
+                                    const PaintedLine& laid, const QRect& clip) const {
+  _tiles.rounded_rect(painter, laid.bubble, RADIUS, line.mine ? _style.mine : _style.theirs,
+                      _style.background);
   _paint_ring(painter, laid.bubble, line.mark);
-  if (!laid.avatar.isEmpty()) _paint_avatar(painter, laid.avatar, laid.initial, head);
   if (!laid.nick.isEmpty()) {
     painter.setPen(_style.accent);
     const QRect room(laid.nick.left(), laid.nick.top(), laid.text_rect.width(), laid.nick.height());
@@ -296,7 +282,25 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
   if (!laid.mark.isEmpty())
     StatusMark::paint(painter, laid.mark.topLeft(), line.state == "sending" ? "clock" : "check",
                       _style.muted);
-  if (!laid.retry.isEmpty()) {
+}
+
+void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
+                            const QPoint& origin, const QPixmap* head, const QRect& clip) const {
+  painter.save();
+  painter.translate(origin);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (line.look == ChatLine::Look::Notice) {
+    laid.body->draw(painter, laid.text_rect.topLeft(), _style.muted, _style.accent,
+                    clip.translated(-laid.text_rect.topLeft()));
+    painter.restore();
+    return;
+  }
+  // Only the parts the clip reaches: the rest of the row is drawn already.
+  if (line.divider && clip.intersects(QRect(0, 0, laid.width, DIVIDER_HEIGHT)))
+    _paint_divider(painter, laid.width);
+  if (laid.bubble.intersects(clip)) _paint_bubble(painter, line, laid, clip);
+  if (laid.avatar.intersects(clip)) _paint_avatar(painter, laid.avatar, laid.initial, head);
+  if (laid.retry.intersects(clip)) {
     painter.setPen(_style.text);
     painter.setFont(_style.icon);
     painter.drawText(laid.retry, Qt::AlignCenter, QString::fromUtf8(RETRY));

@@ -23,6 +23,7 @@
 
 #include "chat/chat_text.h"
 #include "kit/line_text.h"
+#include "kit/shape_tiles.h"
 
 class QPainter;
 
@@ -119,7 +120,7 @@ class ChatLinePainter {
   // The line laid out at a width, made or brought up to date in its record.
   PaintedLine& lay_out(const ChatLine& line, int width) const;
   // Paints the row with its top left at origin; head: the sender's avatar picture (may be
-  // null); clip in the row's coordinates.
+  // null); clip in the row's coordinates: the parts it does not reach are left as drawn.
   void paint(QPainter& painter, const ChatLine& line, const PaintedLine& laid, const QPoint& origin,
              const QPixmap* head, const QRect& clip) const;
   // The part under a point of the row, and for a link its target.
@@ -137,12 +138,17 @@ class ChatLinePainter {
   bool _update_footer(const ChatLine& line, PaintedLine& laid) const;
   void _place(const ChatLine& line, PaintedLine& laid, int width) const;
   void _paint_divider(QPainter& painter, int width) const;
+  // The bubble and what is in it: the name, the text, the caption, the footer and its mark.
+  void _paint_bubble(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
+                     const QRect& clip) const;
   void _paint_ring(QPainter& painter, const QRect& bubble, ChatLine::Mark mark) const;
   void _paint_avatar(QPainter& painter, const QRect& rect, const LineText& initial,
                      const QPixmap* head) const;
 
   ChatLinks& _links;
   const ChatLineStyle& _style;
+  // The bubbles and avatar discs, drawn from pictures made once.
+  mutable ShapeTiles _tiles;
 };
 
 }  // namespace vorn

@@ -403,9 +403,12 @@ const QPixmap* ChatLines::_head(const QString& name) {
 
 void ChatLines::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  const QRect clip = event->rect();
-  painter.fillRect(clip, _style.background);
+  // The parts asked for, not the box around them: a few avatars whose picture came repaint
+  // only themselves.
+  const QRegion& region = event->region();
+  for (const QRect& part : region) painter.fillRect(part, _style.background);
   if (_heights.empty()) return;
+  const QRect clip = event->rect();
   const int shift = _pad() - verticalScrollBar()->value();
   const int last = _first + shown();
   for (int i = _row_at(clip.top() - shift); i < last; ++i) {
@@ -414,9 +417,10 @@ void ChatLines::paintEvent(QPaintEvent* event) {
     const ChatLine row = _line(i);
     const PaintedLine& laid = _painter.lay_out(row, _width);
     const QRect rect(0, y, _width, laid.height);
-    if (!rect.intersects(clip)) continue;
+    const QRect asked = region.intersected(rect).boundingRect();
+    if (asked.isEmpty()) continue;
     const QPixmap* head = laid.avatar.isEmpty() ? nullptr : _head(row.sender);
-    _painter.paint(painter, row, laid, rect.topLeft(), head, clip.translated(-rect.topLeft()));
+    _painter.paint(painter, row, laid, rect.topLeft(), head, asked.translated(-rect.topLeft()));
     ++_rows_painted;
   }
 }
