@@ -103,7 +103,6 @@ void App::_build_ui() {
   _register_screen("chat", _chat);
   _settings = new SettingsScreen(*this);
   _register_screen("settings", _settings);
-  _register_screen("notify", new NotifyScreen(*this));
   _party = new ChannelScreen(*this, "party");
   _register_screen("party", _party);
   _guild = new ChannelScreen(*this, "guild");
@@ -274,8 +273,15 @@ QWidget* App::_build_nav() {
   return bar;
 }
 
+QWidget* App::_build_when_shown(const QString& key) {
+  if (key == "notify") return new NotifyScreen(*this);
+  return nullptr;
+}
+
 void App::_show(const QString& key) {
   screen = key;
+  if (!_screens.value(key))
+    if (QWidget* built = _build_when_shown(key)) _register_screen(key, built);
   // Drawn before it shows: a page laid out while hidden may hold rows of an older list.
   if (key == "home" && page == "online") _online_view->render_if_dirty();
   for (auto it = _screens.cbegin(); it != _screens.cend(); ++it)

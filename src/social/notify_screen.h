@@ -3,7 +3,8 @@
 // The notification settings screen, reached from the settings screen: per event on/off, sound
 // and vibration; the quiet hours; and per friend whether their comings and goings are
 // announced. Every change goes straight into Notify, which saves it (and so updates the push
-// registration). Built with every widget tree; the values live in Notify.
+// registration). Built when first shown after each build of the widget trees; the values live
+// in Notify.
 //
 // Runs on the interface thread.
 

@@ -34,6 +34,9 @@ class NotifyScreenTest : public AppTest {
   void open_notify_screen() {
     click_widget(named<QPushButton>("home_settings"));
     ASSERT_TRUE(wait_screen("settings"));
+    press_configure();
+  }
+  void press_configure() {
     click_widget(named<QPushButton>("settings_notify"));
     ASSERT_TRUE(wait_screen("notify"));
   }
@@ -201,6 +204,26 @@ TEST_F(NotifyScreenTest, FriendSwitchesFollowTheFriendListInNaturalOrder) {
   server.send("Aria", "FriendList", friend_list({}));
   ASSERT_TRUE(wait([&] { return named<QLabel>("notify_no_friends") != nullptr; }));
   EXPECT_EQ(named<QLabel>("notify_no_friends")->text(), "Друзей пока нет.");
+}
+
+TEST_F(NotifyScreenTest, TheScreenBuiltWhenFirstShownShowsWhatChangedBefore) {
+  start_server();
+  start_app();
+  enter();
+  app->notify->set_value("party", "on", Value(true));
+  server.send("Aria", "FriendList", friend_list({"Dana", "Bob2"}));
+  ASSERT_TRUE(wait([&] { return app->friends.size() == 2; }));
+  EXPECT_TRUE(app->findChildren<NotifyScreen*>().isEmpty()) << "not built before it is shown";
+
+  open_notify_screen();
+  EXPECT_TRUE(toggle("notify_on_party")->isChecked());
+  ASSERT_TRUE(wait([&] { return toggle("notify_friend_Dana") != nullptr; }));
+  loop->advance(0.1);
+  EXPECT_EQ(friend_switches(), (QStringList{"Bob2", "Dana"}));
+  click_widget(named<QPushButton>("notify_back"));
+  ASSERT_TRUE(wait_screen("settings"));
+  press_configure();
+  EXPECT_EQ(app->findChildren<NotifyScreen*>().size(), 1) << "shown again, built once";
 }
 
 TEST_F(NotifyScreenTest, NaturalOrderComparesDigitRunsByValueAndIgnoresCase) {
