@@ -288,9 +288,10 @@ class App : public QWidget {
   QWidget* _build_character_page();
   QWidget* _build_nav();
   void _register_screen(const QString& key, QWidget* screen);
-  // The screens that nothing reads while they are hidden are built the first time they are
-  // shown, so a start-up or a rebuild neither builds nor lays out their trees; nullptr for the
-  // others, which every build makes.
+  // The screens that nothing reads while they are hidden (the character list, the settings and
+  // the notification settings) are built the first time they are shown, drawn from the state,
+  // so a start-up or a rebuild neither builds nor lays out their trees; nullptr for the others,
+  // which every build makes.
   QWidget* _build_when_shown(const QString& key);
   void _render_login();
   void _render_header();

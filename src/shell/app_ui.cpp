@@ -78,6 +78,7 @@ void App::_build_ui() {
   _root = nullptr;
   _screens.clear();
   _ui.clear();
+  _settings = nullptr;  // built again when next shown
 
   skin->make_theme().apply(this);
   w = std::make_unique<Widgets>(*skin);
@@ -97,12 +98,9 @@ void App::_build_ui() {
   _fit_frame = QRect();  // the next frame fits the safe area again
 
   _register_screen("login", _build_login());
-  _register_screen("chars", _build_chars());
   _register_screen("home", _build_home());
   _chat = new ChatScreen(*this);
   _register_screen("chat", _chat);
-  _settings = new SettingsScreen(*this);
-  _register_screen("settings", _settings);
   _party = new ChannelScreen(*this, "party");
   _register_screen("party", _party);
   _guild = new ChannelScreen(*this, "guild");
@@ -274,6 +272,12 @@ QWidget* App::_build_nav() {
 }
 
 QWidget* App::_build_when_shown(const QString& key) {
+  if (key == "chars") {
+    QWidget* chars = _build_chars();
+    _render_chars();
+    return chars;
+  }
+  if (key == "settings") return _settings = new SettingsScreen(*this);
   if (key == "notify") return new NotifyScreen(*this);
   return nullptr;
 }

@@ -2,9 +2,9 @@
 
 // The settings screen: the link to the notification settings, the skin, emoji animation, the
 // image cache, the language and the account actions, with the version and server at the foot.
-// Built anew with every widget tree, so it always shows the current skin and language; the
-// skin and language choices rebuild that tree at the end of the frame, after the click that
-// asked for it has finished with its button.
+// Built anew, when first shown, after every build of the widget trees, so it always shows the
+// current skin and language; the skin and language choices rebuild that tree at the end of the
+// frame, after the click that asked for it has finished with its button.
 //
 // Runs on the interface thread.
 

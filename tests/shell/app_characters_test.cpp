@@ -25,7 +25,8 @@ TEST_F(CharactersTest, EnteringAsksForHistoryAndDrawsTheHeader) {
   auto* header = ui<Header>("home_header");
   EXPECT_EQ(test::seen(header->title->text()), "Aria");
   EXPECT_EQ(header->subtitle->text(), app->job_name(12) + " · Lv 55 · в приложении");
-  EXPECT_TRUE(app->_settings->change_button->isVisibleTo(app->_settings));
+  app->_show("settings");
+  EXPECT_TRUE(app->_settings->change_button->isVisible());
 
   // "Сменить персонажа" leaves the character: the list comes back, nothing is entered.
   app->_change_character();

@@ -126,6 +126,7 @@ TEST_F(SettingsScreenTest, TheEmojiSwitchIsStoredAndShownAfterARestart) {
   EXPECT_FALSE(app->_chat->links->emoji()->playing()) << "the animations stop at once";
   EXPECT_FALSE(ConfigFile::read().get_bool("ui", "emoji_anim", true));
   restart_app();
+  app->_show("settings");
   EXPECT_FALSE(named<SettingsSwitch>("settings_emoji_anim")->isChecked());
 }
 
