@@ -418,12 +418,15 @@ void RowList::_bind(int index) {
 
 void RowList::_note_height(int index, int measured) {
   const int kind = _kinds[size_t(index)];
-  if (_heights[size_t(index)] != measured || _guess.value(kind, -1) != measured) {
-    _heights[size_t(index)] = measured;
-    _guess.insert(kind, measured);
-    _tops_valid = false;
-    _first_changed = std::min(_first_changed, index);
-  }
+  // The tops move only when a row counts another height than before: its own, or the guess
+  // that the rows of its kind not measured yet count.
+  const bool moves =
+      _height_of(index) != measured || _guess.value(kind, FIRST_GUESS_PX) != measured;
+  _heights[size_t(index)] = measured;
+  _guess.insert(kind, measured);
+  if (!moves) return;
+  _tops_valid = false;
+  _first_changed = std::min(_first_changed, index);
 }
 
 void RowList::_release(int index) {
