@@ -327,6 +327,13 @@ void RowList::_set_scroll_value(int value) {
 void RowList::_place() {
   // Outside a scroll area there is no view to fill.
   if (_placing || !_area) return;
+  // A hidden list (a page or screen not shown) measures and binds no rows: it may not have
+  // its width yet, and it places them when it shows. Its extent still follows the count, so
+  // a scroll made meanwhile lands where it should.
+  if (!isVisible()) {
+    _set_extent(total_height());
+    return;
+  }
   _placing = true;
   bool moved = false;
   if (width() != _measured_width) {

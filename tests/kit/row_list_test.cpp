@@ -157,6 +157,25 @@ TEST_F(RowListTest, AResetWhileScrolledKeepsThePositionAndShowsTheNewItems) {
   EXPECT_EQ(row(49)->geometry().bottom() + 1, list_->total_height());
 }
 
+TEST_F(RowListTest, AHiddenListFillsNoRowAndShowsItsItemsWhereItWasScrolledOnceShown) {
+  pull_->hide();
+  const int fills = fills_;
+  for (int i = 0; i < ITEMS; ++i) texts_[size_t(i)] = text_for(i, "Гость");
+  list_->reset();
+  list_->scroll_to(1200);
+  EXPECT_EQ(fills_, fills) << "a hidden list fills and measures nothing";
+  EXPECT_TRUE(list_->shown().empty());
+
+  pull_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(top_item(), 1200);
+  ASSERT_FALSE(list_->shown().empty());
+  for (int i : list_->shown()) {
+    EXPECT_EQ(row(i)->text->text(), texts_[size_t(i)]) << i;
+    EXPECT_TRUE(row(i)->isVisible()) << i;
+  }
+}
+
 TEST_F(RowListTest, AButtonOnAReusedRowActsOnTheItemItShows) {
   QWidget* first_row = row(0);
   list_->scroll_to(1500);
