@@ -1,6 +1,6 @@
 // A line shaped once draws the very pixels QPainter::drawText draws for the same text, font,
-// rectangle and alignment: names and stamps of the painted chat rows look as they did when
-// every paint shaped them.
+// rectangle and alignment, at the interface's own size and scaled: names and stamps of the
+// painted chat rows look as they did when every paint shaped them.
 #include "kit/line_text.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,14 @@ QFont sized(int pixels) {
   return font;
 }
 
-QImage drawn(const Case& c, bool shaped_once) {
+// scale: a window that shows the interface scaled paints it through a scaled painter.
+QImage drawn(const Case& c, double scale, bool shaped_once) {
   QImage image(420, 120, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor("#20242b"));
   QPainter painter(&image);
   painter.setLayoutDirection(c.direction);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
   painter.translate(3, 5);  // rows are drawn with the painter moved to their origin
   painter.setPen(QColor("#ff7aa8"));
   const QFont font = sized(c.pixels);
@@ -69,10 +71,9 @@ TEST(LineTextTest, DrawsWhatDrawTextDrawsForEveryAlignmentRoomAndText) {
       {"length variants", variants, 22, QRect(5, 5, 150, 40), left},
       {"nothing", "", 22, QRect(5, 5, 150, 40), left},
   };
-  for (const Case& c : cases) {
-    const QImage expected = drawn(c, false);
-    EXPECT_EQ(drawn(c, true), expected) << c.what;
-  }
+  for (const Case& c : cases)
+    for (const double scale : {1.0, 0.4, 1.5})
+      EXPECT_EQ(drawn(c, scale, true), drawn(c, scale, false)) << c.what << " scaled " << scale;
 }
 
 TEST(LineTextTest, DrawsNothingWithoutAPen) {
