@@ -29,6 +29,7 @@ struct Shared {
   QPointer<ImageCache> live;
   QString site;
   QHash<QString, QImage> memory;
+  std::deque<QString> memory_order;  // oldest first
   QSet<QString> missing;
 };
 
@@ -39,8 +40,14 @@ Shared& shared() {
 
 void remember(const QString& path, const QImage& picture) {
   Shared& s = shared();
-  // No per-entry eviction: past the cap the memory cache starts over.
-  if (s.memory.size() >= ImageCache::MEMORY_MAX) s.memory.clear();
+  if (!s.memory.contains(path)) {
+    // At the cap the oldest picture makes room: one goes at a time, never all in one frame.
+    while (s.memory.size() >= ImageCache::MEMORY_MAX && !s.memory_order.empty()) {
+      s.memory.remove(s.memory_order.front());
+      s.memory_order.pop_front();
+    }
+    s.memory_order.push_back(path);
+  }
   s.memory.insert(path, picture);
 }
 
@@ -193,6 +200,7 @@ qint64 ImageCache::clear() {
     if (QFile::remove(info.absoluteFilePath())) freed += size;
   }
   shared().memory.clear();
+  shared().memory_order.clear();
   shared().missing.clear();
   return freed;
 }

@@ -2,8 +2,8 @@
 
 // Item icons, player heads and character portraits: PNG pictures that the game's web site
 // renders on request. Every picture got is kept as a file under cache/img/ in the private data
-// directory and the recent ones decoded in memory, so a picture is downloaded once and then
-// shown at once, also offline.
+// directory and the recent ones decoded in memory (MEMORY_MAX of them, the oldest making room
+// for a new one), so a picture is downloaded once and then shown at once, also offline.
 //
 // The class-level operations work without holding the object; the one live object (made by
 // the root at start) runs the downloads: at most PARALLEL at once, one per path however many

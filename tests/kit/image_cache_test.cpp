@@ -337,7 +337,7 @@ TEST_F(ImageCacheTest, StartTrimsTheDirectoryToOneHundredMebibytes) {
   EXPECT_EQ(ImageCache::used_bytes(), ImageCache::LIMIT_BYTES);
 }
 
-TEST_F(ImageCacheTest, The601stPictureEmptiesTheMemoryCache) {
+TEST_F(ImageCacheTest, The601stPictureTakesTheOldestOneOutOfMemoryOnly) {
   const QByteArray png = PictureServer::png(1);
   int got = 0;
   for (int id = 1; id <= ImageCache::MEMORY_MAX + 1; ++id) {
@@ -351,8 +351,10 @@ TEST_F(ImageCacheTest, The601stPictureEmptiesTheMemoryCache) {
     }
   }
   EXPECT_EQ(got, 601);
-  EXPECT_EQ(ImageCache::memory_count(), 1);
-  EXPECT_TRUE(ImageCache::in_memory(ImageCache::item_path(601)));
+  EXPECT_EQ(ImageCache::memory_count(), ImageCache::MEMORY_MAX);
+  EXPECT_FALSE(ImageCache::in_memory(ImageCache::item_path(1)));
+  for (const int kept : {2, 300, 600, 601})
+    EXPECT_TRUE(ImageCache::in_memory(ImageCache::item_path(kept))) << kept;
 }
 
 TEST_F(ImageCacheTest, NoLiveCacheMeansNoDownload) {
