@@ -82,7 +82,7 @@ using namespace vorn;
 constexpr int PLAYERS = 2000;
 constexpr int FRIENDS = 300;
 constexpr int DRAWS = 15;
-constexpr int RUNS = 5;
+constexpr int RUNS = 7;
 constexpr double FRAME_SEC = 1.0 / 60.0;
 
 QString name_of(int i) {
@@ -150,6 +150,9 @@ PageFigures page_run() {
   app.online = online_record(0);
   QWidget& online_page = *app._ui.value("page_online");
   QImage canvas(app.size(), QImage::Format_ARGB32_Premultiplied);
+  // The bench's own canvas is written once before any timing: the first touch of its fresh
+  // memory is not the page's drawing.
+  canvas.fill(Qt::black);
   out.first_draw = frame_ms(loop, online_page, canvas, [&] {
     app._show("home");
     app._select_page("online");
