@@ -8,7 +8,8 @@
 // The pages are drawn by the real App on the offscreen platform with the manual frame loop:
 // 2000 players online, 300 friends. A drawing counts what the user waits for: the list rebuilt
 // from the new record at the end of the frame, the events that lays out, and the page painted.
-// Prints MS online_first_draw_2000 (the frame that first shows the page), MS
+// Prints MS online_first_draw_2000 (the frame that first shows the page, after the window's own
+// first frame), MS
 // online_render_2000 (median over several new records), MS online_scroll_2000 and
 // online_scroll_2000_mean (the longest and the mean frame while scrolling that list from top
 // to bottom, a third of a screen per frame) and MS friends_render_300 (median); each figure is
@@ -145,6 +146,9 @@ PageFigures page_run() {
   PageFigures out;
   App app;
   app.show();
+  // The window's own first frame (its first screen, and the buffer it draws into) comes before
+  // the home page is ever shown, as it does when the app starts.
+  loop.step(FRAME_SEC);
   app.me = Value::map({{"id", 1}, {"name", "Me"}, {"job_class", 4}, {"level", 50}}).as_map();
   app.friends = friend_records(0);
   app.online = online_record(0);
