@@ -1,8 +1,7 @@
 #include "chat/chat_lines_accessible.h"
 
-#include <QPointer>
-
 #include "chat/chat_lines.h"
+#include "kit/part_accessible.h"
 
 namespace vorn {
 
@@ -11,51 +10,26 @@ namespace {
 // Parts kept for a reader at most; older ones are dropped first.
 constexpr size_t KEPT_PARTS = 200;
 
-class LinePartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class LinePartAccessible : public PartAccessible {
  public:
   LinePartAccessible(ChatLines* lines, ChatLines::Pressable part)
-      : _lines(lines), _part(std::move(part)) {}
+      : PartAccessible(lines), _part(std::move(part)) {}
 
-  bool isValid() const override { return bool(_lines); }
-  QObject* object() const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _lines ? QAccessible::queryAccessibleInterface(_lines.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QString text(QAccessible::Text t) const override {
-    if (!_lines) return {};
-    if (t == QAccessible::Name) return _part.name;
-    if (t == QAccessible::Description) return _lines->spoken(_part.index);
-    return {};
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!_lines) return {};
-    return QRect(_lines->viewport()->mapToGlobal(_part.rect.topLeft()), _part.rect.size());
-  }
   QAccessible::Role role() const override {
     return _part.part == LinePart::Link ? QAccessible::Link : QAccessible::Button;
   }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.invalid = !_lines;
-    return state;
+
+ protected:
+  QString name() const override { return _part.name; }
+  QString description() const override { return lines()->spoken(_part.index); }
+  QRect on_screen() const override {
+    return QRect(lines()->viewport()->mapToGlobal(_part.rect.topLeft()), _part.rect.size());
   }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                : nullptr;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction() && _lines) _lines->press(_part);
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  void press() override { lines()->press(_part); }
 
  private:
-  QPointer<ChatLines> _lines;
+  ChatLines* lines() const { return static_cast<ChatLines*>(list()); }
+
   ChatLines::Pressable _part;
 };
 

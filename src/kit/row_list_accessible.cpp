@@ -1,7 +1,6 @@
 #include "kit/row_list_accessible.h"
 
-#include <QPointer>
-
+#include "kit/part_accessible.h"
 #include "kit/row_list.h"
 
 namespace vorn {
@@ -12,51 +11,26 @@ namespace {
 constexpr int KEPT_PARTS = 200;
 
 // One pressable part of a painted row, read afresh from the list at every question.
-class RowPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowPartAccessible : public PartAccessible {
  public:
-  RowPartAccessible(RowList* list, int item, int part) : _list(list), _item(item), _part(part) {}
+  RowPartAccessible(RowList* list, int item, int part)
+      : PartAccessible(list), _item(item), _part(part) {}
 
-  bool isValid() const override {
-    return _list && _item < _list->count() && _part < int(_list->parts_of(_item).size());
+ protected:
+  bool present() const override {
+    return _item < rows()->count() && _part < int(rows()->parts_of(_item).size());
   }
-  QObject* object() const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
+  QString name() const override { return rows()->parts_of(_item)[size_t(_part)].name; }
+  QString description() const override { return rows()->text_of(_item); }
+  QRect on_screen() const override {
+    const QRect local = rows()->part_rect(_item, _part);
+    return QRect(rows()->mapToGlobal(local.topLeft()), local.size());
   }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) return {};
-    if (t == QAccessible::Name) return _list->parts_of(_item)[size_t(_part)].name;
-    if (t == QAccessible::Description) return _list->text_of(_item);
-    return {};
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect local = _list->part_rect(_item, _part);
-    return QRect(_list->mapToGlobal(local.topLeft()), local.size());
-  }
-  QAccessible::Role role() const override { return QAccessible::Button; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.invalid = !isValid();
-    return state;
-  }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                : nullptr;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) _list->tap_part(_item, _part);
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  void press() override { rows()->tap_part(_item, _part); }
 
  private:
-  QPointer<RowList> _list;
+  RowList* rows() const { return static_cast<RowList*>(list()); }
+
   int _item;
   int _part;
 };

@@ -1,0 +1,35 @@
+#include "kit/part_accessible.h"
+
+namespace vorn {
+
+bool PartAccessible::isValid() const {
+  return _list && present();
+}
+
+QAccessibleInterface* PartAccessible::parent() const {
+  return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
+}
+
+QString PartAccessible::text(QAccessible::Text t) const {
+  if (!isValid()) return {};
+  if (t == QAccessible::Name) return name();
+  if (t == QAccessible::Description) return description();
+  return {};
+}
+
+QAccessible::State PartAccessible::state() const {
+  QAccessible::State state;
+  state.invalid = !isValid();
+  return state;
+}
+
+void* PartAccessible::interface_cast(QAccessible::InterfaceType type) {
+  return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                              : nullptr;
+}
+
+void PartAccessible::doAction(const QString& name) {
+  if (name == pressAction() && isValid()) press();
+}
+
+}  // namespace vorn
