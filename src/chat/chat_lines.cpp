@@ -38,8 +38,8 @@ ChatLines::ChatLines(App& app, ChatLinks& links, Source source, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
   verticalScrollBar()->setSingleStep(WHEEL_STEP);
-  _links.presses()->attach(viewport());
-  _links.text_presses()->attach(viewport());
+  // The list feeds the press detectors itself: only a press on what a long press acts on (a
+  // name, a message's text) runs a long-press timer, so nothing else vibrates.
   connect(_links.text_presses(), &PressDetector::held, this, &ChatLines::_text_held);
   _links.emoji()->watch(this, true);
   PullScroll::pass_touch(viewport());
@@ -423,6 +423,7 @@ void ChatLines::paintEvent(QPaintEvent* event) {
     _painter.paint(painter, row, laid, rect.topLeft(), head, asked.translated(-rect.topLeft()));
     ++_rows_painted;
   }
+  _paint_pressed(painter);
 }
 
 void ChatLines::_each_on_screen(const std::function<void(int index, int y)>& call) const {
@@ -575,43 +576,110 @@ void ChatLines::_activate(const Hit& hit) {
   }
 }
 
-bool ChatLines::_press(QMouseEvent* event) {
-  _pressed = event->button() == Qt::LeftButton ? _hit(event->position().toPoint()) : Hit{};
-  return _pressed.part != LinePart::None;
+PressDetector* ChatLines::_tracker() const {
+  return _pressed_text ? _links.text_presses() : _links.presses();
 }
 
-bool ChatLines::_release(QMouseEvent* event) {
-  const Hit pressed = _pressed;
-  _pressed = Hit{};
-  if (pressed.part == LinePart::None || event->button() != Qt::LeftButton) return false;
-  const Hit now = _hit(event->position().toPoint());
-  if (now.index == pressed.index && now.part == pressed.part && now.target == pressed.target &&
-      pressed.index < _source.count())
-    _activate(pressed);
+bool ChatLines::_press(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return false;
+  const QPoint at = event->position().toPoint();
+  const Hit hit = _hit(at);
+  _pressed_text = hit.part == LinePart::None && _text_row(at) >= 0;
+  _links.presses()->end();
+  _links.text_presses()->end();
+  _tracker()->begin(viewport(), event->globalPosition().toPoint(), at,
+                    _pressed_text || hit.part == LinePart::Nick);
+  _set_pressed(hit);
+  // Taken even on empty space: the scaled window sends the release and the moves of a press
+  // only to the item that took it.
   return true;
 }
 
+void ChatLines::_drag(QMouseEvent* event) {
+  PressDetector* tracker = _tracker();
+  tracker->move(event->globalPosition().toPoint());
+  if (tracker->moved()) _set_pressed(Hit{});
+}
+
+bool ChatLines::_release(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return false;
+  const Hit pressed = _pressed;
+  _set_pressed(Hit{});
+  PressDetector* tracker = _tracker();
+  tracker->end();
+  _pressed_text = false;
+  if (pressed.part == LinePart::None) {
+    tracker->take();
+    return true;
+  }
+  const Hit now = _hit(event->position().toPoint());
+  const bool same = now.index == pressed.index && now.part == pressed.part &&
+                    now.target == pressed.target && pressed.index < _source.count();
+  // A name asks the detector itself whether the press was long or a scroll.
+  if (pressed.part == LinePart::Nick) {
+    if (same) _activate(pressed);
+    return true;
+  }
+  if (!tracker->take().moved && same) _activate(pressed);
+  return true;
+}
+
+void ChatLines::_set_pressed(const Hit& hit) {
+  if (hit.index == _pressed.index && hit.part == _pressed.part && hit.target == _pressed.target)
+    return;
+  viewport()->update(_tint_rect(_pressed));
+  _pressed = hit;
+  viewport()->update(_tint_rect(_pressed));
+}
+
+QRect ChatLines::_tint_rect(const Hit& hit) {
+  if (hit.part == LinePart::None || hit.index < _first || hit.index >= _first + shown())
+    return QRect();
+  return part_rect(hit.index, hit.part, hit.target)
+      .adjusted(-TINT_PAD, -TINT_PAD, TINT_PAD, TINT_PAD);
+}
+
+void ChatLines::_paint_pressed(QPainter& painter) {
+  const QRect rect = _tint_rect(_pressed);
+  if (rect.isEmpty()) return;
+  // The flat button's pressed tint.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Skins::with_alpha(_style.accent, Skins::PRESSED_TINT));
+  const double radius = std::min(double(TINT_RADIUS), rect.height() / 2.0);
+  painter.drawRoundedRect(rect, radius, radius);
+  painter.restore();
+}
+
 void ChatLines::_hover(QMouseEvent* event) {
-  if (event->buttons() != Qt::NoButton) return;
   const bool over = _hit(event->position().toPoint()).part != LinePart::None;
   viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void ChatLines::_text_held(QObject* target, const QPoint& at) {
-  if (target != viewport() || _heights.empty()) return;
+int ChatLines::_text_row(const QPoint& at) {
+  _measure();
+  if (_heights.empty()) return -1;
   const int content_y = at.y() - _pad() + verticalScrollBar()->value();
   const int index = _row_at(content_y);
-  if (index >= _first + shown()) return;
+  if (index >= _first + shown()) return -1;
   const ChatLine row = _line(index);
-  if (row.look == ChatLine::Look::Notice) return;
+  if (row.look == ChatLine::Look::Notice) return -1;
   const PaintedLine& laid = _painter.lay_out(row, _width);
   const QPoint inside(at.x(), content_y - _top_of(index));
-  // A link or a name in the text keeps its own long press.
+  // A link or a name in the text keeps its own press.
   if (!laid.bubble.contains(inside) ||
       ChatLinePainter::part_at(row, laid, inside, nullptr) != LinePart::None)
-    return;
-  _pressed = Hit{};  // the release that follows activates nothing
-  _links.open_message_sheet(row.text,
+    return -1;
+  return index;
+}
+
+void ChatLines::_text_held(QObject* target, const QPoint& at) {
+  if (target != viewport() || !isVisible()) return;
+  const int index = _text_row(at);
+  if (index < 0) return;
+  _set_pressed(Hit{});  // the release that follows activates nothing
+  _links.open_message_sheet(_line(index).text,
                             sheet_extras ? sheet_extras(index) : std::vector<SheetButton>{});
 }
 
@@ -624,9 +692,14 @@ bool ChatLines::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonRelease:
       if (_release(static_cast<QMouseEvent*>(event))) return true;
       break;
-    case QEvent::MouseMove:
-      _hover(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->buttons() & Qt::LeftButton)
+        _drag(mouse);
+      else
+        _hover(mouse);
       break;
+    }
     default:
       break;
   }

@@ -38,6 +38,7 @@ namespace vorn {
 class App;
 class ChatLinks;
 class JumpButton;
+class PressDetector;
 class UnreadMarks;
 
 class ChatLines : public QAbstractScrollArea {
@@ -47,6 +48,9 @@ class ChatLines : public QAbstractScrollArea {
   static constexpr int PAGE = 40;
   static constexpr double OLDER_AT = 300.0;
   static constexpr int WHEEL_STEP = 60;
+  // The pressed tint around a pressed part.
+  static constexpr int TINT_PAD = 4;
+  static constexpr int TINT_RADIUS = 16;
   // Rows laid out at most to open at a line: with more lines below it, the view opens at the
   // oldest of those rows, and the line's row comes in with the rows above.
   static constexpr int LAND_MAX = 2 * PAGE;
@@ -174,8 +178,18 @@ class ChatLines : public QAbstractScrollArea {
   // Calls with each row on screen, by model index, and its top in the viewport.
   void _each_on_screen(const std::function<void(int index, int y)>& call) const;
   bool _press(QMouseEvent* event);
+  void _drag(QMouseEvent* event);
   bool _release(QMouseEvent* event);
   void _hover(QMouseEvent* event);
+  // The detector of the press under way: the text's own, or the one of names and the rest.
+  PressDetector* _tracker() const;
+  // The pressed part, repainted with the pressed tint (and the part it replaces without).
+  void _set_pressed(const Hit& hit);
+  QRect _tint_rect(const Hit& hit);
+  void _paint_pressed(QPainter& painter);
+  // The model index of the row whose message text (not a name or a link in it) is at a point
+  // of the viewport; -1 when none.
+  int _text_row(const QPoint& at);
   // The row of the model's line, with the divider when it stands above it.
   ChatLine _line(int index) const;
   UnreadMarks* _marks_now() const;
@@ -200,6 +214,7 @@ class ChatLines : public QAbstractScrollArea {
   bool _bottom_on_resize = false;
   QPointer<QWidget> _above;
   Hit _pressed;
+  bool _pressed_text = false;  // the press under way is on a message's text
   std::function<UnreadMarks*()> _marks;
   JumpButton* _jump = nullptr;
   QHash<QString, QPixmap> _heads;

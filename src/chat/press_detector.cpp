@@ -26,6 +26,7 @@ PressDetector::Outcome PressDetector::take() {
   timer_->stop();
   const Outcome outcome{long_, moved_};
   long_ = false;
+  moved_ = false;
   return outcome;
 }
 
@@ -34,11 +35,11 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton)
-        _press(watched, mouse->globalPosition().toPoint(), mouse->position().toPoint());
+        begin(watched, mouse->globalPosition().toPoint(), mouse->position().toPoint());
       break;
     }
     case QEvent::MouseMove:
-      _move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
       break;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate: {
@@ -47,15 +48,15 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
       const QEventPoint& point = touch->points().first();
       const QPoint at = point.globalPosition().toPoint();
       if (event->type() == QEvent::TouchBegin)
-        _press(watched, at, point.position().toPoint());
+        begin(watched, at, point.position().toPoint());
       else
-        _move(at);
+        move(at);
       break;
     }
     case QEvent::MouseButtonRelease:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-      timer_->stop();
+      end();
       break;
     default:
       break;
@@ -63,22 +64,33 @@ bool PressDetector::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void PressDetector::_press(QObject* target, const QPoint& at, const QPoint& local) {
+void PressDetector::begin(QObject* target, const QPoint& global, const QPoint& local,
+                          bool can_hold) {
+  down_ = true;
   long_ = false;
   moved_ = false;
-  at_ = at;
+  at_ = global;
   target_ = target;
   local_ = local;
-  timer_->start(LONG_PRESS_SEC);
+  if (can_hold)
+    timer_->start(LONG_PRESS_SEC);
+  else
+    timer_->stop();
 }
 
-void PressDetector::_move(const QPoint& at) {
-  if (!timer_->active()) return;
-  const QPoint d = at - at_;
+void PressDetector::move(const QPoint& global) {
+  // Once a press is long, the finger may wander: what it held is decided.
+  if (!down_ || long_ || moved_) return;
+  const QPoint d = global - at_;
   if (std::hypot(d.x(), d.y()) > SLOP) {
     moved_ = true;
     timer_->stop();
   }
+}
+
+void PressDetector::end() {
+  down_ = false;
+  timer_->stop();
 }
 
 void PressDetector::_timed_out() {

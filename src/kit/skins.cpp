@@ -371,7 +371,7 @@ QString Skins::button_states(const QString& selector, const QString& fill, const
 QString Skins::flat_button_states() const {
   const QString selector = "QPushButton[variation=\"FlatButton\"]";
   StyleBox tint = box("accent", 16, 12);
-  tint.fill = with_alpha(tint.fill, 0.12);
+  tint.fill = with_alpha(tint.fill, PRESSED_TINT);
   StyleBox clear = tint;
   clear.fill = with_alpha(tint.fill, 0.0);
   const QString muted = css_color(color("muted"));

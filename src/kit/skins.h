@@ -84,6 +84,8 @@ class Skins {
   static QColor hovered(const QColor& c);
   static QColor pressed(const QColor& c);
   static QColor with_alpha(const QColor& c, double alpha);
+  // The accent's opacity behind a pressed flat button (and a pressed part of a painted row).
+  static constexpr double PRESSED_TINT = 0.12;
   // "rgba(r, g, b, a)" for style sheets.
   static QString css_color(const QColor& c);
 
