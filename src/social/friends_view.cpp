@@ -146,10 +146,13 @@ Card FriendsView::_friend_card(const Value& f) const {
     line = App::fill("%s · Lv %d · %s", {_app.job_name(f["job_class"].as_int()),
                                          QString::number(f["level"].as_int()), status(f)});
   const QString dot = in_game ? "game" : in_app ? "app" : "off";
-  return PersonRow::card(
-      name, PersonRow::line(name, {}, line, _app.w->skin.color(dot), _app.chats->unread_of(name),
-                            {{"✉", CHAT_BUTTON, false, "friend_chat"},
-                             {"✕", REMOVE_BUTTON, false, "friend_remove"}}));
+  // As on the online page, a name that hides who the player is offers nothing to do.
+  std::vector<CardButton> buttons;
+  if (!PersonRow::hidden_name(name))
+    buttons = {{"✉", CHAT_BUTTON, false, "friend_chat"},
+               {"✕", REMOVE_BUTTON, false, "friend_remove"}};
+  return PersonRow::card(name, PersonRow::line(name, {}, line, _app.w->skin.color(dot),
+                                               _app.chats->unread_of(name), std::move(buttons)));
 }
 
 void FriendsView::_tap(int index, int button) {

@@ -63,10 +63,6 @@ QString OnlineView::marks(const Value& player, bool is_friend) {
   return out;
 }
 
-bool OnlineView::hidden_name(const QString& name) {
-  return name.trimmed().isEmpty() || name == QLatin1String("???");
-}
-
 int OnlineView::strangers_unread() const {
   int total = 0;
   for (auto it = _app.chats->unread().cbegin(); it != _app.chats->unread().cend(); ++it)
@@ -199,7 +195,7 @@ Card OnlineView::_unread_card() const {
     const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
     // A sender who hides who they are cannot be written back, as on the rows.
     std::vector<CardButton> buttons;
-    if (!hidden_name(name)) buttons.push_back({"✉", CHAT_BUTTON, false, "unread_chat"});
+    if (!PersonRow::hidden_name(name)) buttons.push_back({"✉", CHAT_BUTTON, false, "unread_chat"});
     CardLine line = PersonRow::line(name, heart, {}, QColor(0, 0, 0, 0), count, buttons);
     line.avatar_side = Widgets::AVATAR_CHAT;
     line.title_px = UNREAD_NAME_SIZE;
@@ -213,7 +209,7 @@ Card OnlineView::_player_card(const Value& player) const {
   const bool in_app = player["app"].as_bool();
   const bool is_friend = _friend_names.contains(name);
   // Own row and rows that hide who they are offer nothing to do.
-  const bool actions = name != _own_name && !hidden_name(name);
+  const bool actions = name != _own_name && !PersonRow::hidden_name(name);
   const QString line = App::fill("%s · Lv %d%s", {_app.job_name(player["job_class"].as_whole()),
                                                   QString::number(player["level"].as_whole()),
                                                   in_app ? L::t(" · в приложении") : QString()});

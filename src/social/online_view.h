@@ -55,9 +55,6 @@ class OnlineView {
   int strangers_unread() const;
   // The suffix after a player's name: friend, invisible and incognito marks.
   static QString marks(const Value& player, bool is_friend);
-  // A name that does not say who the player is: such a row offers no conversation and no
-  // friend request (they would all go to the same "???").
-  static bool hidden_name(const QString& name);
 
  private:
   struct Item {

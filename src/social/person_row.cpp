@@ -31,4 +31,8 @@ Card PersonRow::card(const QString& name, CardLine line) {
   return card;
 }
 
+bool PersonRow::hidden_name(const QString& name) {
+  return name.trimmed().isEmpty() || name == QLatin1String("???");
+}
+
 }  // namespace vorn

@@ -26,6 +26,9 @@ class PersonRow {
                        bool avatar = true);
   // A card of that one line, keyed by the name.
   static Card card(const QString& name, CardLine line);
+  // A name that does not say who the player is: such a row offers no conversation, no friend
+  // request and no removal (they would all go to the same "???").
+  static bool hidden_name(const QString& name);
 };
 
 }  // namespace vorn

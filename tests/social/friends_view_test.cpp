@@ -103,6 +103,28 @@ TEST_F(FriendsTest, AcceptingKeepsTheCardUntilTheServerAnswersAndASentRequestCan
   EXPECT_EQ(nav("friends"), "♥ Друзья");
 }
 
+TEST_F(FriendsTest, AFriendWhoseNameHidesThePlayerOffersNothingAsOnTheOnlinePage) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  Value::Array friends = app->friends;
+  for (const char* name : {"???", "   "})
+    friends.push_back(Value::map({{"id", 77}, {"name", name}, {"online", true}, {"level", 9}}));
+  server.send(
+      "Aria", "FriendList",
+      {Value::map({{"friends", Value(friends)}, {"requests", Value(app->friend_requests)}})});
+  ASSERT_TRUE(wait([&] { return app->friends.size() == friends.size(); }));
+  settle();
+  ASSERT_TRUE(friends_person("???"));
+  for (const QString name : {"???", "   "}) {
+    const Person row = friends_person(name);
+    EXPECT_FALSE(row.offers("friend_chat")) << name.toStdString();
+    EXPECT_FALSE(row.offers("friend_remove")) << name.toStdString();
+  }
+  EXPECT_TRUE(friends_person("Alice").offers("friend_chat"));
+  EXPECT_TRUE(friends_person("Alice").offers("friend_remove"));
+}
+
 TEST_F(FriendsTest, RemovingAsksFirstAndTheDialogGoesAwayEitherWay) {
   enter_aria();
   app->_select_page("friends");
