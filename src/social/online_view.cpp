@@ -152,8 +152,12 @@ std::vector<std::pair<QString, int>> OnlineView::_unread_senders() const {
   const auto& counts = _app.chats->unread();
   for (auto it = counts.cbegin(); it != counts.cend(); ++it)
     if (it.value() > 0) out.emplace_back(it.key(), it.value());
-  std::stable_sort(out.begin(), out.end(), [this](const auto& a, const auto& b) {
-    return _app.chats->last_incoming(a.first) > _app.chats->last_incoming(b.first);
+  // Only the senders the card names need an order: thousands of them sort no further.
+  const auto shown = out.begin() + std::min<ptrdiff_t>(ptrdiff_t(out.size()), UNREAD_SHOWN);
+  std::partial_sort(out.begin(), shown, out.end(), [this](const auto& a, const auto& b) {
+    const qint64 at_a = _app.chats->last_incoming(a.first);
+    const qint64 at_b = _app.chats->last_incoming(b.first);
+    return at_a != at_b ? at_a > at_b : a.first < b.first;
   });
   return out;
 }
@@ -191,7 +195,9 @@ Card OnlineView::_unread_card() const {
             .heading = L::t("Вам написали"),
             .heading_px = UNREAD_TITLE_SIZE,
             .spacing = UNREAD_SPACING};
-  for (const auto& [name, count] : _senders) {
+  const int named = _unread_named();
+  for (int i = 0; i < named; ++i) {
+    const auto& [name, count] = _senders[size_t(i)];
     const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
     // A sender who hides who they are cannot be written back, as on the rows.
     std::vector<CardButton> buttons;
@@ -201,7 +207,17 @@ Card OnlineView::_unread_card() const {
     line.title_px = UNREAD_NAME_SIZE;
     card.lines.push_back(line);
   }
+  // However many write, the card stays a few lines tall.
+  if (const int more = int(_senders.size()) - named; more > 0) {
+    CardLine rest;
+    rest.line = App::fill(L::t("и ещё %d"), {QString::number(more)});
+    card.lines.push_back(rest);
+  }
   return card;
+}
+
+int OnlineView::_unread_named() const {
+  return std::min(int(_senders.size()), UNREAD_SHOWN);
 }
 
 Card OnlineView::_player_card(const Value& player) const {
@@ -230,7 +246,7 @@ void OnlineView::_tap(int index, int line, int button) {
     return;
   }
   QString name;
-  if (item.kind == UNREAD_CARD && line >= 0 && line < int(_senders.size()))
+  if (item.kind == UNREAD_CARD && line >= 0 && line < _unread_named())
     name = _senders[size_t(line)].first;
   else if (item.kind == PLAYER && size_t(item.player) < _players().size())
     name = str(_players()[size_t(item.player)]["name"]);

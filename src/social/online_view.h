@@ -38,6 +38,8 @@ class OnlineView {
   static constexpr int UNREAD_SPACING = 8;
   static constexpr int UNREAD_TITLE_SIZE = 28;
   static constexpr int UNREAD_NAME_SIZE = 26;
+  // Senders the unread card lists by name, newest first; the rest it counts in one line.
+  static constexpr int UNREAD_SHOWN = 5;
 
   explicit OnlineView(App& app) : _app(app) {}
 
@@ -71,8 +73,10 @@ class OnlineView {
   Card _unread_card() const;
   Card _player_card(const Value& player) const;
   void _tap(int index, int line, int button);
-  // Senders with unread whispers, newest incoming first.
+  // Senders with unread whispers; the ones the card names first, newest incoming first.
   std::vector<std::pair<QString, int>> _unread_senders() const;
+  // How many senders the unread card names: the newest, at most UNREAD_SHOWN.
+  int _unread_named() const;
 
   App& _app;
   bool _dirty = true;

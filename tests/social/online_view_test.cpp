@@ -109,6 +109,36 @@ TEST_F(OnlineTest, UnreadCardListsSendersButOnlyStrangersCountOnTheLabel) {
   EXPECT_EQ(app->_online_view->strangers_unread(), 2);
 }
 
+TEST_F(OnlineTest, TheUnreadCardNamesTheNewestSendersAndCountsTheRest) {
+  enter_aria();
+  for (int i = 0; i < 8; ++i)
+    server.send("Aria", "Whisper", {QString("Stranger%1").arg(i).toStdString(), "эй"});
+  ASSERT_TRUE(wait([&] { return app->_online_view->strangers_unread() == 8; }));
+  settle();
+  const RowProbe unread = probe(online_list(), "unread_card");
+  ASSERT_TRUE(unread);
+  const Card card = app->_online_view->card(unread.index);
+  ASSERT_EQ(card.lines.size(), size_t(OnlineView::UNREAD_SHOWN + 1));
+  EXPECT_EQ(card.lines.back().line, "и ещё 3");
+  EXPECT_TRUE(card.lines.back().buttons.empty());
+  EXPECT_EQ(nav("online"), "Онлайн (8)");
+  // The card stays as tall as its few lines, however many write.
+  for (int i = 8; i < 400; ++i) app->chats->add(QString("Stranger%1").arg(i), "x", "эй", false);
+  app->_render_online();
+  settle();
+  EXPECT_EQ(app->_online_view->card(unread.index).lines.back().line, "и ещё 395");
+  EXPECT_LT(online_list()->row_rect(unread.index).height(), 800);
+  // ✉ on a named line opens that sender's conversation.
+  const QString second = Person::shown(app->_online_view->card(unread.index).lines[1].title);
+  const std::vector<RowPart> parts = online_list()->parts_of(unread.index);
+  ASSERT_GE(parts.size(), 2u);
+  online_list()->scroll_to(unread.index);
+  QTest::mouseClick(
+      online_list(), Qt::LeftButton, {},
+      parts[1].rect.translated(online_list()->row_rect(unread.index).topLeft()).center());
+  EXPECT_EQ(app->chat_with, second);
+}
+
 TEST_F(OnlineTest, AListWhileAnotherPageIsShownOnlyUpdatesTheLabelUntilThePageReturns) {
   enter_aria();
   app->_select_page("friends");
