@@ -12,9 +12,16 @@
 // first frame), MS
 // online_render_2000 (median over several new records), MS online_scroll_2000 and
 // online_scroll_2000_mean (the longest and the mean frame while scrolling that list from top
-// to bottom, a third of a screen per frame) and MS friends_render_300 (median); each figure is
-// the median of several runs of its scene, and the spread goes to standard error.
+// to bottom, a third of a screen per frame; online_scroll_2000_p95 the 95th percentile of those
+// frames) and MS friends_render_300 (median); each figure is the median of several runs of its
+// scene, and the spread goes to standard error.
+//
+// Wall-clock figures on a shared machine are noisy; instruction counts are not. Under callgrind
+// (valgrind --tool=callgrind --collect-atstart=no) the bench makes one run and dumps the counts
+// of each timed frame under the scene's name (render, scroll, friends), so
+// tools/callgrind_frames.sh can print the instructions per frame.
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,9 +129,12 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// One frame of the app, with the layout it causes and a paint of the page.
+// One frame of the app, with the layout it causes and a paint of the page; scene names its
+// instruction counts under callgrind.
 double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
-                const std::function<void()>& before = {}) {
+                const std::function<void()>& before = {}, const char* scene = nullptr) {
+  if (scene) CALLGRIND_START_INSTRUMENTATION;
+  if (scene) CALLGRIND_TOGGLE_COLLECT;
   QElapsedTimer timer;
   timer.start();
   if (before) before();
@@ -133,11 +143,22 @@ double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
   QPainter painter(&canvas);
   page.render(&painter);
   painter.end();
-  return double(timer.nsecsElapsed()) / 1e6;
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  if (scene) {
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(scene);
+  }
+  return ms;
+}
+
+double percentile(std::vector<double> v, double share) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(share * double(v.size())))];
 }
 
 struct PageFigures {
-  double first_draw = 0, render = 0, scroll_longest = 0, scroll_mean = 0, friends = 0;
+  double first_draw = 0, render = 0, scroll_longest = 0, scroll_mean = 0, scroll_p95 = 0,
+         friends = 0;
 };
 
 // One run of the pages' scenes with a new App.
@@ -167,24 +188,24 @@ PageFigures page_run() {
     renders.push_back(frame_ms(loop, online_page, canvas, [&] {
       app.online = online_record(k);
       app._render_online();
-    }));
+    }, "render"));
   out.render = median(renders);
 
   auto* list = qobject_cast<RowList*>(app._ui.value("online_list").data());
   QScrollBar* bar = list->area()->verticalScrollBar();
   const int step = std::max(1, list->area()->viewport()->height() / 3);
-  double total = 0.0;
-  int frames = 0;
+  std::vector<double> scroll;
   bar->setValue(0);
   frame_ms(loop, online_page, canvas);
-  while (bar->value() < bar->maximum()) {
-    const double ms =
-        frame_ms(loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); });
+  while (bar->value() < bar->maximum())
+    scroll.push_back(frame_ms(
+        loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); }, "scroll"));
+  const int frames = int(scroll.size());
+  for (double ms : scroll) {
     out.scroll_longest = std::max(out.scroll_longest, ms);
-    total += ms;
-    ++frames;
+    out.scroll_mean += ms / frames;
   }
-  out.scroll_mean = frames > 0 ? total / frames : 0.0;
+  out.scroll_p95 = percentile(scroll, 0.95);
 
   app._select_page("friends");
   loop.step(FRAME_SEC);
@@ -194,7 +215,7 @@ PageFigures page_run() {
     friends.push_back(frame_ms(loop, friends_page, canvas, [&] {
       app.friends = friend_records(k);
       app._render_friends();
-    }));
+    }, "friends"));
   out.friends = median(friends);
   std::fprintf(
       stderr, "run: first %.2f render %.2f scroll %.2f (mean %.2f, %d frames) friends %.2f\n",
@@ -206,7 +227,8 @@ PageFigures page_run() {
 // standard error.
 void page_figures() {
   std::vector<PageFigures> runs;
-  for (int r = 0; r < RUNS; ++r) runs.push_back(page_run());
+  const int count = RUNNING_ON_VALGRIND ? 1 : RUNS;
+  for (int r = 0; r < count; ++r) runs.push_back(page_run());
   const auto figure = [&](const char* name, double PageFigures::*field) {
     std::vector<double> values;
     for (const PageFigures& run : runs) values.push_back(run.*field);
@@ -219,6 +241,7 @@ void page_figures() {
   figure("online_render_2000", &PageFigures::render);
   figure("online_scroll_2000", &PageFigures::scroll_longest);
   figure("online_scroll_2000_mean", &PageFigures::scroll_mean);
+  figure("online_scroll_2000_p95", &PageFigures::scroll_p95);
   figure("friends_render_300", &PageFigures::friends);
 }
 
