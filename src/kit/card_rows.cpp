@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +19,33 @@ namespace {
 
 QString badge_text(int count) {
   return QStringLiteral(" %1 ").arg(count);
+}
+
+// What a cached entry costs in bytes: its key and text, and for a shaped text its glyphs (an
+// index and a position each, with the layout's share). Never more than the cache holds, so
+// every insert keeps what it inserts until the next one.
+qsizetype text_cost(const QString& key, qint64 bound) {
+  return qsizetype(std::min<qint64>(bound, 256 + 50 * qint64(key.size())));
+}
+
+qsizetype key_cost(const QString& key, qint64 bound) {
+  return qsizetype(std::min<qint64>(bound, 48 + 2 * key.size()));
+}
+
+qsizetype pixmap_cost(const QPixmap& pixmap, const QString& key, qint64 bound) {
+  const qint64 pixels = qint64(pixmap.width()) * pixmap.height() * 4;
+  return qsizetype(std::min<qint64>(bound, pixels + key_cost(key, bound)));
+}
+
+qint64 picture_bytes(const QPixmap& pixmap) {
+  return qint64(pixmap.width()) * pixmap.height() * 4;
+}
+
+// The height of the window a painter draws in, in its logical pixels.
+int window_height_of(const QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (auto* widget = dynamic_cast<QWidget*>(device)) return widget->window()->height();
+  return device ? int(device->height() / std::max<qreal>(1.0, device->devicePixelRatioF())) : 0;
 }
 
 // The part's name for a screen reader: the button and whom it is for ("✉ Alice").
@@ -58,7 +86,7 @@ int CardPainter::_advance(const QString& text, int px) {
   const QString key = QString::number(px) + QLatin1Char('|') + text;
   if (const int* known = _advances.object(key)) return *known;
   const int advance = QFontMetrics(_font(px)).horizontalAdvance(text);
-  _advances.insert(key, new int(advance));
+  _advances.insert(key, new int(advance), key_cost(key, ADVANCE_BYTES));
   return advance;
 }
 
@@ -80,7 +108,7 @@ const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, 
   }
   // The cache takes it and, when full, lets go of the text used longest ago; the new one
   // stays until the next insert, after the caller has drawn it.
-  _texts.insert(key, shaped);
+  _texts.insert(key, shaped, text_cost(key, TEXT_BYTES));
   return *shaped;
 }
 
@@ -196,30 +224,69 @@ size_t CardPainter::_fingerprint(const Card& card, const QSize& size, int presse
 
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
   const qreal dpr = painter.device()->devicePixelRatioF();
-  const size_t key = _fingerprint(card, rect.size(), pressed, dpr);
-  auto it = _pictures.find(key);
-  if (it == _pictures.end()) {
+  if (const QPixmap* picture = _picture(rect, card, pressed, dpr, window_height_of(painter))) {
+    painter.drawPixmap(rect.topLeft(), *picture);
+    return;
+  }
+  // Too tall to keep: drawn where it is, on the page's colour.
+  _paint_ground(painter, rect, false);
+  draw(painter, rect, card, pressed);
+}
+
+const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
+                                     int window_height) {
+  const QSize pixels = rect.size() * dpr;
+  const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+  if (rect.height() > window_height || bytes > PICTURE_BYTES) return nullptr;
+  const size_t shows = _fingerprint(card, rect.size(), pressed, dpr);
+  auto it = _pictures.find(card.key);
+  if (it == _pictures.end() || it->shows != shows) {
+    // The card's earlier picture is drawn over when it has the size, else it makes room.
     QPixmap pixmap;
-    if (_pictures.size() >= PICTURES_KEPT) {
-      auto oldest = _pictures.begin();
-      for (auto p = _pictures.begin(); p != _pictures.end(); ++p)
-        if (p->used < oldest->used) oldest = p;
-      // Cards of a list are mostly of one size: the picture that leaves lends its pixels to
-      // the one that comes, so a scroll allocates no new memory for them.
-      pixmap = std::move(oldest->pixmap);
-      _pictures.erase(oldest);
+    if (it != _pictures.end()) {
+      pixmap = std::move(it->pixmap);
+      _picture_bytes -= picture_bytes(pixmap);
+      _pictures.erase(it);
     }
-    if (pixmap.size() != rect.size() * dpr) pixmap = QPixmap(rect.size() * dpr);
+    if (pixmap.size() != pixels) pixmap = _make_room(bytes, pixels);
+    if (pixmap.size() != pixels) pixmap = QPixmap(pixels);
     pixmap.setDevicePixelRatio(dpr);
     QPainter p(&pixmap);
     // At a fractional ratio the panel's edges may miss a device pixel of the reused picture.
     _paint_ground(p, QRect(QPoint(0, 0), rect.size()), card.framed && dpr == 1.0);
     draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
     p.end();
-    it = _pictures.insert(key, Picture{pixmap, 0});
+    _picture_bytes += bytes;
+    it = _pictures.insert(card.key, Picture{std::move(pixmap), shows, 0});
   }
   it->used = ++_uses;
-  painter.drawPixmap(rect.topLeft(), it->pixmap);
+  return &it->pixmap;
+}
+
+QPixmap CardPainter::_make_room(qint64 bytes, const QSize& pixels) {
+  QPixmap lent;
+  while (!_pictures.isEmpty() &&
+         (_pictures.size() >= PICTURES_KEPT || _picture_bytes + bytes > PICTURE_BYTES)) {
+    auto oldest = _pictures.begin();
+    for (auto p = _pictures.begin(); p != _pictures.end(); ++p)
+      if (p->used < oldest->used) oldest = p;
+    _picture_bytes -= picture_bytes(oldest->pixmap);
+    // Cards of a list are mostly of one size: the picture that leaves lends its pixels to
+    // the one that comes, so a scroll allocates no new memory for them.
+    if (lent.isNull() && oldest->pixmap.size() == pixels) lent = std::move(oldest->pixmap);
+    _pictures.erase(oldest);
+  }
+  return lent;
+}
+
+void CardPainter::_drop_pictures() {
+  _pictures.clear();
+  _picture_bytes = 0;
+}
+
+qint64 CardPainter::bytes_kept() const {
+  return _picture_bytes + _texts.totalCost() + _advances.totalCost() + _buttons.totalCost() +
+         _discs.totalCost() + _heads.totalCost() + picture_bytes(_corner_pixmap);
 }
 
 void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
@@ -303,7 +370,7 @@ void CardPainter::_paint_button(QPainter& painter, const CardButton& button, con
     QPainter p(drawn);
     _draw_button(p, button, QRect(QPoint(0, 0), rect.size()), down);
     p.end();
-    _buttons.insert(key, drawn);
+    _buttons.insert(key, drawn, pixmap_cost(*drawn, key, BUTTON_BYTES));
     picture = drawn;
   }
   painter.drawPixmap(rect.topLeft(), *picture);
@@ -372,18 +439,17 @@ void CardPainter::_paint_frame(QPainter& painter, const QRect& rect) {
 
 const QPixmap& CardPainter::_disc(int side, const QColor& dot, qreal dpr) {
   const QString key = QStringLiteral("%1|%2|%3").arg(side).arg(dot.rgba()).arg(dpr);
-  auto it = _discs.find(key);
-  if (it == _discs.end()) {
-    const int extent = side + Avatar::RING_PX;
-    QPixmap pixmap(QSize(extent, extent) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    Avatar::paint_disc(p, QPointF(0, 0), side, _disc_fill, dot);
-    p.end();
-    it = _discs.insert(key, pixmap);
-  }
-  return it.value();
+  if (const QPixmap* known = _discs.object(key)) return *known;
+  const int extent = side + Avatar::RING_PX;
+  auto* pixmap = new QPixmap(QSize(extent, extent) * dpr);
+  pixmap->setDevicePixelRatio(dpr);
+  pixmap->fill(Qt::transparent);
+  QPainter p(pixmap);
+  Avatar::paint_disc(p, QPointF(0, 0), side, _disc_fill, dot);
+  p.end();
+  // Kept until the next insert at least, after the caller has drawn it.
+  _discs.insert(key, pixmap, pixmap_cost(*pixmap, key, DISC_BYTES));
+  return *pixmap;
 }
 
 QPixmap CardPainter::_head(const QString& name, int side) {
@@ -391,23 +457,23 @@ QPixmap CardPainter::_head(const QString& name, int side) {
   if (look.is_null()) return {};
   const QString path = ImageCache::head_path(look);
   const QString key = path + QLatin1Char('|') + QString::number(side);
-  const auto it = _heads.constFind(key);
-  if (it != _heads.constEnd()) return it.value();
-  if (_heads.size() > HEADS_KEPT) _heads.clear();
-  _heads.insert(key, QPixmap());  // asked once; a picture that never comes is not asked again
+  if (const QPixmap* known = _heads.object(key)) return *known;
+  // Asked once; a picture that never comes is not asked again while the mark is kept.
+  _heads.insert(key, new QPixmap, key_cost(key, HEAD_BYTES));
   _fetching = true;
   ImageCache::fetch(path, &_alive, [this, key, side](const QImage& picture) {
-    _heads.insert(
-        key, QPixmap::fromImage(picture).scaled(Avatar::head_rect(side).size(), Qt::KeepAspectRatio,
-                                                Qt::FastTransformation));
+    auto* head = new QPixmap(QPixmap::fromImage(picture).scaled(
+        Avatar::head_rect(side).size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    _heads.insert(key, head, pixmap_cost(*head, key, HEAD_BYTES));
     // Delivered at once from memory, it is drawn by the paint that asked for it; later, the
     // cards drawn without it are drawn again.
     if (_fetching) return;
-    _pictures.clear();
+    _drop_pictures();
     if (_on_picture) _on_picture();
   });
   _fetching = false;
-  return _heads.value(key);
+  const QPixmap* head = _heads.object(key);
+  return head ? *head : QPixmap();
 }
 
 void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const QRect& square) {

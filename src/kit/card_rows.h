@@ -19,12 +19,12 @@
 //
 // Interface thread only. Player names should reach a card through visible_name().
 
+#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QCache>
 #include <QStaticText>
 #include <QString>
 #include <functional>
@@ -81,14 +81,19 @@ class CardPainter {
   static constexpr int BADGE_PADDING = 6;
   static constexpr int BADGE_RADIUS = 18;
   static constexpr int MARK_PX = 30;
-  // Shaped texts kept (a few screens of rows); past that the one used longest ago goes, one
-  // at a time, so no frame frees thousands of them at once.
-  static constexpr int TEXTS_KEPT = 4000;
-  static constexpr int HEADS_KEPT = 300;
-  // Pictures of buttons kept: each look of each button a list shows, up or held down.
-  static constexpr int BUTTONS_KEPT = 64;
-  // Card pictures kept: about two screens of rows.
+  // Every cache holds at most so many bytes (as counted by _cost and the pictures' pixels);
+  // past that the entry used longest ago goes, one at a time, so no frame frees thousands of
+  // them at once. Shaped texts: a few screens of rows.
+  static constexpr qint64 TEXT_BYTES = 6 << 20;
+  static constexpr qint64 ADVANCE_BYTES = 1 << 20;
+  static constexpr qint64 HEAD_BYTES = 6 << 20;
+  static constexpr qint64 DISC_BYTES = 1 << 20;
+  // Pictures of buttons: each look of each button a list shows, up or held down.
+  static constexpr qint64 BUTTON_BYTES = 2 << 20;
+  // Card pictures: about two screens of rows, one picture per card (a card that changes is
+  // drawn again into its own picture), none of a card taller than the window it is drawn in.
   static constexpr int PICTURES_KEPT = 40;
+  static constexpr qint64 PICTURE_BYTES = 20 << 20;
 
   // on_picture: a head picture arrived; the owner repaints. Cards are drawn on the skin's
   // background ("bg"), which shows at their rounded corners.
@@ -102,6 +107,8 @@ class CardPainter {
   // Draws the card itself, without pictures.
   void draw(QPainter& painter, const QRect& rect, const Card& card, int pressed);
   int pictures_kept() const { return int(_pictures.size()); }
+  // Bytes of every cache together, pictures included.
+  qint64 bytes_kept() const;
   // The buttons of every line, in order, in card coordinates of a card of that size.
   std::vector<RowPart> parts(const Card& card, const QSize& size);
   // The card's texts in reading order, one per line (the badge as it reads, " 3 ").
@@ -139,24 +146,34 @@ class CardPainter {
   const QPixmap& _corners(qreal dpr);
   QPixmap _head(const QString& name, int side);
   static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
+  // The card's picture, drawn again when it shows something else; null when the card is
+  // taller than the window or a picture would not fit the cache.
+  const QPixmap* _picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
+                          int window_height);
+  // Makes room for a picture of that many bytes: the pictures used longest ago go (their
+  // pixels, when of that size, are handed back for the new one).
+  QPixmap _make_room(qint64 bytes, const QSize& pixels);
+  void _drop_pictures();
 
   struct Picture {
     QPixmap pixmap;
+    size_t shows = 0;  // the fingerprint of what it shows
     quint64 used = 0;
   };
 
   QColor _text, _muted, _card, _disc_fill, _accent, _on_accent, _bg;
-  QHash<size_t, Picture> _pictures;
+  QHash<QString, Picture> _pictures;  // card key -> its picture
+  qint64 _picture_bytes = 0;
   quint64 _uses = 0;
   QFont _base;
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
-  QCache<QString, QStaticText> _texts{TEXTS_KEPT};
-  QCache<QString, int> _advances{TEXTS_KEPT};
-  QCache<QString, QPixmap> _buttons{BUTTONS_KEPT};
-  QHash<QString, QPixmap> _discs;
+  QCache<QString, QStaticText> _texts{TEXT_BYTES};
+  QCache<QString, int> _advances{ADVANCE_BYTES};
+  QCache<QString, QPixmap> _buttons{BUTTON_BYTES};
+  QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
-  QHash<QString, QPixmap> _heads;  // path/side -> scaled head; null: asked, not here yet
+  QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked
   std::function<void()> _on_picture;
   bool _fetching = false;
   QObject _alive;  // context of the picture callbacks

@@ -93,13 +93,54 @@ TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
   const QImage before = drawn();
   EXPECT_EQ(drawn(), before);
   EXPECT_EQ(cards.pictures_kept(), 1);
-  badge_ = 5;  // the line gains a badge and a text: the same key, another picture
+  badge_ = 5;  // the line gains a badge and a text: the same card, drawn again in its picture
   EXPECT_NE(drawn(), before);
-  EXPECT_EQ(cards.pictures_kept(), 2);
+  EXPECT_EQ(cards.pictures_kept(), 1);
   QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
   for (int i = 0; i < 100; ++i) cards.paint(painter, rect, card(i), -1);
   EXPECT_EQ(cards.pictures_kept(), CardPainter::PICTURES_KEPT);
+}
+
+TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIsKept) {
+  CardPainter cards(skin_, {});
+  const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::ADVANCE_BYTES +
+                       CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES +
+                       CardPainter::BUTTON_BYTES + CardPainter::PICTURE_BYTES + (1 << 20);
+  // Big cards with long, all different texts: far more than the caches may hold.
+  const QRect rect(0, 0, 1080, 640);
+  QImage canvas(1080, 2340, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&canvas);
+  for (int i = 0; i < 1500; ++i) {
+    Card big = card(i);
+    big.lines[0].title = QString("%1 ").arg(i).repeated(60);
+    big.lines[0].line = QString("в игре %1").arg(i).repeated(20);
+    cards.paint(painter, rect, big, -1);
+    ASSERT_LE(cards.bytes_kept(), bound) << i;
+  }
+  EXPECT_LE(qint64(cards.pictures_kept()) * rect.width() * rect.height() * 4,
+            CardPainter::PICTURE_BYTES);
+  EXPECT_GT(cards.pictures_kept(), 0);
+
+  // A card taller than the window it is drawn in is drawn where it is, and not kept.
+  CardPainter fresh(skin_, {});
+  Card tall{.key = "tall", .heading = "Вам написали"};
+  for (int i = 0; i < 40; ++i) tall.lines.push_back(card(i).lines[0]);
+  const QRect place(0, 0, 1000, fresh.height(tall, 1000));
+  ASSERT_GT(place.height(), canvas.height());
+  QImage direct(1000, canvas.height(), QImage::Format_ARGB32_Premultiplied);
+  direct.fill(skin_.color("bg"));
+  QImage kept = direct;
+  {
+    QPainter p(&direct);
+    fresh.draw(p, place, tall, -1);
+  }
+  {
+    QPainter p(&kept);
+    fresh.paint(p, place, tall, -1);
+  }
+  EXPECT_EQ(kept, direct);
+  EXPECT_EQ(fresh.pictures_kept(), 0);
 }
 
 }  // namespace
