@@ -14,9 +14,10 @@ for f in "$dir"/callgrind.out.*; do
 done | sort -k1,1 -k2,2n | awk '
   function flush() {
     if (n == 0) return
+    p95 = int(0.95 * n) + 1
+    if (p95 > n) p95 = n
     printf "%-8s frames %3d  median %6.2f M  p95 %6.2f M  max %6.2f M  mean %6.2f M\n", \
-      scene, n, v[int(n / 2) + 1] / 1e6, v[int(0.95 * n) + 1 > n ? n : int(0.95 * n) + 1] / 1e6, \
-      v[n] / 1e6, sum / n / 1e6
+      scene, n, v[int(n / 2) + 1] / 1e6, v[p95] / 1e6, v[n] / 1e6, sum / n / 1e6
   }
   $1 != scene { flush(); scene = $1; n = 0; sum = 0 }
   { v[++n] = $2; sum += $2 }
