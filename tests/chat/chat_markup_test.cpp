@@ -51,8 +51,9 @@ TEST_F(ChatMarkupTest, LinksLoseTheirTailAndShowAShortForm) {
   EXPECT_EQ(bb("www..."), "www...");  // nothing but punctuation after "www."
 }
 
-// Trust is decided from the host the browser will visit; the text naming another host, user
-// info, a look-alike letter or a scheme that is no web page always asks.
+// Trust is decided from the host the browser will visit; the text naming another host (even
+// one the browser reads as a trusted one), user info before a trusted host, a look-alike letter
+// or a scheme that is no web page always asks.
 TEST_F(ChatMarkupTest, WebTargetsAreTrustedOnlyForTheHostTheyOpen) {
   struct Case {
     const char* target;
@@ -73,6 +74,13 @@ TEST_F(ChatMarkupTest, WebTargetsAreTrustedOnlyForTheHostTheyOpen) {
       {"https://evil.example?.vorn-online.ru", "evil.example", false},
       {"https://evil.example\\.vorn-online.ru", "evil.example", false},
       {"https://evil.example/@vorn-online.ru", "evil.example", false},
+      {"http://vornwiki.ru/Poring", "vornwiki.ru", true},
+      {"http://www.vorn-online.ru", "vorn-online.ru", true},
+      {"https://user@vornwiki.ru/", "vornwiki.ru", false},
+      {"http://user:pw@www.vorn-online.ru/", "vorn-online.ru", false},
+      {"https://vornwiki%2Eru/", "vornwiki.ru", false},
+      {"https://vornwiki。ru/", "vornwiki.ru", false},
+      {"https://wiki.vornwiki．ru/", "wiki.vornwiki.ru", false},
       {"https://vornwiki.ru\\@evil.com/login", "evil.com", false},
       {"https://vornwiki.ru:443\\@evil.com/login", "evil.com", false},
       {"www.vornwiki.ru\\@evil.com/login", "evil.com", false},

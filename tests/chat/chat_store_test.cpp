@@ -131,6 +131,25 @@ TEST_F(ChatStoreTest, MergeNumbersASendingMessageTheServerTookButNotAnEarlierOne
   EXPECT_EQ(sending->id, 2);
 }
 
+// The phone's clock may run up to CLOCK_SKEW_SEC ahead of the server's: a row stamped that much
+// before the phone wrote the message is still that message, stored once and not sent again.
+TEST_F(ChatStoreTest, MergeAllowsThePhonesClockToRunAhead) {
+  for (const qint64 behind : {qint64(1), qint64(200), ChatStore::CLOCK_SKEW_SEC}) {
+    SCOPED_TRACE(behind);
+    ChatStore store;
+    ChatRecord sending = store.add("Alice", "Aria", "ok", true, "sending");
+    store.merge(peer_rows("Alice", {row(true, "ok", sending->at - behind, 1)}), "Aria");
+    EXPECT_EQ(shape(store, "Alice"), (std::vector<std::string>{"ok/"}));
+    EXPECT_EQ(sending->id, 1);
+    EXPECT_TRUE(store.pending().empty());
+  }
+  ChatStore store;
+  ChatRecord sending = store.add("Alice", "Aria", "ok", true, "sending");
+  store.merge(peer_rows("Alice", {row(true, "ok", sending->at - ChatStore::CLOCK_SKEW_SEC - 1, 1)}),
+              "Aria");
+  EXPECT_EQ(shape(store, "Alice"), (std::vector<std::string>{"ok/", "ok/sending"}));
+}
+
 TEST_F(ChatStoreTest, AppendClaimsLocalCopiesByTextAndByParenthesisedPrefix) {
   struct Case {
     const char* what;
@@ -165,6 +184,16 @@ TEST_F(ChatStoreTest, AppendClaimsLocalCopiesByTextAndByParenthesisedPrefix) {
        {row(true, "ok", 5, 7), row(true, "ok", 6, 8)},
        {"ok/", "ok/"},
        {7, 8}},
+      {"a prefix is followed by a space",
+       {{"(Aria)hi", true, ""}},
+       {row(true, "hi", 5, 7)},
+       {"(Aria)hi/", "hi/"},
+       {std::nullopt, 7}},
+      {"of two copies of the text the newest is the row",
+       {{"hi", true, "queued"}, {"hi", true, "queued"}},
+       {row(true, "hi", 5, 7)},
+       {"hi/queued", "hi/queued"},
+       {std::nullopt, 7}},
       {"a prefix must be closed and start the text",
        {{"(hi", true, ""}, {"x) hi", true, ""}},
        {row(true, "hi", 5, 7)},

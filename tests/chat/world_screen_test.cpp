@@ -315,6 +315,37 @@ TEST_F(WorldScreenTest, SendingGoesToTheCurrentChannelAndOfflineKeepsTheText) {
   EXPECT_EQ(toast_text(), "Нет связи — сообщение осталось в поле");
 }
 
+// A width change lays every row out anew; a channel read further up stays where it was read,
+// even after it had been at its end, and one at its end stays there.
+TEST_F(WorldScreenTest, AWidthChangeKeepsTheRowThatWasBeingRead) {
+  enter_as();
+  world().open();
+  frames();
+  ChatLines* rows = world().rows;
+  QScrollBar* scroll = bar(rows);
+  ASSERT_EQ(scroll->value(), scroll->maximum()) << "a channel opens at its end";
+  app->resize(app->width() - 120, app->height());
+  frames();
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+
+  scroll->setValue(scroll->maximum() / 2);
+  frames();
+  int read = -1;
+  for (int i = 0; i < int(lines("world")) && read < 0; ++i) {
+    const QRect at = rows->row_rect(i);
+    if (!at.isEmpty() && at.top() <= 0 && at.bottom() > 0) read = i;
+  }
+  ASSERT_GE(read, 0);
+  for (const int change : {-240, 360}) {
+    SCOPED_TRACE(change);
+    app->resize(app->width() + change, app->height());
+    frames();
+    EXPECT_LT(scroll->value(), scroll->maximum());
+    const QRect at = rows->row_rect(read);
+    EXPECT_TRUE(at.top() <= 0 && at.bottom() > 0) << at.top() << " " << at.bottom();
+  }
+}
+
 TEST_F(WorldScreenTest, ARowIsNeverDrawnFromWhatWasKeptForAnOlderLineOrLook) {
   enter_as();
   world().open();

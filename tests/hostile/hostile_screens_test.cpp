@@ -61,6 +61,8 @@ TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
   const Case cases[] = {
       {"https://vornwiki.ru/Poring", nullptr},
       {"www.vorn-online.ru/news", nullptr},
+      {"http://vornwiki.ru/Poring", nullptr},
+      {"https://user@vornwiki.ru/", "vornwiki.ru"},
       {"https://vornwiki.ru\\@evil.com/login", "evil.com"},
       {"https://vornwiki.ru:443\\@evil.com/login", "evil.com"},
       {"www.vornwiki.ru\\@evil.com/login", "evil.com"},
@@ -147,14 +149,15 @@ TEST_F(HostileTest, AbsurdNumbersAndMisshapenRecordsAreSkippedOrClamped) {
   EXPECT_TRUE(online_person("Ok"));
   EXPECT_EQ(lines_with("App: OnlineList players: 4 of 5 records"), 1);
 
-  // Friends: a friend list of numbers and maps without names.
+  // Friends: a friend list of numbers and maps without names or with an empty one.
   server.send("Aria", "FriendList",
               {Value::map({{"friends", Value::array({Value(1), Value::map({{"id", 3}}),
-                                                     Value::map({{"id", 4}, {"name", "Fine"}})})},
+                                                     Value::map({{"id", 4}, {"name", "Fine"}}),
+                                                     Value::map({{"id", 5}, {"name", ""}})})},
                            {"requests", Value::array({Value::array({Value("Nox")})})},
                            {"sent", Value("nope")}})});
   ASSERT_TRUE(wait([&] { return app->friends.size() == 1u && app->friend_requests.empty(); }));
-  EXPECT_EQ(lines_with("App: FriendList friends: 2 of 3 records"), 1);
+  EXPECT_EQ(lines_with("App: FriendList friends: 3 of 4 records"), 1);
   EXPECT_EQ(lines_with("App: FriendList requests: 1 of 1 records"), 1);
 
   // Whispers: a text that is no text, and a history of absurd times and ids.

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "kit/pull_scroll.h"
 #include "kit_fixture.h"
@@ -124,6 +126,38 @@ TEST_F(PickerGuardTest, OnlyATapReachesAClosedPicker) {
       combo_->hidePopup();
     }
   }
+}
+
+// The wheel over a closed picker (a number box's field counts as the box) scrolls the list;
+// only a number box being typed into takes it.
+TEST_F(PickerGuardTest, TheWheelStepsOnlyANumberBoxThatHasTheFocus) {
+  const auto wheel = [](QWidget* target) {
+    const QPointF at = target->rect().center();
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  QWidget* field = spin_->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  for (QWidget* target : {static_cast<QWidget*>(spin_), field}) {
+    SCOPED_TRACE(target == spin_ ? "on the box" : "on its field");
+    QScrollBar* bar = list_->area()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int top = bar->value();
+    spin_->setValue(5);
+    spin_->clearFocus();
+    combo_->setFocus();
+    wheel(target);
+    EXPECT_EQ(spin_->value(), 5);
+    EXPECT_LT(bar->value(), top) << "the list scrolled instead";
+  }
+  spin_->setFocus();
+  ASSERT_TRUE(spin_->hasFocus());
+  QScrollBar* bar = list_->area()->verticalScrollBar();
+  const int still = bar->value();
+  wheel(spin_);
+  EXPECT_EQ(spin_->value(), 6);
+  EXPECT_EQ(bar->value(), still);
 }
 
 }  // namespace

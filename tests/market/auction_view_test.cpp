@@ -397,6 +397,40 @@ TEST_F(AuctionTest, AnAddIsSettledOnlyByItsOwnAnswer) {
   EXPECT_TRUE(view()->findChild<QLabel*>("watch_error")->isHidden());
 }
 
+// What was typed goes only at the answer to its own add: a watch list nobody asked for, or the
+// list asked after a reconnect while the add of the earlier connection never got its answer,
+// leaves the fields as they are.
+TEST_F(AuctionTest, AWatchListNobodyAskedForOrAfterAReconnectKeepsTheFields) {
+  open_auction();
+  view()->show_section("watch");
+  ASSERT_TRUE(wait([&] { return !state().watch.empty(); }));
+  auto* name = view()->findChild<QLineEdit*>("watch_name");
+  auto* price = view()->findChild<QLineEdit*>("watch_price");
+  name->setText("Кинжал");
+  price->setText("900");
+  const Value::Map unasked = Value::map({{"watches", Value::array({})}, {"max", 10}}).as_map();
+  server.send("Aria", "AuctionWatch", {Value(unasked)});
+  ASSERT_TRUE(wait([&] { return state().watch == unasked; }));
+  EXPECT_EQ(name->text(), "Кинжал");
+  EXPECT_EQ(price->text(), "900");
+
+  // The add goes to a server that reads and forgets it; the connection is then lost.
+  server.set_silence(true);
+  const int adds = server.received_count("AuctionWatch");
+  view()->add_watch();
+  ASSERT_TRUE(server.wait_received("AuctionWatch", adds + 1));
+  server.set_silence(false);
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return app->_reconnect_timer->active(); }));
+  loop->step(app->_reconnect_timer->time_left() + 0.01);
+  ASSERT_TRUE(wait([&] { return app->_entered() && app->conn->is_open(); }));
+  state().watch = {};
+  view()->refresh();  // the list of the new connection
+  ASSERT_TRUE(wait([&] { return !state().watch.empty(); }));
+  EXPECT_EQ(name->text(), "Кинжал");
+  EXPECT_EQ(price->text(), "900");
+}
+
 TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
   open_auction();
   view()->show_section("mine");

@@ -1,6 +1,7 @@
 // The character list, entering, re-entering and the wait for a character in the game.
 #include "app_fixture.h"
 #include "chat/chat_store.h"
+#include "dev_server.h"
 #include "support/file_probe.h"
 #include "support/seen_text.h"
 
@@ -60,6 +61,50 @@ TEST_F(CharactersTest, ReconnectReentersAndKeepsTheSheetWhileAnotherCharacterCle
                                   {Value::map({{"character_data", Value(rows)}})});
   EXPECT_FALSE(app->sheet.contains("marker"));
   ASSERT_TRUE(wait([&] { return app->_entered() && app->_me_id() == 1002; }));
+}
+
+// A whisper written offline waits at the next entry for the whisper history, which claims it
+// when the server already holds it: it goes out as soon as that history is in, or after
+// PENDING_WAIT_SEC when the server leaves the history unanswered.
+class PendingTest : public AppTest {
+ protected:
+  void waiting_whisper_goes_out(bool history_answered);
+};
+
+void PendingTest::waiting_whisper_goes_out(bool history_answered) {
+  start_server();
+  start_app();
+  enter(1001);
+  App& app = *this->app;
+  ASSERT_TRUE(wait([&] { return !app._pending_owed; }));
+  if (!history_answered)
+    server.server().add_route("WhisperHistory", DevNeed::Character,
+                              [](DevSession&, const Value::Array&) {});
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return app._reconnect_timer->active(); }));
+  app.chats->add("Tarn", "Aria", "написано без связи", true, "sending");
+  const int histories = server.received_count("WhisperHistory");
+  loop->step(app._reconnect_timer->time_left() + 0.01);
+  ASSERT_TRUE(wait([&] { return app._entered() && app._pending_owed; }));
+  const double entered_at = loop->elapsed();
+  ASSERT_TRUE(server.wait_received("WhisperHistory", histories + 1));
+  if (history_answered) {
+    // In frames so short that a time-out could not have come.
+    ASSERT_TRUE(wait_still([&] { return server.received_count("Whisper") == 1; }));
+    EXPECT_LT(loop->elapsed() - entered_at, 1.0);
+  } else {
+    ASSERT_TRUE(wait([&] { return server.received_count("Whisper") == 1; }, 20));
+    EXPECT_GE(loop->elapsed() - entered_at, App::PENDING_WAIT_SEC - 0.05);
+  }
+  EXPECT_EQ(server.last_received("Whisper")->payloads[1].as_str(), "написано без связи");
+}
+
+TEST_F(PendingTest, WaitingWhispersGoOutAsSoonAsTheHistoryIsIn) {
+  waiting_whisper_goes_out(true);
+}
+
+TEST_F(PendingTest, WaitingWhispersGoOutAfterTheirTimeOutWithoutAHistory) {
+  waiting_whisper_goes_out(false);
 }
 
 TEST_F(CharactersTest, EmptyAccountAndRefusedEntryShowOnTheList) {

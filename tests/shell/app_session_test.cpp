@@ -1,4 +1,5 @@
 // Login, session and reconnection, end to end against the development server.
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,6 +242,16 @@ TEST_F(SessionTest, SignOutSendsItsThreePacketsThenClosesAndKeepsTheCharacter) {
   start_server();
   start_app();
   enter(1001);
+  // A trip to the background leaves the snapshot of the screens on disk.
+  app->_on_app_state(Qt::ApplicationHidden);
+  ASSERT_TRUE(QFile::exists(Resume::path()));
+  const int entries = server.received_count("CompanionEnter");
+  app->_on_app_state(Qt::ApplicationActive);
+  ASSERT_TRUE(wait([&] {
+    return server.received_count("CompanionEnter") > entries && app->_entered() &&
+           !app->_spinner->showing();
+  }));
+  ASSERT_TRUE(QFile::exists(Resume::path()));
   const QString token = SecretStore::instance().token();
   server.clear_log();
   app->_show("settings");
@@ -263,6 +274,7 @@ TEST_F(SessionTest, SignOutSendsItsThreePacketsThenClosesAndKeepsTheCharacter) {
   EXPECT_FALSE(app->_entered());
   EXPECT_EQ(ConfigFile::read().get_int("account", "actor"), 1001);
   EXPECT_TRUE(ui("password_row")->isVisible());
+  EXPECT_FALSE(QFile::exists(Resume::path())) << "nothing of the account stays to be shown";
 }
 
 TEST_F(SessionTest, SigningOutNeverShowsTheListThatAnswersItsLogout) {
