@@ -111,6 +111,12 @@ class ChatScreenTest : public AppTest {
       if (entry.payloads.size() > 1 && entry.payloads[1].as_str() == text.toStdString()) ++count;
     return count;
   }
+  // How many whispers of that text the server holds.
+  int held_times(const QString& text) {
+    int count = 0;
+    for (const DevWhispers::Message& message : whispers().messages()) count += message.text == text;
+    return count;
+  }
   int stored_times(const QString& peer, const QString& text) const {
     int count = 0;
     for (const ChatRecord& record : app->chats->messages(peer)) count += record->text == text;
@@ -265,27 +271,39 @@ TEST_F(ChatScreenTest, OfflineMessagesStaySendingAndGoOutAtTheNextEntry) {
   open("Tarn");
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
-  const int sent_before = server.received_count("Whisper");
   send("пока без связи");
   EXPECT_EQ(last_row().mark, "clock");
   EXPECT_TRUE(last_row().status.startsWith("доставляется"));
-  EXPECT_EQ(server.received_count("Whisper"), sent_before);
+  // Kept to be sent, and the server has none of it.
+  EXPECT_EQ(app->chats->messages("Tarn").back()->state, "sending");
+  EXPECT_EQ(held_times("пока без связи"), 0);
 
-  // Back online: the entry sends what is still waiting, and the answer settles it.
-  ASSERT_TRUE(wait([&] { return server.received_count("Whisper") == sent_before + 1; }, 20));
+  // Back online: the entry sends what is still waiting, once, and the answer settles it.
+  ASSERT_TRUE(wait([&] { return sent_times("пока без связи") == 1; }, 20));
   ASSERT_TRUE(wait([&] { return last_row().mark == "check"; }));
-  EXPECT_EQ(server.last_received("Whisper")->payloads[1].as_str(), "пока без связи");
+  ASSERT_TRUE(round_trip());
+  EXPECT_EQ(sent_times("пока без связи"), 1);
+  EXPECT_EQ(held_times("пока без связи"), 1);
+  EXPECT_EQ(stored_times("Tarn", "пока без связи"), 1);
 
-  // A retry while offline turns the message back to sending and sends nothing.
+  // A retry while offline turns the message back to sending; it goes at the next entry.
   whispers().set_refusing(server.character_id("Tarn"), true);
   send("не дойдёт");
   ASSERT_TRUE(wait([&] { return last_row().retry; }));
+  EXPECT_EQ(held_times("не дойдёт"), 0);
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
-  const int sent_now = server.received_count("Whisper");
+  whispers().set_refusing(server.character_id("Tarn"), false);
   press(last_index(), LinePart::Retry);
   EXPECT_EQ(last_row().mark, "clock");
-  EXPECT_EQ(server.received_count("Whisper"), sent_now);
+  EXPECT_EQ(app->chats->messages("Tarn").back()->state, "sending");
+  EXPECT_EQ(held_times("не дойдёт"), 0);
+  ASSERT_TRUE(wait([&] { return sent_times("не дойдёт") == 2; }, 20));
+  ASSERT_TRUE(wait([&] { return last_row().mark == "check"; }));
+  ASSERT_TRUE(round_trip());
+  EXPECT_EQ(sent_times("не дойдёт"), 2) << "the refused one and the retry";
+  EXPECT_EQ(held_times("не дойдёт"), 1);
+  EXPECT_EQ(stored_times("Tarn", "не дойдёт"), 1);
 }
 
 TEST_F(ChatScreenTest, AMessageWrittenOfflineBeforeNewerRowsIsStoredOnce) {

@@ -160,12 +160,18 @@ TEST_F(DesktopPushTest, AWhisperWhileTheWindowIsInactiveReachesTheNotificationSe
   activate();
   server.send("Aria", "Whisper", {Value("Borin"), Value("привет")});
   ASSERT_TRUE(wait([&] { return app->chats && app->chats->unread_of("Borin") > 0; }));
-  loop->advance(0.3);
-  EXPECT_TRUE(service.shown.empty()) << "an active window shows its own toast only";
 
   deactivate();
   server.send("Aria", "Whisper", {Value("Borin"), Value("ты тут?")});
-  ASSERT_TRUE(wait([&] { return !service.shown.empty(); }));
+  const auto shown_with = [&](const QString& body) {
+    return std::count_if(service.shown.begin(), service.shown.end(),
+                         [&](const NotificationService::Shown& s) { return s.body == body; });
+  };
+  ASSERT_TRUE(wait([&] { return shown_with("ты тут?") > 0; }));
+  // The service takes the app's calls in order: the later one is in, so an earlier one
+  // would be too.
+  EXPECT_EQ(shown_with("привет"), 0) << "an active window shows its own toast only";
+  ASSERT_EQ(service.shown.size(), 1u);
   const NotificationService::Shown& shown = service.shown.back();
   EXPECT_EQ(shown.app, "Vorn");
   EXPECT_EQ(shown.summary, "Borin");
@@ -322,11 +328,17 @@ TEST_F(DesktopPushTest, MovingToTheBackMinimisesTheWindow) {
 TEST_F(DesktopPushTest, AClickOnAnotherAppsNotificationOpensNothing) {
   QSignalSpy opened(plugin.get(), &DesktopPush::opened);
   plugin->setChannels("[]");
+  plugin->showLocal("message_ui_button_1", "Borin", "привет", "message\tBorin");
+  ASSERT_TRUE(wait([&] { return plugin->shown() == 1; }));
+  const uint own = service.shown.back().id;
+  ASSERT_NE(own, 99u);
+  // The service's signals come in the order it sent them: once the click on the app's own
+  // notification is in, the click on the other app's has been handled.
   emit service.ActionInvoked(99, "default");
-  loop->advance(0.2);
-  QTest::qWait(50);
-  EXPECT_EQ(opened.count(), 0);
-  EXPECT_EQ(plugin->takeOpened(), "");
+  emit service.ActionInvoked(own, "default");
+  ASSERT_TRUE(wait([&] { return opened.count() > 0; }));
+  EXPECT_EQ(opened.count(), 1);
+  EXPECT_EQ(plugin->takeOpened(), "message\tBorin");
 }
 
 TEST_F(DesktopPushTest, TheTokenIsMadeOnceAndKeptInTheSecretStore) {
