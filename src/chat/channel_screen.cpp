@@ -14,6 +14,7 @@
 #include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
+#include "platform/local_time.h"
 #include "shell/app.h"
 #include "social/notify.h"
 #include "wire/connection.h"
@@ -113,7 +114,7 @@ void ChannelScreen::_on_chat(const Value::Array& payloads) {
   const QString text = str(payloads[1]);
   const bool mine = sender == str(Value(_app.me)["name"]);
   if (mine && _app.drafts->accepted(ChatDrafts::channel_key(kind()), text)) edit->clear();
-  const bool trimmed = _channel.append({sender, text, QDateTime::currentSecsSinceEpoch(), mine});
+  const bool trimmed = _channel.append({sender, text, wall_now(), mine});
   const bool shown = _app.screen == kind();
   if (!mine && !shown) {
     _channel.unread += 1;

@@ -50,6 +50,7 @@ ChatLineStyle ChatLineStyle::of(const Skins& skin, const QFont& base) {
   s.notice = sized(base, NOTICE_FONT_SIZE);
   s.initial = sized(base, int(INITIAL_SHARE * ChatLinePainter::AVATAR));
   s.icon = sized(base, Widgets::ICON_FONT_SIZE);
+  s.day = sized(base, ChatLinePainter::DAY_FONT_SIZE);
   s.text = skin.color("text");
   s.muted = skin.color("muted");
   s.accent = skin.color("accent");
@@ -81,6 +82,7 @@ void ChatLinePainter::_make_body(const ChatLine& line, PaintedLine& laid) const 
   laid.style_key = _style.key;
   laid.width = -1;
   laid.footer_clock = 0;  // the footer of an own whisper reads otherwise
+  laid.day_clock = 0;
   if (line.look == ChatLine::Look::Notice) {
     const QString stamp = ChatLinks::stamp(line.time);
     const QString shown = ChatText::shown_part(line.text, &laid.cut);
@@ -110,13 +112,33 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
       (laid.names != 0 && laid.names != _links.names_revision()))
     _make_body(line, laid);
   const bool footer_moved = _update_footer(line, laid);
+  _update_day(line, laid);
   if (footer_moved || laid.width != width || laid.sender != line.sender ||
-      laid.divider != line.divider) {
+      laid.divider != line.divider || laid.day_start != line.day_start) {
     laid.sender = line.sender;
     laid.divider = line.divider;
+    laid.day_start = line.day_start;
     _place(line, laid, width);
   }
   return laid;
+}
+
+void ChatLinePainter::_update_day(const ChatLine& line, PaintedLine& laid) const {
+  if (!line.day_start) {
+    if (laid.day_clock == 0) return;
+    laid.day.clear();
+    laid.day_shown = LineText();
+    laid.day_clock = 0;
+    return;
+  }
+  // The band's height stays; only its words follow the clock (and the style, which clears
+  // day_clock with the body).
+  const qint64 clock = ChatMarkup::stamp_clock();
+  if (laid.day_clock == clock && laid.day_time == line.time) return;
+  laid.day_clock = clock;
+  laid.day_time = line.time;
+  laid.day = ChatMarkup::day_label(line.time);
+  laid.day_shown = LineText(laid.day, _style.day);
 }
 
 bool ChatLinePainter::_update_footer(const ChatLine& line, PaintedLine& laid) const {
@@ -142,6 +164,7 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
     const int height = laid.body->lay_out(width);
     laid.text_rect = QRect(0, 0, width, height);
     laid.height = height;
+    _below_bands(line, laid);
     return;
   }
   const bool channel = line.look == ChatLine::Look::Channel;
@@ -211,20 +234,38 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   laid.height = std::max(laid.bubble.height(), laid.avatar.isEmpty() ? 0 : AVATAR_BOX);
   if (!laid.retry.isEmpty())
     laid.retry.moveTop(std::max(0, (laid.bubble.height() - RETRY_SIDE) / 2));
-  if (!line.divider) return;
-  // The divider takes a band above everything else of the row.
-  for (QRect* rect : {&laid.bubble, &laid.avatar, &laid.nick, &laid.text_rect, &laid.whole,
-                      &laid.footer_rect, &laid.mark, &laid.retry})
-    if (!rect->isEmpty()) rect->translate(0, DIVIDER_HEIGHT);
-  laid.height += DIVIDER_HEIGHT;
+  _below_bands(line, laid);
 }
 
-void ChatLinePainter::_paint_divider(QPainter& painter, int width) const {
+void ChatLinePainter::_below_bands(const ChatLine& line, PaintedLine& laid) {
+  // The day marker, then the divider, take bands above everything else of the row.
+  const int bands = (line.day_start ? DAY_HEIGHT : 0) + (line.divider ? DIVIDER_HEIGHT : 0);
+  if (bands == 0) return;
+  for (QRect* rect : {&laid.bubble, &laid.avatar, &laid.nick, &laid.text_rect, &laid.whole,
+                      &laid.footer_rect, &laid.mark, &laid.retry})
+    if (!rect->isEmpty()) rect->translate(0, bands);
+  laid.height += bands;
+}
+
+void ChatLinePainter::_paint_bands(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
+                                   const QRect& clip) const {
+  const int day = line.day_start ? DAY_HEIGHT : 0;
+  if (day > 0 && clip.intersects(QRect(0, 0, laid.width, DAY_HEIGHT))) _paint_day(painter, laid);
+  if (line.divider && clip.intersects(QRect(0, day, laid.width, DIVIDER_HEIGHT)))
+    _paint_divider(painter, day, laid.width);
+}
+
+void ChatLinePainter::_paint_day(QPainter& painter, const PaintedLine& laid) const {
+  painter.setPen(_style.muted);
+  laid.day_shown.draw(painter, QRect(0, 0, laid.width, DAY_HEIGHT - MARGIN), Qt::AlignCenter);
+}
+
+void ChatLinePainter::_paint_divider(QPainter& painter, int top, int width) const {
   const QString text = L::t("Новые сообщения");
   QFont font = _style.stamp;
   font.setPixelSize(DIVIDER_FONT_SIZE);
   painter.setFont(font);
-  const QRect band(0, 0, width, DIVIDER_HEIGHT - MARGIN);
+  const QRect band(0, top, width, DIVIDER_HEIGHT - MARGIN);
   const int text_width = QFontMetrics(font).horizontalAdvance(text) + 2 * MARGIN;
   const int middle = band.center().y();
   painter.setPen(QPen(_style.muted, 2));
@@ -289,15 +330,14 @@ void ChatLinePainter::paint(QPainter& painter, const ChatLine& line, const Paint
   painter.save();
   painter.translate(origin);
   painter.setRenderHint(QPainter::Antialiasing);
+  // Only the parts the clip reaches: the rest of the row is drawn already.
+  _paint_bands(painter, line, laid, clip);
   if (line.look == ChatLine::Look::Notice) {
     laid.body->draw(painter, laid.text_rect.topLeft(), _style.muted, _style.accent,
                     clip.translated(-laid.text_rect.topLeft()));
     painter.restore();
     return;
   }
-  // Only the parts the clip reaches: the rest of the row is drawn already.
-  if (line.divider && clip.intersects(QRect(0, 0, laid.width, DIVIDER_HEIGHT)))
-    _paint_divider(painter, laid.width);
   if (laid.bubble.intersects(clip)) _paint_bubble(painter, line, laid, clip);
   if (laid.avatar.intersects(clip)) _paint_avatar(painter, laid.avatar, laid.initial, head);
   if (laid.retry.intersects(clip)) {

@@ -12,6 +12,7 @@
 // - a whisper: a bubble with the text and the stamp, or for an own message the delivery
 //   status with its mark, and "↻" beside a failed one, room on the side away from the sender;
 // - a notice (a rare drop): one muted line across the row.
+// Above the first line of each local day, the day's marker: its name centred in a muted band.
 //
 // Interface thread only.
 
@@ -48,6 +49,9 @@ struct ChatLine {
   std::shared_ptr<PaintedLine>* painted = nullptr;
   // The "Новые сообщения" divider above the row.
   bool divider = false;
+  // The first line of its local day: the day's marker («Сегодня», «3 января») above the row,
+  // above the divider too.
+  bool day_start = false;
   Mark mark = Mark::None;
 
   // The row of a channel's line (any record with sender, text, time, mine and painted).
@@ -62,7 +66,7 @@ enum class LinePart { None, Nick, Link, Retry, Whole };
 
 // Colours and fonts of the rows, from the skin and the list's font.
 struct ChatLineStyle {
-  QFont body, nick, stamp, status, notice, initial, icon;
+  QFont body, nick, stamp, status, notice, initial, icon, day;
   QColor text, muted, accent, mine, theirs, disc, background;
   // Changes with everything a text layout depends on.
   QString key;
@@ -86,12 +90,19 @@ struct PaintedLine {
   int width = -1;
   QString sender;
   bool divider = false;
+  bool day_start = false;
   int height = 0;
   // In the row's coordinates; empty when the row has no such part.
   QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
   // The one-line texts as drawn, cut to their room and shaped once per layout, not at every
   // paint: the name, the footer, the caption under a cut message and the avatar's letter.
   LineText nick_shown, footer_shown, whole_caption, initial;
+  // The day marker's text, made again when the stamps' clock moves on (today becomes
+  // yesterday at midnight).
+  QString day;
+  qint64 day_clock = 0;
+  qint64 day_time = 0;
+  LineText day_shown;
 };
 
 class ChatLinePainter {
@@ -111,6 +122,8 @@ class ChatLinePainter {
   static constexpr const char* RETRY = "↻";
   static constexpr int DIVIDER_HEIGHT = 64;
   static constexpr int DIVIDER_FONT_SIZE = 22;
+  static constexpr int DAY_HEIGHT = 60;
+  static constexpr int DAY_FONT_SIZE = 24;
   static constexpr int MATCH_RING = 3;
   static constexpr int CURRENT_RING = 6;
 
@@ -136,8 +149,15 @@ class ChatLinePainter {
   // The footer made again when the line's time or state or the stamps' clock moved; true
   // when the row must be placed again.
   bool _update_footer(const ChatLine& line, PaintedLine& laid) const;
+  // The day marker's text brought up to the line and the stamps' clock.
+  void _update_day(const ChatLine& line, PaintedLine& laid) const;
   void _place(const ChatLine& line, PaintedLine& laid, int width) const;
-  void _paint_divider(QPainter& painter, int width) const;
+  // Moves the row's parts below the bands above it (the day marker, the divider).
+  static void _below_bands(const ChatLine& line, PaintedLine& laid);
+  void _paint_bands(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
+                    const QRect& clip) const;
+  void _paint_day(QPainter& painter, const PaintedLine& laid) const;
+  void _paint_divider(QPainter& painter, int top, int width) const;
   // The bubble and what is in it: the name, the text, the caption, the footer and its mark.
   void _paint_bubble(QPainter& painter, const ChatLine& line, const PaintedLine& laid,
                      const QRect& clip) const;

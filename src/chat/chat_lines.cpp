@@ -7,6 +7,7 @@
 
 #include "chat/chat_lines_accessible.h"
 #include "chat/chat_links.h"
+#include "chat/chat_markup.h"
 #include "chat/emoji_ticker.h"
 #include "chat/press_detector.h"
 #include "chat/unread_marks.h"
@@ -62,6 +63,9 @@ ChatLine ChatLines::_line(int index) const {
   ChatLine row = _source.line(index);
   if (const UnreadMarks* marks = _marks_now())
     row.divider = marks->divider(_source.count()) == index;
+  const qint64 day = ChatMarkup::local_day(row.time);
+  row.day_start =
+      day >= 0 && (index == 0 || ChatMarkup::local_day(_source.line(index - 1).time) != day);
   return row;
 }
 
@@ -528,6 +532,7 @@ QString ChatLines::spoken(int index) {
   if (!row || !row->body) return {};
   const ChatLine line = _line(index);
   QStringList parts;
+  if (line.day_start) parts << row->day;
   if (line.look == ChatLine::Look::Channel && !line.mine) parts << visible_name(line.sender);
   parts << row->body->shown_text();
   if (!row->footer.isEmpty()) parts << row->footer;

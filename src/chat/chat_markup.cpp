@@ -292,7 +292,7 @@ QString ChatMarkup::stamp(qint64 at, qint64 now) {
   const std::optional<QDateTime> shown = local_time(at);
   if (!shown) return QString();
   const QDateTime& local = *shown;
-  if (now <= 0) now = QDateTime::currentSecsSinceEpoch();
+  if (now <= 0) now = wall_now();
   const QDateTime local_now = local_time(now).value_or(local);
   const QString hm = local.toString("HH:mm");
   const qint64 days = local.date().daysTo(local_now.date());
@@ -304,9 +304,29 @@ QString ChatMarkup::stamp(qint64 at, qint64 now) {
   return out + ", " + hm;
 }
 
+QString ChatMarkup::day_label(qint64 at, qint64 now) {
+  const std::optional<QDateTime> shown = local_time(at);
+  if (!shown) return QString();
+  const QDate day = shown->date();
+  if (now <= 0) now = wall_now();
+  const QDate today = local_time(now).value_or(*shown).date();
+  const qint64 days = day.daysTo(today);
+  if (days == 0) return L::t("Сегодня");
+  if (days == 1) return L::t("Вчера");
+  QString out = QString::number(day.day()) + " " + L::t(MONTHS_OF[day.month() - 1]);
+  if (day.year() != today.year()) out += " " + QString::number(day.year());
+  return out;
+}
+
+qint64 ChatMarkup::local_day(qint64 at) {
+  constexpr qint64 DAY = 24 * 3600;
+  if (at <= 0 || at > LOCAL_TIME_MAX) return -1;
+  return (at + utc_offset()) / DAY;
+}
+
 qint64 ChatMarkup::stamp_clock(qint64 now) {
   constexpr qint64 DAY = 24 * 3600;
-  if (now <= 0) now = QDateTime::currentSecsSinceEpoch();
+  if (now <= 0) now = wall_now();
   const qint64 offset = utc_offset();
   const qint64 local = now + offset;
   const qint64 day = local / DAY - (local % DAY < 0 ? 1 : 0);

@@ -86,6 +86,14 @@ class ChatMarkup {
   // Stamps made at two moments read the same while this stays the same: it moves on at local
   // midnight and when the device's offset from UTC changes. now 0 or less is the current time.
   static qint64 stamp_clock(qint64 now = 0);
+  // The marker above the first line of a local day: «Сегодня», «Вчера», else the day and month
+  // («3 января»), with the year when it is not the current one; "" for a time that is no time.
+  static QString day_label(qint64 at, qint64 now = 0);
+  // The local day of a unix time (days since 1970), as the stamps read it; -1 for no time.
+  static qint64 local_day(qint64 at);
+  static constexpr std::array<const char*, 12> MONTHS_OF = {
+      "января", "февраля", "марта",    "апреля",  "мая",    "июня",
+      "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
   static constexpr std::array<const char*, 12> MONTHS = {"янв", "фев", "мар", "апр", "мая", "июн",
                                                          "июл", "авг", "сен", "окт", "ноя", "дек"};
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/frame_loop.h"
+#include "platform/local_time.h"
 #include "wire/checked_math.h"
 #include "wire/error_log.h"
 
@@ -18,7 +19,7 @@ const QString FAILED = QStringLiteral("failed");
 const QString QUEUED = QStringLiteral("queued");
 
 qint64 now_sec() {
-  return QDateTime::currentSecsSinceEpoch();
+  return wall_now();
 }
 
 QString qstr(const Value& v) {

@@ -16,6 +16,7 @@
 #include "kit/skins.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
+#include "platform/local_time.h"
 #include "shell/app.h"
 #include "social/notify.h"
 #include "wire/connection.h"
@@ -134,7 +135,7 @@ void WorldScreen::_on_live(const Value::Array& p) {
     edit->clear();
     mentions->refresh();
   }
-  _add_line(key, {sender, str(p[2]), QDateTime::currentSecsSinceEpoch(), mine, false, id});
+  _add_line(key, {sender, str(p[2]), wall_now(), mine, false, id});
 }
 
 void WorldScreen::_on_rare(const Value::Array& p) {
@@ -146,7 +147,7 @@ void WorldScreen::_on_rare(const Value::Array& p) {
   const QString sentence =
       WorldChannels::rare_text(str(p[0]), str(p[1]), str(p[2]), p[3].as_int(0));
   _add_line(WorldChannels::WORLD,
-            {QString(), sentence, QDateTime::currentSecsSinceEpoch(), false, true, 0});
+            {QString(), sentence, wall_now(), false, true, 0});
 }
 
 void WorldScreen::_add_line(const QString& key, WorldLine line) {

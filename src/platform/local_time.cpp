@@ -20,6 +20,22 @@ qint64 utc_offset() {
   return offset;
 }
 
+namespace {
+std::function<qint64()>& wall_clock() {
+  static std::function<qint64()> clock;
+  return clock;
+}
+}  // namespace
+
+qint64 wall_now() {
+  const std::function<qint64()>& clock = wall_clock();
+  return clock ? clock() : QDateTime::currentSecsSinceEpoch();
+}
+
+void set_wall_clock(std::function<qint64()> clock) {
+  wall_clock() = std::move(clock);
+}
+
 std::optional<QDateTime> local_time(qint64 unix_sec) {
   if (unix_sec <= 0 || unix_sec > LOCAL_TIME_MAX) return std::nullopt;
   return QDateTime::fromSecsSinceEpoch(unix_sec + utc_offset(), Qt::UTC);

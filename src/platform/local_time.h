@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace vorn {
@@ -20,5 +21,9 @@ inline constexpr qint64 LOCAL_TIME_MAX = 253402300799;
 std::optional<QDateTime> local_time(qint64 unix_sec);
 // The device's current offset from UTC, in seconds.
 qint64 utc_offset();
+// The current unix time in whole seconds: what the stamps, the day markers and new lines read.
+qint64 wall_now();
+// Tests fix the clock (an empty function: the system's again). Interface thread only.
+void set_wall_clock(std::function<qint64()> clock);
 
 }  // namespace vorn

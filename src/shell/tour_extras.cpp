@@ -11,6 +11,7 @@
 #include "chat/chat_screen.h"
 #include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
+#include "platform/local_time.h"
 #include "shell/app.h"
 #include "shell/tour.h"
 
@@ -29,6 +30,23 @@ const char* const LINES[] = {
     "У ворот уже трое, ждём тебя",
     "Я задержусь минут на десять",
 };
+
+constexpr const char* DAYS_PEER = "Tarn";
+
+// Two lines on each of the last three days, as the server's history gives them.
+Value::Map days_history() {
+  constexpr qint64 DAY = 24 * 3600;
+  const qint64 now = wall_now();
+  Value::Array rows;
+  int64_t id = 990000;
+  for (int day = 2; day >= 0; --day)
+    for (int i = 0; i < 2; ++i)
+      rows.push_back(Value::array({i == 1, LINES[(day * 2 + i) % std::size(LINES)],
+                                   now - day * DAY - (1 - i) * 600, id++}));
+  Value::Map peers;
+  peers.set(DAYS_PEER, Value(std::move(rows)));
+  return peers;
+}
 
 }  // namespace
 
@@ -86,6 +104,18 @@ void Tour::_add_extras(const QString& skin) {
   _steps.push_back({"leave extras", on("chat"), [this] {
                       _app._go_back();
                       _app.drafts->clear(ChatDrafts::whisper_key(DRAFT_PEER));
+                    }});
+
+  // A conversation over three days: a marker above the first line of each.
+  _steps.push_back({"days", on("home"), [this] {
+                      _app.chats->merge(
+                          days_history(),
+                          QString::fromStdString(_app.me.get(std::string_view("name")).as_str()));
+                      _app._open_chat(DAYS_PEER, false);
+                    }});
+  _steps.push_back({"shot days", on("chat"), [this, skin] {
+                      _shot(skin + "_extras_days");
+                      _app._go_back();
                     }});
 }
 
