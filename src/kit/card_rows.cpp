@@ -11,6 +11,7 @@
 #include "kit/avatar.h"
 #include "kit/image_cache.h"
 #include "kit/row_list.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 
 namespace vorn {
@@ -48,9 +49,12 @@ int window_height_of(const QPainter& painter) {
   return device ? int(device->height() / std::max<qreal>(1.0, device->devicePixelRatioF())) : 0;
 }
 
-// The part's name for a screen reader: the button and whom it is for ("✉ Alice").
+// The part's name for a screen reader: what the button does for whom ("Написать Alice"), or
+// the button and whom it is for.
 QString part_name(const CardButton& button, const CardLine& line) {
-  return line.title.isEmpty() ? button.text : button.text + QLatin1Char(' ') + line.title;
+  if (!button.spoken.isEmpty()) return spoken_text(button.spoken);
+  return spoken_text(line.title.isEmpty() ? button.text
+                                          : button.text + QLatin1Char(' ') + line.title);
 }
 
 }  // namespace
@@ -506,6 +510,15 @@ QString CardPainter::text(const Card& card) {
   return out.join(QLatin1Char('\n'));
 }
 
+QString CardPainter::spoken(const Card& card) {
+  QStringList out{card.note, card.heading};
+  for (const CardLine& line : card.lines) {
+    out << (line.spoken.isEmpty() ? line.title : line.spoken) << line.line;
+    if (line.badge > 0) out << unread_words(line.badge);
+  }
+  return spoken_join(out);
+}
+
 CardRows::CardRows(std::shared_ptr<CardPainter> painter, CardOf card_of, OnTap on_tap)
     : _painter(std::move(painter)), _card_of(std::move(card_of)), _on_tap(std::move(on_tap)) {}
 
@@ -556,8 +569,14 @@ QString CardRows::text(int index) {
   return CardPainter::text(_card_of(index));
 }
 
+QString CardRows::spoken(int index) {
+  return CardPainter::spoken(_card_of(index));
+}
+
 QString CardRows::key(int index) {
-  return _card_of(index).key;
+  // A card is known by its key even when that is empty (a player without a name).
+  const QString key = _card_of(index).key;
+  return key.isNull() ? QStringLiteral("") : key;
 }
 
 }  // namespace vorn

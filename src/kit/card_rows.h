@@ -43,6 +43,9 @@ struct CardButton {
   int id = 0;  // the owner's name for the button, reported with a tap
   bool accent = false;
   QString object_name = {};
+  // What a screen reader calls it, in words ("Написать Alice"); empty: its text and the
+  // line's title.
+  QString spoken = {};
 };
 
 struct CardLine {
@@ -55,6 +58,8 @@ struct CardLine {
   QString line;  // muted, under the title
   int badge = 0;
   std::vector<CardButton> buttons = {};
+  // The title in words for a screen reader ("Alice, друг"); empty: the title as shown.
+  QString spoken = {};
 };
 
 struct Card {
@@ -113,6 +118,8 @@ class CardPainter {
   std::vector<RowPart> parts(const Card& card, const QSize& size);
   // The card's texts in reading order, one per line (the badge as it reads, " 3 ").
   static QString text(const Card& card);
+  // The same in words, for a screen reader ("Alice, Wizard · Lv 64, 3 непрочитанных").
+  static QString spoken(const Card& card);
 
  private:
   struct LineGeometry {
@@ -199,6 +206,7 @@ class CardRows : public RowPainter {
   // Cards are drawn from pictures filled with the page's background.
   bool opaque() const override { return true; }
   QString text(int index) override;
+  QString spoken(int index) override;
   QString key(int index) override;
 
  private:

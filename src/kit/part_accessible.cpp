@@ -1,5 +1,7 @@
 #include "kit/part_accessible.h"
 
+#include <QWindow>
+
 namespace vorn {
 
 bool PartAccessible::isValid() const {
@@ -20,7 +22,13 @@ QString PartAccessible::text(QAccessible::Text t) const {
 QAccessible::State PartAccessible::state() const {
   QAccessible::State state;
   state.invalid = !isValid();
+  state.focusable = true;
+  state.focused = isValid() && focused();
   return state;
+}
+
+QWindow* PartAccessible::window() const {
+  return _list ? _list->window()->windowHandle() : nullptr;
 }
 
 void* PartAccessible::interface_cast(QAccessible::InterfaceType type) {

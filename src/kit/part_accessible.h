@@ -2,8 +2,9 @@
 
 // One pressable part of a painted list as a screen reader sees it: a button with a name, the
 // row's text as description, its place on screen and a press action. The list owns no widget
-// for it, so the part has no object of its own; its parent is the list's interface. A subclass
-// says where the part is and what it shows, read afresh from its list at every question.
+// for it, so the part has no object of its own; its parent is the list's interface unless a
+// subclass names its row. A subclass says where the part is and what it shows, read afresh
+// from its list at every question.
 //
 // Interface thread only.
 
@@ -29,6 +30,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
   QRect rect() const override { return isValid() ? on_screen() : QRect(); }
   QAccessible::Role role() const override { return QAccessible::Button; }
   QAccessible::State state() const override;
+  QWindow* window() const override;
   void* interface_cast(QAccessible::InterfaceType type) override;
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override;
@@ -44,6 +46,8 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
   virtual QString description() const = 0;
   virtual QRect on_screen() const = 0;
   virtual void press() = 0;
+  // Whether the keyboard's focus is on the part now.
+  virtual bool focused() const { return false; }
 
  private:
   QPointer<QWidget> _list;

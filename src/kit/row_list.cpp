@@ -13,9 +13,14 @@
 
 #include "kit/pull_scroll.h"
 #include "kit/row_list_accessible.h"
+#include "kit/spoken.h"
 #include "platform/frame_loop.h"
 
 namespace vorn {
+
+QString RowPainter::spoken(int index) {
+  return spoken_text(text(index));
+}
 
 namespace {
 // A height that settles takes one pass; a kind measured for the first time moves every
@@ -29,6 +34,9 @@ RowList::RowList(Source source, int spacing, QWidget* parent)
   // Every pixel is the list's own (background, rows, gaps), so Qt may move what is drawn when
   // the view scrolls instead of painting the whole view again.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The keyboard reaches the list by Tab; a tap on a row leaves the focus where it is (the
+  // message field keeps its keyboard).
+  setFocusPolicy(Qt::TabFocus);
   PullScroll::pass_touch(this);
   RowListAccessible::install();
   reset();
@@ -44,21 +52,30 @@ void RowList::reset() {
     for (int i = 0; i < n; ++i) _kinds[size_t(i)] = _source.kind(i);
   _heights.assign(size_t(n), -1);
   _tops_valid = false;
+  _keys_valid = false;
   // Rows on screen go back to the spares without hiding: the next pass takes most of them
   // again, and only those left over are hidden.
   while (!_bound.empty()) _release(_bound.begin()->first);
   _place();
   update();
   RowListAccessible::changed(this);
+  // A focused row that went leaves the focus on the row now in its place.
+  if (!_focus_key.isEmpty() && find(_focus_key) < 0) {
+    const int index = _painted_from(std::min(_focus_index, count()) - 1, 1);
+    _focus_key.clear();
+    if (index >= 0 && hasFocus()) _move_focus(index, -1);
+  }
 }
 
 void RowList::refill(int index) {
   if (index < 0 || index >= count()) return;
   _heights[size_t(index)] = -1;
   _tops_valid = false;
+  _keys_valid = false;
   if (_bound.count(index)) _release(index);
   _place();
   if (painted(index)) update(row_rect(index));
+  RowListAccessible::refilled(this, index);
 }
 
 bool RowList::painted(int index) const {
@@ -100,10 +117,9 @@ QString RowList::text_of(int index) {
   return painter ? painter->text(index) : QString();
 }
 
-int RowList::find(const QString& key) {
-  for (int i = 0; i < count(); ++i)
-    if (RowPainter* rows = _painter(i); rows && rows->key(i) == key) return i;
-  return -1;
+QString RowList::spoken_of(int index) {
+  RowPainter* painter = _painter(index);
+  return painter ? painter->spoken(index) : QString();
 }
 
 void RowList::set_fill(const QColor& fill) {
@@ -227,6 +243,19 @@ void RowList::paintEvent(QPaintEvent* event) {
     _painter(i)->paint(painter, row_rect(i), i, i == _press_item ? _press_part : -1);
     painter.restore();
   }
+  if (hasFocus() && _keyboard) {
+    const QRect ring = _focus_rect();
+    if (ring.intersects(clip)) {
+      QColor accent = palette().color(QPalette::Highlight);
+      accent.setAlpha(255);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(accent, RING_WIDTH));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(
+          QRectF(ring).adjusted(RING_WIDTH / 2, RING_WIDTH / 2, -RING_WIDTH / 2, -RING_WIDTH / 2),
+          RING_RADIUS, RING_RADIUS);
+    }
+  }
 }
 
 std::pair<int, int> RowList::_part_at(const QPoint& at) {
@@ -249,8 +278,13 @@ void RowList::mousePressEvent(QMouseEvent* event) {
     return;
   }
   _end_press();
+  if (_keyboard) {
+    _keyboard = false;
+    update(_focus_rect());
+  }
   _press_item = index;
   _press_part = part;
+  _press_key = _painter_key(index);
   _press_at = event->position().toPoint();
   if (part >= 0) update(row_rect(index));
   if (!_long_timer) {
@@ -272,7 +306,10 @@ void RowList::mouseMoveEvent(QMouseEvent* event) {
 void RowList::mouseReleaseEvent(QMouseEvent* event) {
   if (_press_item < 0 || event->button() != Qt::LeftButton) return;
   const auto [index, part] = _part_at(event->position().toPoint());
-  const bool same = index == _press_item && part == _press_part;
+  // The row under the finger may show another record by now (its list replaced in this
+  // frame, drawn again at its end): the tap is for the record that was pressed.
+  const bool same =
+      index == _press_item && part == _press_part && _painter_key(index) == _press_key;
   _end_press();
   RowPainter* rows = _painter(index);
   // Last: the tap may reset or even delete this list.

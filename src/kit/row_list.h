@@ -57,6 +57,9 @@ class RowList : public QWidget {
   // What an item of a kind never measured counts as.
   static constexpr int FIRST_GUESS_PX = 120;
   static constexpr int SPACING = 14;
+  // The ring round the row or part the keyboard's focus is on.
+  static constexpr qreal RING_WIDTH = 4;
+  static constexpr qreal RING_RADIUS = 16;
 
   struct Source {
     std::function<int()> count;
@@ -101,10 +104,23 @@ class RowList : public QWidget {
   std::vector<RowPart> parts_of(int index);
   // Taps a painted item's part as a finger would (screen readers press through this).
   void tap_part(int index, int part);
-  // What a painted item's row says (RowPainter::text), and the first item with that key
-  // (RowPainter::key), -1 for none.
+  // What a painted item's row says (RowPainter::text), and the same in words for a screen
+  // reader (RowPainter::spoken).
   QString text_of(int index);
+  QString spoken_of(int index);
+  // The identity of the item's row: its painter's key (RowPainter::key), or for a row without
+  // one (a null key) its kind and what it says; a key that repeats in the list carries its
+  // occurrence
+  // ("Загрузка…#2"). A row that moves keeps its key; taps and screen readers find rows by it.
+  QString key_of(int index);
+  // The item whose row has that key now, -1 for none.
   int find(const QString& key);
+  // The row the keyboard's focus is on (the arrow keys move it; Enter or Space presses its
+  // main part, the first; Tab steps through its parts), -1 for none; and which of its parts
+  // (-1: the row itself). Kept by the row's key, so it follows its row through a reset.
+  int focus_row();
+  int focus_part() const { return _focus_part; }
+  void set_focus_row(int index, int part = -1);
   // The colour under and between the rows; invalid: the window palette's.
   void set_fill(const QColor& fill);
   QColor fill() const;
@@ -128,6 +144,10 @@ class RowList : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void _find_area();
@@ -153,6 +173,16 @@ class RowList : public QWidget {
   std::pair<int, int> _part_at(const QPoint& at);
   void _end_press();
   void _long_pressed();
+  void _update_keys();
+  // The painted item step rows after from (up for a negative step), -1 for none.
+  int _painted_from(int from, int step);
+  void _move_focus(int index, int part);
+  // Scrolls the least that shows the item's row whole (its top when taller than the view).
+  void _show_whole(int index);
+  void _press_focused();
+  QRect _focus_rect();
+  // The painter's own key of the item, empty when it has none.
+  QString _painter_key(int index);
 
   Source _source;
   int _spacing;
@@ -171,9 +201,18 @@ class RowList : public QWidget {
   QPointer<QScrollArea> _area;
   std::map<int, std::unique_ptr<RowPainter>> _painters;  // kind -> its painter, null: widgets
   QColor _fill;
+  // Keys of the items and the item of each key, worked out when first asked after a change.
+  std::vector<QString> _keys;
+  QHash<QString, int> _index_of_key;
+  bool _keys_valid = false;
+  QString _focus_key;
+  int _focus_index = -1;  // where the focused row was, for when it goes
+  int _focus_part = -1;
+  bool _keyboard = false;  // the keyboard moved the row focus last: its ring shows
   // The press on a painted row under way: its item and part, where it began.
   int _press_item = -1;
   int _press_part = -1;
+  QString _press_key;  // what the pressed row showed: a release taps only the same row
   QPoint _press_at;
   FrameTimer* _long_timer = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "kit/row_list_accessible.h"
 
+#include <QPointer>
+#include <QWindow>
+#include <algorithm>
+
 #include "kit/part_accessible.h"
 #include "kit/row_list.h"
 
@@ -7,33 +11,158 @@ namespace vorn {
 
 namespace {
 
-// Cached part interfaces beyond this many are dropped when they are off screen.
-constexpr int KEPT_PARTS = 200;
+// Row objects kept at most; past that the ones off screen are dropped.
+constexpr int KEPT_ROWS = 400;
 
-// One pressable part of a painted row, read afresh from the list at every question.
+QString part_key(const RowPart& part) {
+  return part.object_name + QLatin1Char('|') + part.name;
+}
+
+// The part of the item with that key, -1 for none.
+int part_index(RowList* list, int index, const QString& key) {
+  const std::vector<RowPart> parts = list->parts_of(index);
+  for (int i = 0; i < int(parts.size()); ++i)
+    if (part_key(parts[size_t(i)]) == key) return i;
+  return -1;
+}
+
+QRect on_screen(const QWidget* widget, const QRect& local) {
+  return local.isEmpty() ? QRect() : QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+class RowAccessible;
+
+// One pressable part of a painted row, known by its row's key and its own object name and
+// name, read afresh from the list at every question.
 class RowPartAccessible : public PartAccessible {
  public:
-  RowPartAccessible(RowList* list, int item, int part)
-      : PartAccessible(list), _item(item), _part(part) {}
+  RowPartAccessible(RowList* list, const RowAccessible* row, QString key)
+      : PartAccessible(list), _row(row), _key(std::move(key)) {}
+
+  QAccessibleInterface* parent() const override;
 
  protected:
-  bool present() const override {
-    return _item < rows()->count() && _part < int(rows()->parts_of(_item).size());
-  }
-  QString name() const override { return rows()->parts_of(_item)[size_t(_part)].name; }
-  QString description() const override { return rows()->text_of(_item); }
+  bool present() const override { return _part() >= 0; }
+  QString name() const override { return rows()->parts_of(_index())[size_t(_part())].name; }
+  QString description() const override { return rows()->spoken_of(_index()); }
   QRect on_screen() const override {
-    const QRect local = rows()->part_rect(_item, _part);
-    return QRect(rows()->mapToGlobal(local.topLeft()), local.size());
+    return vorn::on_screen(rows(), rows()->part_rect(_index(), _part()));
   }
-  void press() override { rows()->tap_part(_item, _part); }
+  void press() override { rows()->tap_part(_index(), _part()); }
+  bool focused() const override {
+    return rows()->hasFocus() && rows()->focus_row() == _index() && rows()->focus_part() == _part();
+  }
 
  private:
   RowList* rows() const { return static_cast<RowList*>(list()); }
+  int _index() const;
+  int _part() const {
+    const int index = _index();
+    return index < 0 ? -1 : part_index(rows(), index, _key);
+  }
 
-  int _item;
-  int _part;
+  const RowAccessible* _row;  // owns this part
+  QString _key;
 };
+
+// A painted row: a list item named with what it says, its parts as children, pressed as its
+// first part.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  RowAccessible(RowList* list, QString key) : _list(list), _key(std::move(key)) {
+    _said = isValid() ? _list->spoken_of(index()) : QString();
+  }
+  ~RowAccessible() override {
+    for (QAccessible::Id id : std::as_const(_parts)) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  const QString& key() const { return _key; }
+  int index() const { return _list ? _list->find(_key) : -1; }
+  // The name changed since it was last said: true once, with the new name kept.
+  bool renamed() {
+    const QString now = isValid() ? _list->spoken_of(index()) : QString();
+    if (now == _said) return false;
+    _said = now;
+    return true;
+  }
+
+  bool isValid() const override { return index() >= 0; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
+  }
+  int childCount() const override { return isValid() ? int(_list->parts_of(index()).size()) : 0; }
+  QAccessibleInterface* child(int i) const override {
+    if (!isValid()) return nullptr;
+    const std::vector<RowPart> parts = _list->parts_of(index());
+    if (i < 0 || i >= int(parts.size())) return nullptr;
+    const QString key = part_key(parts[size_t(i)]);
+    if (const QAccessible::Id id = _parts.value(key, 0))
+      return QAccessible::accessibleInterface(id);
+    auto* made = new RowPartAccessible(_list, this, key);
+    _parts.insert(key, QAccessible::registerAccessibleInterface(made));
+    return made;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (this->child(i) == child) return i;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface* part = child(i); part && part->rect().contains(x, y)) return part;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? _list->spoken_of(index()) : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    return isValid() ? on_screen(_list, _list->row_rect(index())) : QRect();
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.invalid = !isValid();
+    if (state.invalid) return state;
+    state.focusable = true;
+    state.selectable = true;
+    const bool focused = _list->hasFocus() && _list->focus_row() == index();
+    state.focused = focused && _list->focus_part() < 0;
+    state.selected = focused;
+    const std::vector<int> seen = _list->visible();
+    state.offscreen = std::find(seen.begin(), seen.end(), index()) == seen.end();
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
+  }
+  QStringList actionNames() const override {
+    return isValid() && !_list->parts_of(index()).empty() ? QStringList{pressAction()}
+                                                          : QStringList{};
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid() && !_list->parts_of(index()).empty())
+      _list->tap_part(index(), 0);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<RowList> _list;
+  QString _key;
+  QString _said;
+  mutable QHash<QString, QAccessible::Id> _parts;  // part key -> its object
+};
+
+QAccessibleInterface* RowPartAccessible::parent() const {
+  return const_cast<RowAccessible*>(_row);
+}
+
+int RowPartAccessible::_index() const {
+  return _row->index();
+}
 
 QAccessibleInterface* make_interface(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("vorn::RowList"))
@@ -41,12 +170,22 @@ QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
   return nullptr;
 }
 
+RowListAccessible* interface_of(RowList* list) {
+  if (!QAccessible::isActive()) return nullptr;
+  return static_cast<RowListAccessible*>(QAccessible::queryAccessibleInterface(list));
+}
+
+void send(QAccessibleInterface* iface, QAccessible::Event type) {
+  QAccessibleEvent event(iface, type);
+  QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 RowListAccessible::RowListAccessible(RowList* list) : QAccessibleWidget(list, QAccessible::List) {}
 
 RowListAccessible::~RowListAccessible() {
-  for (QAccessible::Id id : std::as_const(_made)) QAccessible::deleteAccessibleInterface(id);
+  for (QAccessible::Id id : std::as_const(_rows)) QAccessible::deleteAccessibleInterface(id);
 }
 
 void RowListAccessible::install() {
@@ -58,63 +197,110 @@ void RowListAccessible::install() {
 }
 
 void RowListAccessible::changed(RowList* list) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent event(list, QAccessible::ObjectReorder);
-  QAccessible::updateAccessibility(&event);
+  if (RowListAccessible* iface = interface_of(list)) iface->_update();
+}
+
+void RowListAccessible::refilled(RowList* list, int index) {
+  RowListAccessible* iface = interface_of(list);
+  if (!iface) return;
+  const QAccessible::Id id = iface->_rows.value(list->key_of(index), 0);
+  if (auto* row = static_cast<RowAccessible*>(id ? QAccessible::accessibleInterface(id) : nullptr))
+    if (row->renamed()) send(row, QAccessible::NameChanged);
+}
+
+void RowListAccessible::focused(RowList* list, int index) {
+  RowListAccessible* iface = interface_of(list);
+  QAccessibleInterface* row = iface ? iface->row(index) : nullptr;
+  if (!row) return;
+  const int part = list->focus_part();
+  QAccessibleInterface* focus = part >= 0 ? row->child(part) : row;
+  send(focus ? focus : row, QAccessible::Focus);
+}
+
+void RowListAccessible::_update() {
+  // Rows that went: their objects become invalid and go.
+  for (const QString& key : _rows.keys())
+    if (_list()->find(key) < 0) _drop(key);
+  for (const QAccessible::Id id : std::as_const(_rows))
+    if (auto* row = static_cast<RowAccessible*>(QAccessible::accessibleInterface(id));
+        row && row->renamed())
+      send(row, QAccessible::NameChanged);
+  // Rows that came into view.
+  for (int index : _shown())
+    if (!_rows.contains(_list()->key_of(index))) send(row(index), QAccessible::ObjectCreated);
+  QAccessibleEvent reorder(_list(), QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&reorder);
+}
+
+void RowListAccessible::_drop(const QString& key) {
+  const QAccessible::Id id = _rows.take(key);
+  QAccessibleInterface* row = id ? QAccessible::accessibleInterface(id) : nullptr;
+  if (!row) return;
+  send(row, QAccessible::ObjectDestroyed);
+  QAccessible::deleteAccessibleInterface(id);
 }
 
 RowList* RowListAccessible::_list() const {
   return static_cast<RowList*>(widget());
 }
 
-QList<QPair<int, int>> RowListAccessible::_parts() const {
-  QList<QPair<int, int>> out;
+std::vector<int> RowListAccessible::_shown() const {
+  std::vector<int> out;
   for (int item : _list()->visible())
-    if (_list()->painted(item))
-      for (int part = 0; part < int(_list()->parts_of(item).size()); ++part)
-        out.append({item, part});
+    if (_list()->painted(item)) out.push_back(item);
   return out;
 }
 
+QAccessibleInterface* RowListAccessible::row(int index) const {
+  if (!_list()->painted(index)) return nullptr;
+  const QString key = _list()->key_of(index);
+  if (const QAccessible::Id id = _rows.value(key, 0)) return QAccessible::accessibleInterface(id);
+  if (_rows.size() >= KEPT_ROWS) {
+    const std::vector<int> shown = _shown();
+    QStringList seen;
+    for (int item : shown) seen << _list()->key_of(item);
+    for (const QString& kept : _rows.keys())
+      if (!seen.contains(kept)) const_cast<RowListAccessible*>(this)->_drop(kept);
+  }
+  auto* made = new RowAccessible(_list(), key);
+  _rows.insert(key, QAccessible::registerAccessibleInterface(made));
+  return made;
+}
+
 int RowListAccessible::childCount() const {
-  return QAccessibleWidget::childCount() + int(_parts().size());
+  return QAccessibleWidget::childCount() + int(_shown().size());
 }
 
 QAccessibleInterface* RowListAccessible::child(int index) const {
   const int widgets = QAccessibleWidget::childCount();
   if (index < widgets) return QAccessibleWidget::child(index);
-  const QList<QPair<int, int>> parts = _parts();
-  if (index - widgets >= int(parts.size())) return nullptr;
-  const QPair<int, int> wanted = parts[index - widgets];
-  return _part(wanted.first, wanted.second);
+  const std::vector<int> shown = _shown();
+  if (index - widgets >= int(shown.size())) return nullptr;
+  return row(shown[size_t(index - widgets)]);
 }
 
 int RowListAccessible::indexOfChild(const QAccessibleInterface* child) const {
   const int widgets = QAccessibleWidget::childCount();
-  const QList<QPair<int, int>> parts = _parts();
-  for (int i = 0; i < int(parts.size()); ++i)
-    if (_made.value(parts[i], 0) == QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)))
-      return widgets + i;
+  const std::vector<int> shown = _shown();
+  const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
+  for (int i = 0; i < int(shown.size()); ++i)
+    if (_rows.value(_list()->key_of(shown[size_t(i)]), 0) == id) return widgets + i;
   return QAccessibleWidget::indexOfChild(child);
 }
 
-QAccessibleInterface* RowListAccessible::_part(int item, int part) const {
-  const QPair<int, int> key(item, part);
-  if (const QAccessible::Id id = _made.value(key, 0)) return QAccessible::accessibleInterface(id);
-  if (_made.size() > KEPT_PARTS) {
-    const QList<QPair<int, int>> shown = _parts();
-    for (auto it = _made.begin(); it != _made.end();) {
-      if (shown.contains(it.key())) {
-        ++it;
-        continue;
-      }
-      QAccessible::deleteAccessibleInterface(it.value());
-      it = _made.erase(it);
-    }
-  }
-  auto* made = new RowPartAccessible(_list(), item, part);
-  _made.insert(key, QAccessible::registerAccessibleInterface(made));
-  return made;
+QAccessibleInterface* RowListAccessible::childAt(int x, int y) const {
+  const QPoint local = _list()->mapFromGlobal(QPoint(x, y));
+  for (int index : _shown())
+    if (_list()->row_rect(index).contains(local)) return row(index);
+  return QAccessibleWidget::childAt(x, y);
+}
+
+QAccessibleInterface* RowListAccessible::focusChild() const {
+  const int index = _list()->hasFocus() ? _list()->focus_row() : -1;
+  QAccessibleInterface* focused = index >= 0 ? row(index) : nullptr;
+  if (!focused) return QAccessibleWidget::focusChild();
+  const int part = _list()->focus_part();
+  return part >= 0 && focused->child(part) ? focused->child(part) : focused;
 }
 
 }  // namespace vorn

@@ -56,9 +56,13 @@ class RowPainter {
   // A press held for RowList::LONG_PRESS_SEC without moving. True: it was taken, and the
   // release taps nothing; false (the default): the release still taps, as a button does.
   virtual bool long_press(int /*index*/, int /*part*/) { return false; }
-  // What the row says, for screen readers: its texts in reading order, one per line.
+  // What the row shows: its texts in reading order, one per line.
   virtual QString text(int /*index*/) { return {}; }
-  // A name for the row that stays while it shows the same thing (a player's name, "world_card").
+  // What a screen reader says for the row, in words: by default its texts, one after another,
+  // without the marks that only steer how they are drawn.
+  virtual QString spoken(int index);
+  // A name for the row that stays while it shows the same thing (a player's name, "world_card");
+  // null: the row has none, and the list knows it by its kind and what it says.
   virtual QString key(int /*index*/) { return {}; }
 };
 

@@ -76,13 +76,18 @@ void FriendsView::draw() {
     _items.push_back({PARTY_CARD, -1});
     unread += _app._party->unread();
   }
-  for (int i = 0; i < int(_app.friend_requests.size()); ++i) _items.push_back({REQUEST, i});
+  auto add = [this](Kind kind, const Value::Array& records) {
+    for (int i = 0; i < int(records.size()); ++i)
+      _items.push_back(
+          {kind, i, records[size_t(i)]["name"].as_str(), records[size_t(i)]["id"].as_int()});
+  };
+  add(REQUEST, _app.friend_requests);
   unread += int(_app.friend_requests.size());
-  for (int i = 0; i < int(_app.friend_sent.size()); ++i) _items.push_back({SENT, i});
+  add(SENT, _app.friend_sent);
   if (_app.friends.empty()) _items.push_back({NO_FRIENDS, -1});
   _ordered = _app.chats->order(_app.friends);
+  add(FRIEND, _ordered);
   for (int i = 0; i < int(_ordered.size()); ++i) {
-    _items.push_back({FRIEND, i});
     unread += std::max(0, _app.chats->unread_of(str(_ordered[size_t(i)]["name"])));
   }
   if (_list) _list->reset();
@@ -107,11 +112,13 @@ Card FriendsView::card(int index) const {
     case PARTY_CARD:
       return _group_card(item.kind);
     case REQUEST:
-      if (size_t(item.index) >= _app.friend_requests.size()) return {};
-      return FriendRequests::request_card(_app, _app.friend_requests[size_t(item.index)]);
-    case SENT:
-      if (size_t(item.index) >= _app.friend_sent.size()) return {};
-      return FriendRequests::sent_card(_app.friend_sent[size_t(item.index)]);
+    case SENT: {
+      // Gone from a list replaced since the draw: an empty card until the draw it queued.
+      const Value* record = _record_of(item);
+      if (!record) return Card{.key = QString::fromStdString(item.name)};
+      return item.kind == REQUEST ? FriendRequests::request_card(_app, *record)
+                                  : FriendRequests::sent_card(*record);
+    }
     case NO_FRIENDS:
       return Card{.key = "no_friends",
                   .framed = false,
@@ -132,7 +139,8 @@ Card FriendsView::_group_card(Kind kind) const {
   line.title = screen->channel().title();
   line.line = screen->channel().summary();
   line.badge = screen->unread();
-  line.buttons = {{"✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open"}};
+  line.buttons = {{"✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open",
+                   PersonRow::spoken("Открыть «%s»", line.title)}};
   return PersonRow::card(screen->kind() + "_card", line);
 }
 
@@ -149,10 +157,25 @@ Card FriendsView::_friend_card(const Value& f) const {
   // As on the online page, a name that hides who the player is offers nothing to do.
   std::vector<CardButton> buttons;
   if (!PersonRow::hidden_name(name))
-    buttons = {{"✉", CHAT_BUTTON, false, "friend_chat"},
-               {"✕", REMOVE_BUTTON, false, "friend_remove"}};
+    buttons = {{"✉", CHAT_BUTTON, false, "friend_chat", PersonRow::spoken("Написать %s", name)},
+               {"✕", REMOVE_BUTTON, false, "friend_remove",
+                PersonRow::spoken("Удалить %s из друзей", name)}};
   return PersonRow::card(name, PersonRow::line(name, {}, line, _app.w->skin.color(dot),
                                                _app.chats->unread_of(name), std::move(buttons)));
+}
+
+const Value* FriendsView::_record_of(const Item& item) const {
+  switch (item.kind) {
+    case REQUEST:
+      return PersonRow::find(_app.friend_requests, item.index, item.name, item.id);
+    case SENT:
+      return PersonRow::find(_app.friend_sent, item.index, item.name, item.id);
+    case FRIEND:
+      // The friends as the store orders them may differ from the server's list: no hint.
+      return PersonRow::find(_app.friends, -1, item.name, item.id);
+    default:
+      return nullptr;
+  }
 }
 
 void FriendsView::_tap(int index, int button) {
@@ -165,18 +188,18 @@ void FriendsView::_tap(int index, int button) {
         screen->open();
       break;
     case REQUEST:
-      if (size_t(item.index) < _app.friend_requests.size())
-        FriendRequests::tap_request(_app, _app.friend_requests[size_t(item.index)], button);
+      if (const Value* request = _record_of(item))
+        FriendRequests::tap_request(_app, *request, button);
       break;
     case SENT:
-      if (size_t(item.index) < _app.friend_sent.size())
-        FriendRequests::tap_sent(_app, _app.friend_sent[size_t(item.index)]);
+      if (const Value* sent = _record_of(item)) FriendRequests::tap_sent(_app, *sent);
       break;
     case NO_FRIENDS:
       break;
     case FRIEND: {
-      if (size_t(item.index) >= _ordered.size()) break;
-      const Value f = _ordered[size_t(item.index)];
+      const Value* record = _record_of(item);
+      if (!record) break;
+      const Value f = *record;
       if (button == CHAT_BUTTON)
         _app._open_chat(str(f["name"]));
       else if (button == REMOVE_BUTTON)

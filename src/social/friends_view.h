@@ -47,10 +47,17 @@ class FriendsView {
   QString status(const Value& friend_record) const;
 
  private:
+  // A row and what it shows: a request, sent request or friend keeps the record's name and
+  // id, so a list replaced before the rows are drawn again acts on that record, or on nothing
+  // once it is gone.
   struct Item {
     Kind kind;
-    int index;  // into requests, sent or the ordered friends
+    int index;  // into requests, sent or the ordered friends when drawn
+    std::string name = {};
+    qint64 id = 0;
   };
+  // The live record the item shows (a request, a sent request, a friend); null when gone.
+  const Value* _record_of(const Item& item) const;
 
   Card _group_card(Kind kind) const;
   Card _friend_card(const Value& friend_record) const;

@@ -11,6 +11,7 @@
 #include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
 #include "platform/l.h"
@@ -129,7 +130,9 @@ void OnlineView::_draw() {
   if (_app._world) _items.push_back({WORLD_CARD, -1});
   if (!_senders.empty()) _items.push_back({UNREAD_CARD, -1});
   if (players.empty()) _items.push_back({NOBODY, -1});
-  for (int i = 0; i < int(players.size()); ++i) _items.push_back({PLAYER, i});
+  for (int i = 0; i < int(players.size()); ++i)
+    _items.push_back(
+        {PLAYER, i, players[size_t(i)]["name"].as_str(), players[size_t(i)]["id"].as_int()});
   if (_list) _list->reset();
   _set_nav(strangers + _world_unread());
 }
@@ -175,9 +178,16 @@ Card OnlineView::card(int index) const {
     case PLAYER:
       break;
   }
-  // A list replaced since the last draw may be shorter; the draw it queued shows it whole.
-  if (size_t(item.player) >= _players().size()) return {};
-  return _player_card(_players()[size_t(item.player)]);
+  // A list replaced since the last draw may no longer hold the player; the draw it queued
+  // shows it whole.
+  const Value* player = _player_of(item);
+  if (!player) return Card{.key = QString::fromStdString(item.name)};
+  return _player_card(*player);
+}
+
+const Value* OnlineView::_player_of(const Item& item) const {
+  return item.kind == PLAYER ? PersonRow::find(_players(), item.player, item.name, item.id)
+                             : nullptr;
 }
 
 Card OnlineView::_world_card() const {
@@ -186,7 +196,8 @@ Card OnlineView::_world_card() const {
   line.title = L::t(WorldChannels::CARD_TITLE);
   line.line = L::t(WorldChannels::CARD_TEXT);
   line.badge = _world_unread();
-  line.buttons = {{"✉", OPEN_WORLD_BUTTON, false, "world_open"}};
+  line.buttons = {
+      {"✉", OPEN_WORLD_BUTTON, false, "world_open", PersonRow::spoken("Открыть «%s»", line.title)}};
   return PersonRow::card("world_card", line);
 }
 
@@ -201,7 +212,9 @@ Card OnlineView::_unread_card() const {
     const QString heart = _friend_names.contains(name) ? QStringLiteral("  ♥") : QString();
     // A sender who hides who they are cannot be written back, as on the rows.
     std::vector<CardButton> buttons;
-    if (!PersonRow::hidden_name(name)) buttons.push_back({"✉", CHAT_BUTTON, false, "unread_chat"});
+    if (!PersonRow::hidden_name(name))
+      buttons.push_back(
+          {"✉", CHAT_BUTTON, false, "unread_chat", PersonRow::spoken("Написать %s", name)});
     CardLine line = PersonRow::line(name, heart, {}, QColor(0, 0, 0, 0), count, buttons);
     line.avatar_side = Widgets::AVATAR_CHAT;
     line.title_px = UNREAD_NAME_SIZE;
@@ -230,12 +243,25 @@ Card OnlineView::_player_card(const Value& player) const {
                                                   QString::number(player["level"].as_whole()),
                                                   in_app ? L::t(" · в приложении") : QString()});
   std::vector<CardButton> buttons;
-  if (actions) buttons.push_back({"✉", CHAT_BUTTON, false, "online_chat"});
-  if (actions && !is_friend) buttons.push_back({"+", ADD_BUTTON, false, "online_add"});
-  return PersonRow::card(
-      name, PersonRow::line(name, marks(player, is_friend), line,
-                            _app.w->skin.color(in_app ? "app" : "game"),
-                            actions ? _app.chats->unread_of(name) : 0, std::move(buttons)));
+  if (actions)
+    buttons.push_back(
+        {"✉", CHAT_BUTTON, false, "online_chat", PersonRow::spoken("Написать %s", name)});
+  if (actions && !is_friend)
+    buttons.push_back(
+        {"+", ADD_BUTTON, false, "online_add", PersonRow::spoken("Добавить %s в друзья", name)});
+  CardLine row = PersonRow::line(name, marks(player, is_friend), line,
+                                 _app.w->skin.color(in_app ? "app" : "game"),
+                                 actions ? _app.chats->unread_of(name) : 0, std::move(buttons));
+  row.spoken = spoken_marks(player, is_friend, name);
+  return PersonRow::card(name, std::move(row));
+}
+
+QString OnlineView::spoken_marks(const Value& player, bool is_friend, const QString& name) {
+  // The dot's colour says "in the game" on its own; the line says "in the app".
+  return spoken_join({visible_name(name), is_friend ? L::t("друг") : QString(),
+                      player["invisible"].as_bool() ? L::t("невидимка") : QString(),
+                      player["incognito"].as_bool() ? L::t("инкогнито") : QString(),
+                      player["app"].as_bool() ? QString() : L::t("в игре")});
 }
 
 void OnlineView::_tap(int index, int line, int button) {
@@ -248,8 +274,8 @@ void OnlineView::_tap(int index, int line, int button) {
   QString name;
   if (item.kind == UNREAD_CARD && line >= 0 && line < _unread_named())
     name = _senders[size_t(line)].first;
-  else if (item.kind == PLAYER && size_t(item.player) < _players().size())
-    name = str(_players()[size_t(item.player)]["name"]);
+  else if (const Value* player = _player_of(item))
+    name = str((*player)["name"]);
   if (name.isEmpty()) return;
   if (button == CHAT_BUTTON)
     _app._open_chat(name);

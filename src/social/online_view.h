@@ -57,11 +57,17 @@ class OnlineView {
   int strangers_unread() const;
   // The suffix after a player's name: friend, invisible and incognito marks.
   static QString marks(const Value& player, bool is_friend);
+  // The name and those marks in words, for a screen reader ("Alice, друг, в игре").
+  static QString spoken_marks(const Value& player, bool is_friend, const QString& name);
 
  private:
+  // A row and what it shows: a player row keeps the player's name, so a list replaced before
+  // the rows are drawn again shows and acts on that player, or on nothing once they are gone.
   struct Item {
     Kind kind;
-    int player;  // index into the record's players, for PLAYER
+    int player;        // index into the record's players when drawn, for PLAYER
+    std::string name;  // the player's name and id, for PLAYER
+    qint64 id = 0;
   };
 
   void _queue_draw();
@@ -72,6 +78,8 @@ class OnlineView {
   Card _world_card() const;
   Card _unread_card() const;
   Card _player_card(const Value& player) const;
+  // The live record of the player the item shows; null when they left the list.
+  const Value* _player_of(const Item& item) const;
   void _tap(int index, int line, int button);
   // Senders with unread whispers; the ones the card names first, newest incoming first.
   std::vector<std::pair<QString, int>> _unread_senders() const;

@@ -4,6 +4,8 @@
 
 #include "kit/bidi_text.h"
 #include "kit/widgets.h"
+#include "platform/l.h"
+#include "shell/app.h"
 
 namespace vorn {
 
@@ -33,6 +35,19 @@ Card PersonRow::card(const QString& name, CardLine line) {
 
 bool PersonRow::hidden_name(const QString& name) {
   return name.trimmed().isEmpty() || name == QLatin1String("???");
+}
+
+const Value* PersonRow::find(const Value::Array& records, int hint, const std::string& name,
+                             qint64 id) {
+  auto same = [&](const Value& r) { return r["name"].as_str() == name && r["id"].as_int() == id; };
+  if (hint >= 0 && size_t(hint) < records.size() && same(records[size_t(hint)]))
+    return &records[size_t(hint)];
+  const auto it = std::find_if(records.begin(), records.end(), same);
+  return it == records.end() ? nullptr : &*it;
+}
+
+QString PersonRow::spoken(const char* pattern, const QString& name) {
+  return App::fill(L::t(pattern), {visible_name(name)});
 }
 
 }  // namespace vorn

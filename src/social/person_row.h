@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/card_rows.h"
+#include "wire/value.h"
 
 namespace vorn {
 
@@ -29,6 +30,14 @@ class PersonRow {
   // A name that does not say who the player is: such a row offers no conversation, no friend
   // request and no removal (they would all go to the same "???").
   static bool hidden_name(const QString& name);
+  // A part's name for a screen reader: the pattern through L::t with the name as shown
+  // ("Написать %s" -> "Написать Alice").
+  static QString spoken(const char* pattern, const QString& name);
+  // The record a row shows, found again in a list that may have been replaced since the row
+  // was drawn: the one with that name and id (the id read as the record says it, 0 without
+  // one), looked for at hint first; null when it is gone.
+  static const Value* find(const Value::Array& records, int hint, const std::string& name,
+                           qint64 id);
 };
 
 }  // namespace vorn

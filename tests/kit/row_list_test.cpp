@@ -351,21 +351,172 @@ TEST_F(PaintedRowsTest, ATapActsOnThePartItBeganOnAndAMoveOrALongPressTapsNothin
   EXPECT_EQ(painter_->longs, std::vector<int>{42});
 }
 
-TEST_F(PaintedRowsTest, AScreenReaderSeesEachPaintedPartAsAButtonItCanPress) {
+// What a screen reader finds among a list interface's children: the painted row (a list item)
+// with that name, null for none.
+QAccessibleInterface* row_named(QAccessibleInterface* list, const QString& name) {
+  for (int i = 0; i < list->childCount(); ++i)
+    if (QAccessibleInterface* child = list->child(i);
+        child && child->role() == QAccessible::ListItem && child->text(QAccessible::Name) == name)
+      return child;
+  return nullptr;
+}
+
+TEST_F(PaintedRowsTest, AScreenReaderSeesEachPaintedRowAsAnItemWithItsPartsAsButtons) {
   list_->scroll_to(61);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_);
   ASSERT_NE(list, nullptr);
-  QAccessibleInterface* found = nullptr;
-  for (int i = 0; i < list->childCount(); ++i)
-    if (QAccessibleInterface* child = list->child(i))
-      if (child->text(QAccessible::Name) == "Открыть 62") found = child;
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->role(), QAccessible::Button);
-  EXPECT_EQ(found->text(QAccessible::Description), "Строка 62");
-  EXPECT_EQ(found->rect().size(), QSize(84, 84));
-  EXPECT_EQ(list->indexOfChild(found) >= 0, true);
-  found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(painter_->taps, (std::vector<std::pair<int, int>>{{62, 0}}));
+  QAccessibleInterface* row = row_named(list, "Строка 62");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->parent(), list);
+  EXPECT_GE(list->indexOfChild(row), 0);
+  EXPECT_EQ(row->rect().size(), QSize(list_->width(), SquaresPainter::HEIGHT));
+  ASSERT_EQ(row->childCount(), 1);
+  QAccessibleInterface* part = row->child(0);
+  EXPECT_EQ(part->role(), QAccessible::Button);
+  EXPECT_EQ(part->text(QAccessible::Name), "Открыть 62");
+  EXPECT_EQ(part->rect().size(), QSize(84, 84));
+  EXPECT_EQ(part->parent(), row);
+  EXPECT_EQ(row->indexOfChild(part), 0);
+  EXPECT_EQ(row->childAt(part->rect().center().x(), part->rect().center().y()), part);
+  part->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  // The row's own press is its first part's.
+  row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(painter_->taps, (std::vector<std::pair<int, int>>{{62, 0}, {62, 0}}));
+}
+
+// Rows known by their key: players whose rows say "<name>, <line>" with a "+" that adds them.
+class KeyedPainter : public RowPainter {
+ public:
+  explicit KeyedPainter(std::vector<std::pair<QString, QString>>& people) : _people(people) {}
+  int height(int, int) override { return 100; }
+  void paint(QPainter& painter, const QRect& rect, int, int) override {
+    painter.fillRect(rect, Qt::gray);
+  }
+  std::vector<RowPart> parts(int index, const QSize& size) override {
+    return {
+        {QRect(size.width() - 90, 8, 84, 84), "Добавить " + _people[size_t(index)].first, "add"}};
+  }
+  void tap(int index, int) override { added.push_back(_people[size_t(index)].first); }
+  QString text(int index) override {
+    return _people[size_t(index)].first + '\n' + _people[size_t(index)].second;
+  }
+  QString key(int index) override { return _people[size_t(index)].first; }
+
+  std::vector<QString> added;
+
+ private:
+  std::vector<std::pair<QString, QString>>& _people;
+};
+
+// Rows of plain lines, without keys.
+class TextRows : public RowPainter {
+ public:
+  explicit TextRows(std::vector<QString>& lines) : _lines(lines) {}
+  int height(int, int) override { return 40; }
+  void paint(QPainter&, const QRect&, int, int) override {}
+  QString text(int index) override { return _lines[size_t(index)]; }
+
+ private:
+  std::vector<QString>& _lines;
+};
+
+class KeyedRowsTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    people_ = {{"Ansa", "Lv 10"}, {"Borin", "Lv 20"}, {"Cato", "Lv 30"}};
+    list_ = new RowList({.count = [this] { return int(people_.size()); },
+                         .painter = [this](int) { return painter_ = new KeyedPainter(people_); }});
+    (new QVBoxLayout(root_.get()))->addWidget(w_.pull(list_, {}));
+    root_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
+    iface_ = QAccessible::queryAccessibleInterface(list_);
+  }
+  void insert(int at, const QString& name) {
+    people_.insert(people_.begin() + at, {name, "Lv 1"});
+    list_->reset();
+  }
+  std::vector<std::pair<QString, QString>> people_;
+  RowList* list_ = nullptr;
+  KeyedPainter* painter_ = nullptr;
+  QAccessibleInterface* iface_ = nullptr;
+};
+
+TEST_F(KeyedRowsTest, AHeldRowFollowsItsRecordThroughInsertRefreshAndRemove) {
+  QAccessibleInterface* ansa = row_named(iface_, "Ansa, Lv 10");
+  ASSERT_NE(ansa, nullptr);
+  QAccessibleInterface* add = ansa->child(0);
+  ASSERT_EQ(add->text(QAccessible::Name), "Добавить Ansa");
+
+  // A row inserted above: the held objects still show Ansa, and are the list's objects for her.
+  insert(0, "Anen");
+  EXPECT_EQ(list_->find("Ansa"), 1);
+  EXPECT_EQ(ansa->text(QAccessible::Name), "Ansa, Lv 10");
+  EXPECT_EQ(add->text(QAccessible::Name), "Добавить Ansa");
+  EXPECT_EQ(row_named(iface_, "Ansa, Lv 10"), ansa);
+  EXPECT_EQ(iface_->indexOfChild(ansa), 1);
+  EXPECT_EQ(ansa->rect(),
+            QRect(list_->mapToGlobal(list_->row_rect(1).topLeft()), list_->row_rect(1).size()));
+  add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(painter_->added, std::vector<QString>{"Ansa"});
+
+  // Refreshed with new content: the same object says it.
+  people_[1].second = "Lv 11";
+  list_->refill(1);
+  EXPECT_EQ(ansa->text(QAccessible::Name), "Ansa, Lv 11");
+  EXPECT_EQ(row_named(iface_, "Ansa, Lv 11"), ansa);
+
+  // Gone: the objects are invalid and press nothing, though another row now stands there.
+  people_.erase(people_.begin() + 1);
+  list_->reset();
+  EXPECT_TRUE(add->state().invalid || !add->isValid());
+  EXPECT_FALSE(ansa->isValid());
+  add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(painter_->added, std::vector<QString>{"Ansa"});
+}
+
+TEST_F(KeyedRowsTest, RowsWithoutAKeyAreKnownByWhatTheySayAndRepeatsByTheirOrder) {
+  std::vector<QString> lines = {"Загрузка…", "Ничего", "Загрузка…"};
+  auto* plain = new RowList({.count = [&] { return int(lines.size()); },
+                             .painter = [&](int) -> RowPainter* { return new TextRows(lines); }});
+  std::unique_ptr<RowList> owner(plain);
+  EXPECT_EQ(plain->key_of(0), "0|Загрузка…");
+  EXPECT_EQ(plain->key_of(2), "0|Загрузка…#2");
+  EXPECT_EQ(plain->find("0|Ничего"), 1);
+  lines.erase(lines.begin());
+  plain->reset();
+  EXPECT_EQ(plain->find("0|Ничего"), 0);
+  EXPECT_EQ(plain->find("0|Загрузка…#2"), -1);
+}
+
+TEST_F(KeyedRowsTest, TheKeyboardMovesARowFocusThatFollowsItsRowAndPressesItsParts) {
+  list_->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(list_->hasFocus());
+  EXPECT_EQ(list_->focus_row(), 0);
+  QTest::keyClick(list_, Qt::Key_Down);
+  EXPECT_EQ(list_->key_of(list_->focus_row()), "Borin");
+  QAccessibleInterface* focus = iface_->focusChild();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->text(QAccessible::Name), "Borin, Lv 20");
+  EXPECT_TRUE(focus->state().focused);
+  // Enter presses the row's main part; Tab reaches the part, and the next Tab leaves the list.
+  QTest::keyClick(list_, Qt::Key_Return);
+  QTest::keyClick(list_, Qt::Key_Tab);
+  EXPECT_EQ(list_->focus_part(), 0);
+  EXPECT_EQ(iface_->focusChild()->text(QAccessible::Name), "Добавить Borin");
+  QTest::keyClick(list_, Qt::Key_Space);
+  EXPECT_EQ(painter_->added, (std::vector<QString>{"Borin", "Borin"}));
+  // A row inserted above: the focus stays on Borin.
+  insert(0, "Anen");
+  EXPECT_EQ(list_->key_of(list_->focus_row()), "Borin");
+  QTest::keyClick(list_, Qt::Key_End);
+  EXPECT_EQ(list_->key_of(list_->focus_row()), "Cato");
+  QTest::keyClick(list_, Qt::Key_Home);
+  EXPECT_EQ(list_->key_of(list_->focus_row()), "Anen");
+  // The focused row goes: the focus is on the row now in its place.
+  people_.erase(people_.begin());
+  list_->reset();
+  EXPECT_EQ(list_->key_of(list_->focus_row()), "Ansa");
 }
 
 TEST_F(RowListTest, AnEmptyListBuildsNothing) {

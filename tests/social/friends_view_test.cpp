@@ -263,5 +263,65 @@ TEST_F(FriendsTest, ARequestDuringTheHoldStillShowsItsToast) {
   }));
 }
 
+// A new list replaces the records at once and the rows are drawn again only at the end of
+// the frame: a tap in that frame acts on the record its row showed, or on nothing once that
+// record is gone, never on whoever now stands at its place.
+TEST_F(FriendsTest, ATapInTheFrameOfANewListActsOnTheRecordItsRowShowed) {
+  enter_aria();
+  app->_select_page("friends");
+  settle();
+  auto person = [](int id, const char* name) {
+    return Value::map({{"id", id}, {"name", name}, {"job_class", 4}, {"level", 10}});
+  };
+  const Value::Array friends = app->friends;
+  server.send("Aria", "FriendList",
+              {Value::map({{"friends", Value(friends)},
+                           {"requests", Value::array({person(1, "Tarn"), person(7, "Kell")})},
+                           {"sent", Value::array({person(2, "Lumi"), person(3, "Mira")})}})});
+  ASSERT_TRUE(wait([&] { return app->friend_sent.size() == 2; }));
+  settle();
+  RowList* list = friends_list();
+  // Every action of the page, where its row shows it before the new list.
+  struct Press {
+    const char* row;
+    const char* part;
+  };
+  const std::vector<Press> presses = {
+      {"Tarn", "request_accept"},   // gone: nothing (its place now shows Kell)
+      {"Lumi", "sent_cancel"},      // gone: nothing (its place now shows Mira)
+      {"Mira", "sent_cancel"},      // moved up: Mira's request is cancelled
+      {"Kell", "request_decline"},  // moved up: Kell is declined
+      {"Alice", "friend_chat"},     // gone: no conversation opens
+      {"Sova", "friend_remove"}};   // stays: asks about Sova
+  std::vector<QRect> rects;
+  for (const Press& p : presses) {
+    rects.push_back(part_at(list, p.row, p.part));
+    ASSERT_FALSE(rects.back().isEmpty()) << p.row << " " << p.part;
+  }
+  Value::Array without_alice;
+  for (const Value& f : friends)
+    if (f["name"].as_str() != "Alice") without_alice.push_back(f);
+  server.send("Aria", "FriendList",
+              {Value::map({{"friends", Value(without_alice)},
+                           {"requests", Value::array({person(7, "Kell")})},
+                           {"sent", Value::array({person(3, "Mira")})}})});
+  ASSERT_TRUE(in_the_frame([&] { return app->friend_requests.size() == 1; },
+                           [&] {
+                             for (const QRect& rect : rects)
+                               QTest::mouseClick(list, Qt::LeftButton, {}, rect.center());
+                           }));
+  ASSERT_TRUE(wait([&] {
+    return server.received_count("FriendCancel") >= 1 && server.received_count("FriendReply") >= 1;
+  }));
+  EXPECT_EQ(server.received_count("FriendCancel"), 1);
+  EXPECT_EQ(server.last_received("FriendCancel")->payloads, (Value::Array{Value(3)}));
+  EXPECT_EQ(server.received_count("FriendReply"), 1);
+  EXPECT_EQ(server.last_received("FriendReply")->payloads, (Value::Array{Value(7), Value(false)}));
+  EXPECT_TRUE(app->chat_with.isEmpty());
+  auto* text = app->findChild<QLabel*>("remove_text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains("Sova"));
+}
+
 }  // namespace
 }  // namespace vorn::test

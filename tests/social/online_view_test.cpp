@@ -224,5 +224,33 @@ TEST_F(OnlineTest, AddingOfflineKeepsNothingSilentlyAndSendsNothing) {
   EXPECT_EQ(server.received_count("FriendAdd"), 0);
 }
 
+TEST_F(OnlineTest, ATapInTheFrameOfANewListActsOnThePlayerItsRowShowed) {
+  enter_aria();
+  server.send("Aria", "OnlineList", {crowd(10)});
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == "10"; }));
+  settle();
+  RowList* list = online_list();
+  const QRect gone_add = part_at(list, "P0003", "online_add");
+  const QRect moved_add = part_at(list, "P0008", "online_add");
+  const QRect moved_chat = part_at(list, "P0006", "online_chat");
+  ASSERT_FALSE(gone_add.isEmpty() || moved_add.isEmpty() || moved_chat.isEmpty());
+  // P0003 leaves: every player after it moves up one place.
+  Value shorter = crowd(10);
+  Value::Array& players = shorter.mut_map().set("players", shorter["players"]).mut_array();
+  players.erase(players.begin() + 3);
+  shorter.mut_map().set("online", 9);
+  server.send("Aria", "OnlineList", {shorter});
+  ASSERT_TRUE(
+      in_the_frame([&] { return app->online.get(std::string_view("online")).as_int() == 9; },
+                   [&] {
+                     for (const QRect& rect : {gone_add, moved_add, moved_chat})
+                       QTest::mouseClick(list, Qt::LeftButton, {}, rect.center());
+                   }));
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") >= 1; }));
+  EXPECT_EQ(server.received_count("FriendAdd"), 1);
+  EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("P0008")}));
+  EXPECT_EQ(app->chat_with, "P0006");
+}
+
 }  // namespace
 }  // namespace vorn::test

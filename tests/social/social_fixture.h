@@ -58,6 +58,27 @@ class SocialTest : public AppTest {
   }
   QString nav(const QString& page) const { return ui<QPushButton>("nav_" + page)->text(); }
 
+  // Where a row's part is drawn now, in list coordinates (a click there stays on it however
+  // the list scrolls); empty when the row or the part is not there.
+  static QRect part_at(RowList* list, const QString& key, const QString& object_name) {
+    const RowProbe row = probe(list, key);
+    return row.part(object_name) < 0 ? QRect() : list->part_rect(row.index, row.part(object_name));
+  }
+  // Runs act in the first frame in which arrived() holds, after the frame's packets and before
+  // the calls deferred to its end (where the lists draw their rows again).
+  bool in_the_frame(const std::function<bool()>& arrived, const std::function<void()>& act) {
+    bool done = false;
+    QObject context;
+    loop->add_frame_callback(
+        [&](double) {
+          if (done || !arrived()) return;
+          done = true;
+          act();
+        },
+        &context);
+    return wait([&] { return done; });
+  }
+
   // An online record of count players "P0000" ... in the game, every third in the app.
   static Value crowd(int count) {
     Value::Array players;
