@@ -9,6 +9,7 @@
 #include "kit/bidi_text.h"
 #include "kit/skins.h"
 #include "kit/status_mark.h"
+#include "kit/two_lines.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 
@@ -159,7 +160,8 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   laid.width = width;
   laid.bubble = laid.avatar = laid.nick = laid.whole = laid.footer_rect = laid.mark = laid.retry =
       QRect();
-  laid.nick_shown = laid.footer_shown = laid.whole_caption = laid.initial = LineText();
+  laid.nick_shown = laid.footer_shown = laid.footer_more = laid.whole_caption = laid.initial =
+      LineText();
   if (line.look == ChatLine::Look::Notice) {
     const int height = laid.body->lay_out(width);
     laid.text_rect = QRect(0, 0, width, height);
@@ -216,18 +218,23 @@ void ChatLinePainter::_place(const ChatLine& line, PaintedLine& laid, int width)
   const QFont& footer_font = own_whisper ? _style.status : _style.stamp;
   if (!laid.footer.isEmpty() || own_whisper) {
     y += gap;
-    int footer_right = inner_left + inner;
-    const int height = std::max(line_height(footer_font),
-                                own_whisper && line.state != "failed" ? StatusMark::HEIGHT : 0);
-    if (own_whisper && line.state != QLatin1String("failed")) {
-      laid.mark = QRect(footer_right - StatusMark::WIDTH, y + (height - StatusMark::HEIGHT) / 2,
-                        StatusMark::WIDTH, StatusMark::HEIGHT);
-      footer_right = laid.mark.left() - STATUS_SPACING;
-    }
-    laid.footer_rect = QRect(inner_left, y, std::max(0, footer_right - inner_left), height);
-    laid.footer_shown = LineText(
-        QFontMetrics(footer_font).elidedText(laid.footer, Qt::ElideLeft, laid.footer_rect.width()),
-        footer_font);
+    const bool marked = own_whisper && line.state != QLatin1String("failed");
+    const int footer_right = inner_left + inner - (marked ? StatusMark::WIDTH + STATUS_SPACING : 0);
+    const int room = std::max(0, footer_right - inner_left);
+    // An own whisper's status wraps rather than lose its words; a stamp alone is cut.
+    const QStringList footer =
+        own_whisper
+            ? two_lines(laid.footer, footer_font, room)
+            : QStringList{QFontMetrics(footer_font).elidedText(laid.footer, Qt::ElideLeft, room)};
+    const int height =
+        std::max(int(footer.size()) * line_height(footer_font), marked ? StatusMark::HEIGHT : 0);
+    if (marked)
+      laid.mark =
+          QRect(inner_left + inner - StatusMark::WIDTH, y + (height - StatusMark::HEIGHT) / 2,
+                StatusMark::WIDTH, StatusMark::HEIGHT);
+    laid.footer_rect = QRect(inner_left, y, room, height);
+    laid.footer_shown = LineText(footer.front(), footer_font);
+    if (footer.size() > 1) laid.footer_more = LineText(footer.back(), footer_font);
     y += height;
   }
   laid.bubble = QRect(left, 0, right - left, y + MARGIN);
@@ -318,7 +325,15 @@ void ChatLinePainter::_paint_bubble(QPainter& painter, const ChatLine& line,
   }
   if (!laid.footer_rect.isEmpty()) {
     painter.setPen(_style.muted);
-    laid.footer_shown.draw(painter, laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter);
+    if (laid.footer_more.empty()) {
+      laid.footer_shown.draw(painter, laid.footer_rect, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+      QRect first = laid.footer_rect;
+      first.setHeight(laid.footer_rect.height() / 2);
+      laid.footer_shown.draw(painter, first, Qt::AlignRight | Qt::AlignVCenter);
+      laid.footer_more.draw(painter, first.translated(0, first.height()),
+                            Qt::AlignRight | Qt::AlignVCenter);
+    }
   }
   if (!laid.mark.isEmpty())
     StatusMark::paint(painter, laid.mark.topLeft(), line.state == "sending" ? "clock" : "check",

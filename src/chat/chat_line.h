@@ -95,8 +95,9 @@ struct PaintedLine {
   // In the row's coordinates; empty when the row has no such part.
   QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
   // The one-line texts as drawn, cut to their room and shaped once per layout, not at every
-  // paint: the name, the footer, the caption under a cut message and the avatar's letter.
-  LineText nick_shown, footer_shown, whole_caption, initial;
+  // paint: the name, the footer (and its second line, when it wraps), the caption under a cut
+  // message and the avatar's letter.
+  LineText nick_shown, footer_shown, footer_more, whole_caption, initial;
   // The day marker's text, made again when the stamps' clock moves on (today becomes
   // yesterday at midnight).
   QString day;

@@ -12,6 +12,7 @@
 #include "kit/image_cache.h"
 #include "kit/row_list.h"
 #include "kit/spoken.h"
+#include "kit/two_lines.h"
 #include "kit/widgets.h"
 
 namespace vorn {
@@ -131,12 +132,31 @@ int CardPainter::_button_width(const CardButton& button) {
   return std::max(BUTTON_SIDE, _advance(button.text, _button_px(button)) + 2 * padding);
 }
 
-int CardPainter::_line_height(const CardLine& line) {
+int CardPainter::_line_height(const CardLine& line, int width) {
   int height = Widgets::ROW_HEIGHT;
   if (!line.avatar.isEmpty()) height = std::max(height, line.avatar_side + Avatar::RING_PX);
-  const int texts = (line.title.isEmpty() ? 0 : _text_height(line.title_px)) +
-                    (line.line.isEmpty() ? 0 : _text_height(MUTED_PX));
-  return std::max(height, texts);
+  const int room = _lay_out(line, QRect(0, 0, width, 0)).texts.width();
+  return std::max(height, _texts_height(line, room));
+}
+
+int CardPainter::_texts_height(const CardLine& line, int width) {
+  const int title = line.title.isEmpty() ? 0
+                                         : int(wrapped(line.title, line.title_px, width).size()) *
+                                               _text_height(line.title_px);
+  const int muted = line.line.isEmpty()
+                        ? 0
+                        : int(wrapped(line.line, MUTED_PX, width).size()) * _text_height(MUTED_PX);
+  return title + muted;
+}
+
+QStringList CardPainter::wrapped(const QString& text, int px, int width) {
+  if (_advance(text, px) <= width) return {text};
+  const QString key =
+      QString::number(px) + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+  if (const QStringList* known = _wraps.object(key)) return *known;
+  auto* lines = new QStringList(two_lines(text, _font(px), width));
+  _wraps.insert(key, lines, text_cost(key, WRAP_BYTES));
+  return *lines;
 }
 
 int CardPainter::_heading_height(const Card& card) {
@@ -155,7 +175,7 @@ int CardPainter::height(const Card& card, int width) {
     ++blocks;
   }
   for (const CardLine& line : card.lines) {
-    height += _line_height(line);
+    height += _line_height(line, width - 2 * padding);
     ++blocks;
   }
   return height + std::max(0, blocks - 1) * card.spacing;
@@ -188,14 +208,25 @@ CardPainter::LineGeometry CardPainter::_lay_out(const CardLine& line, const QRec
     g.badge = QRect(QPoint(right, middle - size.height() / 2), size);
     right -= GAP;
   }
-  const QRect texts(left, area.top(), std::max(1, right - left), area.height());
+  g.texts = QRect(left, area.top(), std::max(1, right - left), area.height());
+  if (area.height() == 0) return g;  // measuring only
+  const QRect& texts = g.texts;
   if (line.title.isEmpty() || line.line.isEmpty()) {
     (line.title.isEmpty() ? g.line : g.title) = texts;
-  } else {
+  } else if (wrapped(line.title, line.title_px, texts.width()).size() == 1 &&
+             wrapped(line.line, MUTED_PX, texts.width()).size() == 1) {
     // As two labels in a column share it: each text in the middle of its half.
     g.title = QRect(texts.left(), texts.top(), texts.width(), texts.height() / 2);
     g.line =
         QRect(texts.left(), g.title.bottom() + 1, texts.width(), texts.height() - g.title.height());
+  } else {
+    // Wrapped: the title's lines over the muted ones, together in the middle.
+    const int title =
+        int(wrapped(line.title, line.title_px, texts.width()).size()) * _text_height(line.title_px);
+    const int top = texts.top() + (texts.height() - _texts_height(line, texts.width())) / 2;
+    g.title = QRect(texts.left(), top, texts.width(), title);
+    g.line =
+        QRect(texts.left(), top + title, texts.width(), _texts_height(line, texts.width()) - title);
   }
   return g;
 }
@@ -205,7 +236,8 @@ std::vector<RowPart> CardPainter::parts(const Card& card, const QSize& size) {
   const int padding = card.framed ? PADDING : 0;
   int top = padding + _heading_height(card) + (card.heading.isEmpty() ? 0 : card.spacing);
   for (const CardLine& line : card.lines) {
-    const QRect area(padding, top, size.width() - 2 * padding, _line_height(line));
+    const int width = size.width() - 2 * padding;
+    const QRect area(padding, top, width, _line_height(line, width));
     const LineGeometry g = _lay_out(line, area);
     for (size_t b = 0; b < line.buttons.size(); ++b)
       out.push_back({g.buttons[b], part_name(line.buttons[b], line), line.buttons[b].object_name});
@@ -289,8 +321,9 @@ void CardPainter::_drop_pictures() {
 }
 
 qint64 CardPainter::bytes_kept() const {
-  return _picture_bytes + _texts.totalCost() + _advances.totalCost() + _buttons.totalCost() +
-         _discs.totalCost() + _heads.totalCost() + picture_bytes(_corner_pixmap);
+  return _picture_bytes + _texts.totalCost() + _wraps.totalCost() + _advances.totalCost() +
+         _buttons.totalCost() + _discs.totalCost() + _heads.totalCost() +
+         picture_bytes(_corner_pixmap);
 }
 
 void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
@@ -325,7 +358,7 @@ void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, i
   }
   int first_part = 0;
   for (const CardLine& line : card.lines) {
-    const QRect area(inner.left(), top, inner.width(), _line_height(line));
+    const QRect area(inner.left(), top, inner.width(), _line_height(line, inner.width()));
     const int count = int(line.buttons.size());
     _paint_line(painter, line, area,
                 pressed >= first_part && pressed < first_part + count ? pressed - first_part : -1,
@@ -341,8 +374,8 @@ void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRe
   if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar);
   if (!g.mark.isEmpty())
     _draw_text(painter, g.mark, QStringLiteral("●"), MARK_PX, line.mark, Qt::AlignCenter);
-  if (!line.title.isEmpty()) _draw_text(painter, g.title, line.title, line.title_px, _text);
-  if (!line.line.isEmpty()) _draw_text(painter, g.line, line.line, MUTED_PX, _muted);
+  if (!line.title.isEmpty()) _draw_lines(painter, g.title, line.title, line.title_px, _text);
+  if (!line.line.isEmpty()) _draw_lines(painter, g.line, line.line, MUTED_PX, _muted);
   if (line.badge > 0) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -405,6 +438,17 @@ void CardPainter::_draw_text(QPainter& painter, const QRect& box, const QString&
   painter.setFont(_font(px));
   painter.setPen(color);
   painter.drawStaticText(QPointF(x, y), shaped);
+}
+
+void CardPainter::_draw_lines(QPainter& painter, const QRect& box, const QString& text, int px,
+                              const QColor& color) {
+  const QStringList lines = wrapped(text, px, box.width());
+  const int height = _text_height(px);
+  int top = box.top() + (box.height() - int(lines.size()) * height) / 2;
+  for (const QString& shown : lines) {
+    _draw_text(painter, QRect(box.left(), top, box.width(), height), shown, px, color);
+    top += height;
+  }
 }
 
 const QPixmap& CardPainter::_corners(qreal dpr) {

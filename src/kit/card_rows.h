@@ -6,6 +6,9 @@
 // widget factory lays out such a row (ROW_HEIGHT buttons, 14 px between parts, the Card panel's
 // radius and padding). A card may also be a plain muted note with no panel.
 //
+// A title or muted line that does not fit wraps to a second line, cut with "…" when it needs
+// more; the card is as tall as its lines, known before it is painted.
+//
 // CardPainter draws cards and keeps what drawing needs from one frame to the next: texts
 // shaped once (QStaticText, elided to their width), the avatar discs, the panel's corners, the
 // head pictures (fetched through ImageCache when a row with that player is drawn), and the
@@ -27,6 +30,7 @@
 #include <QPixmap>
 #include <QStaticText>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +94,7 @@ class CardPainter {
   // past that the entry used longest ago goes, one at a time, so no frame frees thousands of
   // them at once. Shaped texts: a few screens of rows.
   static constexpr qint64 TEXT_BYTES = 6 << 20;
+  static constexpr qint64 WRAP_BYTES = 1 << 20;
   static constexpr qint64 ADVANCE_BYTES = 1 << 20;
   static constexpr qint64 HEAD_BYTES = 6 << 20;
   static constexpr qint64 DISC_BYTES = 1 << 20;
@@ -120,14 +125,20 @@ class CardPainter {
   static QString text(const Card& card);
   // The same in words, for a screen reader ("Alice, Wizard · Lv 64, 3 непрочитанных").
   static QString spoken(const Card& card);
+  // A title or muted line as drawn in a room that wide: one line, or two with the second cut
+  // with "…" when the text needs more.
+  QStringList wrapped(const QString& text, int px, int width);
 
  private:
   struct LineGeometry {
-    QRect avatar, mark, title, line, badge;
+    QRect avatar, mark, texts, title, line, badge;
     std::vector<QRect> buttons;
   };
   LineGeometry _lay_out(const CardLine& line, const QRect& area);
-  int _line_height(const CardLine& line);
+  // An area of height 0 lays out only across: the room the texts have.
+  int _line_height(const CardLine& line, int width);
+  // The title's and the muted line's wrapped lines together, in a room that wide.
+  int _texts_height(const CardLine& line, int width);
   int _heading_height(const Card& card);
   // ground: the colour the card's lines lie on.
   void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed,
@@ -140,6 +151,9 @@ class CardPainter {
   void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
   void _paint_frame(QPainter& painter, const QRect& rect);
   void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square);
+  // The text's wrapped lines, together in the middle of the box.
+  void _draw_lines(QPainter& painter, const QRect& box, const QString& text, int px,
+                   const QColor& color);
   void _draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
                   const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
   const QStaticText& _shaped(const QString& text, int px, int width, bool wrap);
@@ -176,6 +190,7 @@ class CardPainter {
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
   QCache<QString, QStaticText> _texts{TEXT_BYTES};
+  QCache<QString, QStringList> _wraps{WRAP_BYTES};
   QCache<QString, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _buttons{BUTTON_BYTES};
   QCache<QString, QPixmap> _discs{DISC_BYTES};

@@ -180,6 +180,58 @@ TEST_F(ChatScreenTest, SendDeliverQueueFailAndRetryWithMarksAndTexts) {
   EXPECT_EQ(server.received("Whisper").size(), 4u);
 }
 
+TEST_F(ChatScreenTest, AnOwnWhispersStatusWrapsToASecondLineInANarrowBubble) {
+  enter(1001);
+  open("Tarn");
+  const ChatLineStyle style = ChatLineStyle::of(*app->skin, lines()->font());
+  const ChatLinePainter painter(*app->_chat->links, style);
+  std::shared_ptr<PaintedLine> kept;
+  const ChatLine line{ChatLine::Look::Whisper,
+                      "Aria",
+                      "ok",
+                      QDateTime::currentSecsSinceEpoch(),
+                      true,
+                      "queued",
+                      &kept};
+  const QString footer = ChatLinePainter::footer_of(line);
+  const QFontMetrics metrics(style.status);
+  // The bubble's room around the status: the side room, its margins and the mark.
+  const int around = ChatLinePainter::WHISPER_ROOM + ChatLinePainter::SPACING +
+                     2 * ChatLinePainter::MARGIN + StatusMark::WIDTH +
+                     ChatLinePainter::STATUS_SPACING;
+  const int one = metrics.horizontalAdvance(footer);
+
+  const PaintedLine& wide = painter.lay_out(line, around + one + 4);
+  EXPECT_EQ(wide.footer_shown.text(), footer);
+  EXPECT_TRUE(wide.footer_more.empty());
+  const int wide_height = wide.height;
+
+  const PaintedLine& narrow = painter.lay_out(line, around + one * 2 / 3);
+  ASSERT_FALSE(narrow.footer_more.empty());
+  EXPECT_EQ(narrow.footer_shown.text() + " " + narrow.footer_more.text(), footer);
+  EXPECT_EQ(narrow.footer_rect.height(), std::max(2 * metrics.height(), StatusMark::HEIGHT));
+  EXPECT_EQ(narrow.height, wide_height + narrow.footer_rect.height() -
+                               std::max(metrics.height(), StatusMark::HEIGHT));
+  EXPECT_EQ(narrow.bubble.bottom() + 1, narrow.footer_rect.bottom() + 1 + ChatLinePainter::MARGIN);
+  // Both lines are drawn, each in its half of the status's place.
+  QImage image(narrow.width, narrow.height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(style.background);
+  {
+    QPainter on_image(&image);
+    painter.paint(on_image, line, narrow, QPoint(), nullptr, image.rect());
+  }
+  const auto inked = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = narrow.footer_rect.left(); x <= narrow.footer_rect.right(); ++x)
+        if (image.pixelColor(x, y) != style.mine) return true;
+    return false;
+  };
+  const QRect& place = narrow.footer_rect;
+  const int half = place.height() / 2;
+  EXPECT_TRUE(inked(place.top() + half / 4, place.top() + half * 3 / 4));
+  EXPECT_TRUE(inked(place.top() + half + half / 4, place.top() + half + half * 3 / 4));
+}
+
 TEST_F(ChatScreenTest, TheOpenConversationFollowsTheStoreAndTheFriendRecord) {
   enter(1001);
   open("Mirek");  // a friend who is away: the server keeps the message for him

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "kit/avatar.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit_fixture.h"
@@ -104,9 +106,10 @@ TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
 
 TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIsKept) {
   CardPainter cards(skin_, {});
-  const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::ADVANCE_BYTES +
-                       CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES +
-                       CardPainter::BUTTON_BYTES + CardPainter::PICTURE_BYTES + (1 << 20);
+  const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::WRAP_BYTES +
+                       CardPainter::ADVANCE_BYTES + CardPainter::HEAD_BYTES +
+                       CardPainter::DISC_BYTES + CardPainter::BUTTON_BYTES +
+                       CardPainter::PICTURE_BYTES + (1 << 20);
   // Big cards with long, all different texts: far more than the caches may hold.
   const QRect rect(0, 0, 1080, 640);
   QImage canvas(1080, 2340, QImage::Format_ARGB32_Premultiplied);
@@ -141,6 +144,69 @@ TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIs
   }
   EXPECT_EQ(kept, direct);
   EXPECT_EQ(fresh.pictures_kept(), 0);
+}
+
+TEST_F(CardRowsTest, LongTextsWrapToTwoLinesAndTheCardIsAsTallAsItsPaintedLines) {
+  CardPainter cards(skin_, {});
+  const int px = CardPainter::MUTED_PX;
+  const QFontMetrics metrics([&] {
+    QFont font = QApplication::font();
+    font.setPixelSize(px);
+    return font;
+  }());
+  const QString status = "Lord Knight (Mounted) · Lv 70 · в игре · Магматическое плато";
+  const int room = metrics.horizontalAdvance(status) * 2 / 3;
+  struct Case {
+    QString text;
+    int lines;
+    bool cut;
+  };
+  for (const Case& c : {Case{"Alice", 1, false}, Case{status, 2, false},
+                        Case{status + " · " + status + " · " + status, 2, true}}) {
+    const QStringList lines = cards.wrapped(c.text, px, room);
+    ASSERT_EQ(lines.size(), c.lines) << c.text.toStdString();
+    EXPECT_EQ(lines.back().endsWith(QString::fromUtf8("…")), c.cut) << c.text.toStdString();
+    if (!c.cut) EXPECT_EQ(lines.join(' '), c.text);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), room);
+  }
+
+  // A card whose title and muted line both wrap is as tall as their four lines, and each of
+  // them is drawn in its own band of the card's text column.
+  Card wide = card(1);
+  wide.lines[0].title = status + " · " + status;
+  wide.lines[0].line = status + " · " + status;
+  wide.lines[0].buttons.clear();
+  const int width = 700;
+  const auto line_height = [](int size) {
+    QFont font = QApplication::font();
+    font.setPixelSize(size);
+    return QFontMetrics(font).height();
+  };
+  const int title = line_height(wide.lines[0].title_px);
+  const int muted = line_height(px);
+  const int height = cards.height(wide, width);
+  ASSERT_GT(2 * title + 2 * muted, Widgets::ROW_HEIGHT);
+  EXPECT_EQ(height, 2 * CardPainter::PADDING + 2 * title + 2 * muted);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter p(&image);
+    cards.paint(p, image.rect(), wide, -1);
+  }
+  const int left =
+      CardPainter::PADDING + wide.lines[0].avatar_side + Avatar::RING_PX + CardPainter::GAP;
+  const auto inked = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < width - CardPainter::PADDING; ++x)
+        if (!color_is(image.pixelColor(x, y), skin_.color("card"))) return true;
+    return false;
+  };
+  int top = CardPainter::PADDING;
+  for (int band : {title, title, muted, muted}) {
+    EXPECT_TRUE(inked(top + band / 4, top + band * 3 / 4)) << top;
+    top += band;
+  }
+  EXPECT_FALSE(inked(0, CardPainter::PADDING - 2));
+  EXPECT_FALSE(inked(height - CardPainter::PADDING + 2, height));
 }
 
 }  // namespace
