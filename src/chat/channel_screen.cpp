@@ -11,6 +11,7 @@
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/group_channel.h"
+#include "chat/ignored_lines.h"
 #include "kit/bidi_text.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
@@ -35,6 +36,11 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), this->kind() + "_back", [this] { close(); });
+  _hidden_button = IgnoredLines::button(*_app.w, this->kind() + "_hidden", [this] {
+    _app.ignored->set_revealed(this->kind(), !_app.ignored->revealed(this->kind()));
+    render(true);
+  });
+  header->add(_hidden_button);
   column->addWidget(header);
   rows = new ChatLines(
       _app, *_app._chat->links,
@@ -116,11 +122,19 @@ void ChannelScreen::_on_chat(const Value::Array& payloads) {
   if (mine && _app.drafts->accepted(ChatDrafts::channel_key(kind()), text)) edit->clear();
   const bool trimmed = _channel.append({sender, text, wall_now(), mine});
   const bool shown = _app.screen == kind();
-  if (!mine && !shown) {
+  // An ignored player's line is neither counted nor announced.
+  const bool ignored = !mine && _app._ignores(sender);
+  if (!mine && !shown && !ignored) {
     _channel.unread += 1;
     _announce(sender, text);
   }
   if (shown) rows->append(trimmed ? 1 : 0, mine);
+  if (ignored || trimmed) _show_hidden_count();
+}
+
+void ChannelScreen::_show_hidden_count() {
+  IgnoredLines::show(_hidden_button, IgnoredLines::count(_channel.lines(), *_app.ignored),
+                     _app.ignored->revealed(kind()));
 }
 
 void ChannelScreen::_announce(const QString& sender, const QString& text) {
@@ -132,7 +146,10 @@ void ChannelScreen::_announce(const QString& sender, const QString& text) {
 }
 
 ChatLine ChannelScreen::_row(int index) const {
-  return ChatLine::of(_channel.lines()[size_t(index)]);
+  const GroupLine& line = _channel.lines()[size_t(index)];
+  ChatLine row = ChatLine::of(line);
+  row.hidden = IgnoredLines::hides(*_app.ignored, kind(), line.sender, line.mine);
+  return row;
 }
 
 ChannelScreen::Reading ChannelScreen::_reading() const {
@@ -163,6 +180,7 @@ void ChannelScreen::render(bool stay) {
 void ChannelScreen::_render(bool stay, const Reading& reading) {
   if (header->title) header->title->setText(_channel.title());
   if (header->subtitle) header->subtitle->setText(_channel.summary());
+  _show_hidden_count();
   QLabel* hint = nullptr;
   if (!member())
     hint = _app.w->label(L::t(_channel.kind().not_member), "Muted");

@@ -17,6 +17,7 @@
 #include "wire/value.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace vorn {
 
@@ -56,6 +57,8 @@ class ChannelScreen : public QWidget {
   void _on_chat(const Value::Array& payloads);
   void _announce(const QString& sender, const QString& text);
   ChatLine _row(int index) const;
+  // The header's count of hidden lines of ignored players.
+  void _show_hidden_count();
   // The line at the top of the view, to find again after the record replaced the lines.
   struct Reading {
     bool at_bottom = true;
@@ -73,6 +76,7 @@ class ChannelScreen : public QWidget {
   GroupChannel& _channel;
   // The next render opens the view at the divider.
   bool _land_on_divider = false;
+  QPushButton* _hidden_button = nullptr;
 };
 
 }  // namespace vorn

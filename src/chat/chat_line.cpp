@@ -107,6 +107,10 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
   std::shared_ptr<PaintedLine>& slot = *line.painted;
   if (!slot) slot = std::make_shared<PaintedLine>();
   PaintedLine& laid = *slot;
+  if (line.hidden) {
+    if (!laid.hidden || laid.width != width) _hide(laid, width);
+    return laid;
+  }
   const bool same_text = laid.body && laid.text.size() == line.text.size() &&
                          (laid.text.constData() == line.text.constData() || laid.text == line.text);
   if (!same_text || laid.mine != line.mine || laid.style_key != _style.key ||
@@ -115,7 +119,8 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
   const bool footer_moved = _update_footer(line, laid);
   _update_day(line, laid);
   if (footer_moved || laid.width != width || laid.sender != line.sender ||
-      laid.divider != line.divider || laid.day_start != line.day_start) {
+      laid.divider != line.divider || laid.day_start != line.day_start || laid.hidden) {
+    laid.hidden = false;
     laid.sender = line.sender;
     laid.divider = line.divider;
     laid.day_start = line.day_start;
@@ -140,6 +145,14 @@ void ChatLinePainter::_update_day(const ChatLine& line, PaintedLine& laid) const
   laid.day_time = line.time;
   laid.day = ChatMarkup::day_label(line.time);
   laid.day_shown = LineText(laid.day, _style.day);
+}
+
+void ChatLinePainter::_hide(PaintedLine& laid, int width) {
+  laid.hidden = true;
+  laid.width = width;
+  laid.height = 0;
+  laid.bubble = laid.avatar = laid.nick = laid.text_rect = laid.whole = laid.footer_rect =
+      laid.mark = laid.retry = QRect();
 }
 
 bool ChatLinePainter::_update_footer(const ChatLine& line, PaintedLine& laid) const {

@@ -53,6 +53,8 @@ struct ChatLine {
   // above the divider too.
   bool day_start = false;
   Mark mark = Mark::None;
+  // A line of an ignored player that the user has not asked to see: a row of no height.
+  bool hidden = false;
 
   // The row of a channel's line (any record with sender, text, time, mine and painted).
   template <typename Line>
@@ -91,6 +93,7 @@ struct PaintedLine {
   QString sender;
   bool divider = false;
   bool day_start = false;
+  bool hidden = false;
   int height = 0;
   // In the row's coordinates; empty when the row has no such part.
   QRect bubble, avatar, nick, text_rect, whole, footer_rect, mark, retry;
@@ -147,6 +150,8 @@ class ChatLinePainter {
 
  private:
   void _make_body(const ChatLine& line, PaintedLine& laid) const;
+  // A hidden line keeps its body for when it shows again, and takes no room.
+  static void _hide(PaintedLine& laid, int width);
   // The footer made again when the line's time or state or the stamps' clock moved; true
   // when the row must be placed again.
   bool _update_footer(const ChatLine& line, PaintedLine& laid) const;

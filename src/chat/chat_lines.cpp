@@ -292,7 +292,8 @@ void ChatLines::_update_tops() {
   int y = 0;
   for (size_t i = 0; i < _heights.size(); ++i) {
     _tops[i] = y;
-    y += _heights[i] + ROW_SPACING;
+    // A hidden row takes no spacing either.
+    if (_heights[i] > 0) y += _heights[i] + ROW_SPACING;
   }
 }
 
@@ -510,6 +511,7 @@ std::vector<ChatLines::Pressable> ChatLines::pressables() {
   std::vector<Pressable> out;
   _each_on_screen([&](int i, int y) {
     const ChatLine row = _line(i);
+    if (row.hidden) return;
     const PaintedLine& laid = _painter.lay_out(row, _width);
     const QPoint at(0, y);
     if (!laid.nick.isEmpty() && ChatLinePainter::nick_pressable(row.sender))
@@ -529,7 +531,7 @@ std::vector<ChatLines::Pressable> ChatLines::pressables() {
 
 QString ChatLines::spoken(int index) {
   const PaintedLine* row = laid(index);
-  if (!row || !row->body) return {};
+  if (!row || !row->body || row->hidden) return {};
   const ChatLine line = _line(index);
   QStringList parts;
   if (line.day_start) parts << row->day;

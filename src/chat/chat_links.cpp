@@ -21,6 +21,7 @@
 #include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/ignore_list.h"
 #include "wire/connection.h"
 #include "wire/error_log.h"
 
@@ -362,9 +363,36 @@ void ChatLinks::nick(const QString& name) {
   const PressDetector::Outcome press = _presses->take();
   if (name.isEmpty() || name == INCOGNITO || press.moved) return;
   if (press.long_press)
-    _app._open_chat(name, true);
+    open_player_sheet(name);
   else
     insert_tag(name);
+}
+
+void ChatLinks::open_player_sheet(const QString& name, bool offer_chat) {
+  if (name.isEmpty() || name == INCOGNITO) return;
+  const bool ignored = _app._ignores(name);
+  std::vector<SheetButton> buttons;
+  if (offer_chat)
+    buttons.push_back({L::t("Написать"),
+                       [this, name] {
+                         hide_sheet();
+                         _app._open_chat(name, true);
+                       },
+                       "AccentButton", "sheet_write"});
+  const QString own = QString::fromStdString(Value(_app.me)["name"].as_str());
+  if (ignored || IgnoreList::ignorable(name, own))
+    buttons.push_back({ignored ? L::t("Не игнорировать") : L::t("Игнорировать"),
+                       [this, name, ignored] {
+                         hide_sheet();
+                         _app._set_ignored(name, !ignored);
+                       },
+                       "FlatButton", ignored ? "sheet_unignore" : "sheet_ignore"});
+  buttons.push_back({L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"});
+  QString markup = QString("[font_size=32]%1[/font_size]").arg(BBCode::escape(visible_name(name)));
+  if (ignored)
+    markup += QString("\n[font_size=24][color=#%1]%2[/color][/font_size]")
+                  .arg(_color("muted"), BBCode::escape(L::t("Вы игнорируете этого игрока")));
+  _show_sheet(markup, buttons);
 }
 
 QLineEdit* ChatLinks::_message_field() const {

@@ -82,8 +82,12 @@ class ChatLinks : public QObject {
   void open_message_sheet(const QString& text, std::vector<SheetButton> extra = {});
   PressDetector* text_presses() const { return _text_presses; }
 
-  // A tap or long press on a name has ended.
+  // A tap or long press on a name has ended: a tap tags the name, a long press opens the
+  // player's sheet.
   void nick(const QString& name);
+  // The sheet of a player: «Написать» (when offer_chat), «Игнорировать» or «Не игнорировать»
+  // (not for the own character or a hidden name) and «Отмена».
+  void open_player_sheet(const QString& name, bool offer_chat = true);
   void insert_tag(const QString& name);
   // The "☺" button beside a message field; it opens the picker for that field.
   QPushButton* emoji_button(QLineEdit* field);

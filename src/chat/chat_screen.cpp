@@ -42,6 +42,12 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   search_button->setObjectName("chat_search");
   search_button->setAccessibleName(L::t("Поиск в переписке"));
   header->add(search_button);
+  // The partner's sheet, as a long press on a name in a channel opens it.
+  QPushButton* player_button = _app.w->button(
+      "⋮", [this] { links->open_player_sheet(_app.chat_with, false); }, "FlatButton");
+  player_button->setObjectName("chat_player");
+  player_button->setAccessibleName(L::t("Действия с игроком"));
+  header->add(player_button);
   column->addWidget(header);
   _search_bar = new ChatSearchBar(*_app.w);
   connect(_search_bar, &ChatSearchBar::query_changed, this, &ChatScreen::search_for);

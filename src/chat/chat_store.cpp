@@ -118,6 +118,10 @@ void ChatStore::merge(const Value::Map& server, const QString& own_name) {
         ++skipped;
         continue;
       }
+      if (forgotten(peer, *record)) {
+        if (record->id) _note_id(*record->id);
+        continue;
+      }
       if (ChatRecord local = _take_sent_copy(kept, *record)) {
         record = std::move(local);
       } else if (record->mine) {
@@ -176,6 +180,10 @@ ChatList ChatStore::append(const Value::Map& server, const QString& own_name) {
       ChatRecord incoming = record_of_row(row, peer, own_name);
       if (!incoming) {
         ++skipped;
+        continue;
+      }
+      if (forgotten(peer, *incoming)) {
+        if (incoming->id) _note_id(*incoming->id);
         continue;
       }
       ChatRecord record;
@@ -269,6 +277,30 @@ bool ChatStore::retry(const QString& peer, int index) {
 
 void ChatStore::mark_read(const QString& peer) {
   if (_unread.remove(peer) > 0) _schedule_write();
+}
+
+void ChatStore::forget(const QString& peer) {
+  const auto it = _history.constFind(peer);
+  if (it == _history.cend() && !_unread.contains(peer)) return;
+  Forgotten mark = _forgotten.value(peer);
+  mark.id = std::max(mark.id, _last_id);
+  if (it != _history.cend())
+    for (const ChatRecord& record : *it) {
+      mark.at = std::max(mark.at, record->at);
+      if (record->id) mark.id = std::max(mark.id, *record->id);
+    }
+  _forgotten.insert(peer, mark);
+  _history.remove(peer);
+  _unread.remove(peer);
+  _schedule_write();
+}
+
+bool ChatStore::forgotten(const QString& peer, const ChatMessage& row) const {
+  const auto it = _forgotten.constFind(peer);
+  if (it == _forgotten.cend()) return false;
+  // A numbered row says by its id whether it came before the deletion; a row without one
+  // only by its time.
+  return row.id ? *row.id <= it->id : row.at <= it->at;
 }
 
 int ChatStore::unread_of(const QString& peer) const {

@@ -91,6 +91,12 @@ class ChatStore {
   // A "failed" record back to "sending", stamped now. False when the index holds none.
   bool retry(const QString& peer, int index);
   void mark_read(const QString& peer);
+  // The user deleted the conversation from this device: its records and unread count go, and
+  // history rows the server sends again for it are left out unless they are newer than what
+  // was deleted (a new message brings the conversation back).
+  void forget(const QString& peer);
+  // When the server's row for peer is part of a deleted conversation.
+  bool forgotten(const QString& peer, const ChatMessage& row) const;
   int unread_of(const QString& peer) const;
   // at of the newest incoming record; 0 when none.
   qint64 last_incoming(const QString& peer) const;
@@ -117,10 +123,17 @@ class ChatStore {
   static void _trim(ChatList& list);
   int _group_of(const Value& friend_record, const QString& name) const;
 
+  // What a deleted conversation held last: rows up to it are not shown again.
+  struct Forgotten {
+    qint64 at = 0;  // the newest record's time
+    qint64 id = 0;  // the highest server id seen when it was deleted
+  };
+
   qint64 _owner = 0;
   QString _path;
   QMap<QString, ChatList> _history;
   QMap<QString, int> _unread;
+  QMap<QString, Forgotten> _forgotten;
   qint64 _last_id = 0;
   bool _dirty = false;          // a change is not on disk yet
   bool _flush_asked = false;    // an end-of-frame flush is on its way

@@ -141,6 +141,17 @@ void ChatStore::_load() {
     if (count > 0) _unread.insert(it.key(), int(std::min<qint64>(count, 1 << 30)));
   }
   _last_id = std::max<qint64>(0, whole_of(root.value(QLatin1String("last_id"))).value_or(0));
+  const QJsonObject forgotten = root.value(QLatin1String("forgotten")).toObject();
+  for (auto it = forgotten.begin(); it != forgotten.end(); ++it) {
+    const QJsonArray mark = it.value().toArray();
+    const std::optional<qint64> at = mark.size() == 2 ? whole_of(mark[0]) : std::nullopt;
+    const std::optional<qint64> id = mark.size() == 2 ? whole_of(mark[1]) : std::nullopt;
+    if (at && id)
+      _forgotten.insert(it.key(), {*at, *id});
+    else
+      log_warningf("ChatStore: a deleted conversation's mark in %s is not [time, id]; dropped",
+                   qPrintable(_path));
+  }
 }
 
 void ChatStore::_keep_aside(const char* why) {
@@ -182,7 +193,17 @@ bool ChatStore::_write() {
   }
   text += "},\"last_id\":";
   put_number(text, _last_id);
-  text += '}';
+  text += ",\"forgotten\":{";
+  for (auto it = _forgotten.cbegin(); it != _forgotten.cend(); ++it) {
+    if (it != _forgotten.cbegin()) text += ',';
+    put_string(text, it.key());
+    text += ":[";
+    put_number(text, it->at);
+    text += ',';
+    put_number(text, it->id);
+    text += ']';
+  }
+  text += "}}";
 
   // Written under a temporary name and moved into place: a crash mid-write keeps the last file.
   QString error;

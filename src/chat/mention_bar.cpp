@@ -10,6 +10,7 @@
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/ignore_list.h"
 
 namespace vorn {
 
@@ -83,13 +84,14 @@ bool MentionBar::natural_less(const QString& a, const QString& b) {
 }
 
 QStringList MentionBar::matches(const Value::Array& players, const QString& prefix,
-                                const QString& own) {
+                                const QString& own, const IgnoreList* ignored) {
   QStringList game;
   QStringList app;
   for (const Value& player : players) {
     const QString name = str(player["name"]);
     if (name.isEmpty() || name == QLatin1String(HIDDEN_NAME) || name == own) continue;
     if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    if (ignored && ignored->contains(name)) continue;
     (player["app"].as_bool() ? app : game) << name;
   }
   std::sort(game.begin(), game.end(), natural_less);
@@ -107,8 +109,8 @@ void MentionBar::refresh() {
     const int at = tag_start(text, caret);
     if (at >= 0) {
       const QString prefix = text.mid(at + 1, caret - at - 1);
-      names =
-          matches(Value(_app.online)["players"].as_array(), prefix, str(Value(_app.me)["name"]));
+      names = matches(Value(_app.online)["players"].as_array(), prefix, str(Value(_app.me)["name"]),
+                      _app.ignored.get());
       if (names.size() == 1 && names[0].compare(prefix, Qt::CaseInsensitive) == 0) names.clear();
     }
   }

@@ -19,6 +19,7 @@ namespace vorn {
 
 class App;
 class HBox;
+class IgnoreList;
 
 class MentionBar : public QWidget {
   Q_OBJECT
@@ -44,8 +45,9 @@ class MentionBar : public QWidget {
   static int tag_start(const QString& text, int caret);
   // The players (online list records) whose names begin with the prefix, ignoring case:
   // players in the game, then players in the app, each in natural order; at most MAX_NAMES.
-  static QStringList matches(const Value::Array& players, const QString& prefix,
-                             const QString& own);
+  // Players the account ignores are never suggested.
+  static QStringList matches(const Value::Array& players, const QString& prefix, const QString& own,
+                             const IgnoreList* ignored = nullptr);
   // Natural order ignoring case: digit runs compare as numbers ("Ann2" before "ann10").
   static bool natural_less(const QString& a, const QString& b);
 

@@ -10,6 +10,7 @@
 #include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
+#include "chat/ignored_lines.h"
 #include "chat/mention_bar.h"
 #include "chat/world_channels.h"
 #include "kit/bidi_text.h"
@@ -38,6 +39,12 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(L::t("Общий чат"), QString(), "world_back", [this] { close(); });
+  _hidden_button = IgnoredLines::button(*_app.w, "world_hidden", [this] {
+    const QString& key = _channels().current;
+    _app.ignored->set_revealed(key, !_app.ignored->revealed(key));
+    render();
+  });
+  header->add(_hidden_button);
   column->addWidget(header);
 
   HBox* tabs = _app.w->hbox(TAB_SPACING);
@@ -152,7 +159,9 @@ void WorldScreen::_on_rare(const Value::Array& p) {
 
 void WorldScreen::_add_line(const QString& key, WorldLine line) {
   WorldChannels& channels = _channels();
-  const bool counted = !line.mine && !line.rare;
+  // An ignored player's line is neither counted nor announced.
+  const bool ignored = !line.mine && !line.rare && _app._ignores(line.sender);
+  const bool counted = !line.mine && !line.rare && !ignored;
   const bool mine = line.mine;
   const bool tags_me = counted && WorldChannels::tagged(line.text, _own());
   const QString sender = line.sender;
@@ -167,6 +176,7 @@ void WorldScreen::_add_line(const QString& key, WorldLine line) {
                                            isolate(plain)}));
   }
   if (watched) rows->append(trimmed ? 1 : 0, mine);
+  if (key == channels.current && (ignored || trimmed)) _show_hidden_count();
   if (_app.screen == "world" && !watched) _render_tabs();
   _app._render_online();
 }
@@ -244,6 +254,7 @@ void WorldScreen::render() {
     header->subtitle->setText(
         L::t("Пишут с 10 уровня: «Мир» — раз в 10 с, «Торговля» — раз в 30 с"));
   _render_tabs();
+  _show_hidden_count();
   const WorldChannels::Channel& shown = _channels().channel(_channels().current);
   const int divider = shown.marks.divider(int(shown.lines.size()));
   if (_land_on_divider && divider >= 0)
@@ -257,7 +268,17 @@ void WorldScreen::render() {
 ChatLine WorldScreen::_row(int index) const {
   const WorldChannels& channels = _channels();
   const WorldLine& line = channels.channel(channels.current).lines[size_t(index)];
-  return ChatLine::of(line, line.rare ? ChatLine::Look::Notice : ChatLine::Look::Channel);
+  ChatLine row = ChatLine::of(line, line.rare ? ChatLine::Look::Notice : ChatLine::Look::Channel);
+  row.hidden =
+      !line.rare && IgnoredLines::hides(*_app.ignored, channels.current, line.sender, line.mine);
+  return row;
+}
+
+void WorldScreen::_show_hidden_count() {
+  const WorldChannels& channels = _channels();
+  IgnoredLines::show(_hidden_button,
+                     IgnoredLines::count(channels.channel(channels.current).lines, *_app.ignored),
+                     _app.ignored->revealed(channels.current));
 }
 
 void WorldScreen::load_older() {

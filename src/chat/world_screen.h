@@ -63,6 +63,8 @@ class WorldScreen : public QWidget {
   void _add_line(const QString& key, WorldLine line);
   void _render_tabs();
   ChatLine _row(int index) const;
+  // The header's count of hidden lines of ignored players in the channel shown.
+  void _show_hidden_count();
   QWidget* _above();
   QString _own() const;
 
@@ -70,6 +72,7 @@ class WorldScreen : public QWidget {
   QPushButton* _tabs[2] = {nullptr, nullptr};
   // The next render opens the view at the divider.
   bool _land_on_divider = false;
+  QPushButton* _hidden_button = nullptr;
 };
 
 }  // namespace vorn

@@ -40,8 +40,10 @@
 #include "shell/site_login.h"
 #include "shell/splash_screen.h"
 #include "shell/update_check.h"
+#include "social/conversations.h"
 #include "social/friend_requests.h"
 #include "social/friends_view.h"
+#include "social/ignore_list.h"
 #include "social/notify.h"
 #include "social/online_view.h"
 #include "social/push.h"
@@ -127,6 +129,8 @@ App::App(QWidget* parent) : QWidget(parent) {
   _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
   drafts = std::make_unique<ChatDrafts>();
+  conversations = std::make_unique<Conversations>();
+  ignored = std::make_unique<IgnoreList>();
   chat_search = std::make_unique<ChatSearch>();
   chat_marks = std::make_unique<UnreadMarks>();
   world_channels = std::make_unique<WorldChannels>();
@@ -204,6 +208,8 @@ void App::_use_chat_store(qint64 actor) {
   if (drafts) drafts->flush();  // the same character's new store reads what was just typed
   // Another character's (or a signed-out app's) drafts never show in these fields.
   drafts = std::make_unique<ChatDrafts>(actor);
+  conversations->clear();
+  _load_ignored(actor);
 }
 
 // ---- Shared operations -----------------------------------------------------------------
@@ -355,6 +361,13 @@ void App::_on_whisper(const QString& sender, const QString& text) {
     return;
   }
   chats->add(sender, sender, text, false);
+  // Kept, but never counted, announced or toasted.
+  if (_ignores(sender)) {
+    chats->mark_read(sender);
+    if (screen == "chat" && chat_with == sender && _chat) _chat->add_last();
+    _render_friends();
+    return;
+  }
   if (screen == "chat" && chat_with == sender) {
     chats->mark_read(sender);
     if (_chat) _chat->add_last();
@@ -396,6 +409,8 @@ void App::_go_back() {
     _admin->back();
   } else if (screen == "notify") {
     _show("settings");
+  } else if (screen == "conversations") {
+    _show("home");
   } else if (screen == "settings") {
     _show(_entered() ? "home" : conn->is_open() ? "chars" : "login");
   } else if (screen == "home" && page != "online") {

@@ -42,10 +42,13 @@ class ChatScreen;
 class ChatSearch;
 class ChatStore;
 class Connection;
+class Conversations;
+class ConversationsView;
 class FrameTimer;
 class FriendsView;
 class GroupChannel;
 class Header;
+class IgnoreList;
 class ImageCache;
 class NetSpinner;
 class Notify;
@@ -97,6 +100,10 @@ class App : public QWidget {
   // the conversation ends them.
   std::unique_ptr<ChatSearch> chat_search;
   std::unique_ptr<UnreadMarks> chat_marks;
+  // Every conversation of the store as the conversations screen lists it, with its filter.
+  std::unique_ptr<Conversations> conversations;
+  // The players the account ignores (app.cfg "ignore"); empty while no character is entered.
+  std::unique_ptr<IgnoreList> ignored;
   std::unique_ptr<Skins> skin;
   std::unique_ptr<Widgets> w;
   Notify* notify = nullptr;
@@ -133,6 +140,18 @@ class App : public QWidget {
   void _refresh(const QString& action);
   void _open_chat(const QString& name, bool focus = true);
   void _close_chat();
+  // The conversations screen, drawn from the store.
+  void _show_conversations();
+  // Deletes the conversation with peer from this device (its draft too).
+  void _forget_conversation(const QString& peer);
+  // app_ignore.cpp: whether the account ignores the player, and the switch on the player's
+  // sheets and rows (a toast says what changed; nothing goes to the server).
+  bool _ignores(const QString& name) const;
+  void _set_ignored(const QString& name, bool on);
+  // The list changed: what is counted, hidden or drawn from it follows.
+  void _follow_ignored();
+  // The account's list for the entered character (none: actor 0 or less).
+  void _load_ignored(qint64 actor);
   // The open conversation's subtitle: where the peer is, from the friend record.
   void _render_chat_presence();
   // Whether the session is there, down or coming back, as the connection bar and the
@@ -201,6 +220,9 @@ class App : public QWidget {
   QPointer<ChannelScreen> _guild;
   QPointer<WorldScreen> _world;
   QPointer<SettingsScreen> _settings;
+  QPointer<ConversationsView> _conversations;
+  // Where closing the conversation goes back to: "home" or "conversations".
+  QString _chat_return = "home";
   QPointer<AdminScreen> _admin;
   QPointer<AuctionView> _auction;
   QPointer<CharacterView> _character_view;

@@ -11,6 +11,7 @@
 
 #include "admin/admin_screen.h"
 #include "chat/channel_screen.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search.h"
 #include "chat/chat_store.h"
@@ -28,6 +29,7 @@
 #include "shell/connection_bar.h"
 #include "shell/splash_screen.h"
 #include "shell/update_check.h"
+#include "social/conversations_view.h"
 #include "social/friends_view.h"
 #include "social/notify_screen.h"
 #include "social/online_view.h"
@@ -79,6 +81,7 @@ void App::_build_ui() {
   _screens.clear();
   _ui.clear();
   _settings = nullptr;  // built again when next shown
+  _conversations = nullptr;
 
   skin->make_theme().apply(this);
   w = std::make_unique<Widgets>(*skin);
@@ -194,7 +197,17 @@ QWidget* App::_build_home() {
   QPushButton* settings = w->button(
       "⚙", [this] { _show("settings"); }, "FlatButton");
   settings->setObjectName("home_settings");
-  Header* header = w->header(QString(), QString(), w->logo(84), _admin->header_buttons(settings));
+  settings->setAccessibleName(L::t("Настройки"));
+  QPushButton* talks = w->button(
+      "✉", [this] { _show_conversations(); }, "FlatButton");
+  talks->setObjectName("home_conversations");
+  _ui.insert("home_conversations", talks);
+  talks->setAccessibleName(L::t("Переписки"));
+  talks->setToolTip(L::t("Переписки"));
+  HBox* buttons = w->hbox(6);
+  buttons->add(talks);
+  buttons->add(_admin->header_buttons(settings));
+  Header* header = w->header(QString(), QString(), w->logo(84), buttons);
   header->setObjectName("home_header");
   _ui.insert("home_header", header);
   column->add(header);
@@ -278,6 +291,7 @@ QWidget* App::_build_when_shown(const QString& key) {
     return chars;
   }
   if (key == "settings") return _settings = new SettingsScreen(*this);
+  if (key == "conversations") return _conversations = new ConversationsView(*this);
   if (key == "notify") return new NotifyScreen(*this);
   return nullptr;
 }
@@ -335,6 +349,7 @@ void App::_open_chat(const QString& name, bool focus) {
   // The same conversation drawn again (a rebuild, a re-entry) keeps its search and divider.
   const bool again = name == chat_with && screen == "chat";
   if (!again) chat_search->close();
+  if (screen != "chat") _chat_return = screen == "conversations" ? "conversations" : "home";
   const int unread = chats->unread_of(name);
   chat_with = name;
   if (!_chat) return;
@@ -376,12 +391,29 @@ void App::_close_chat() {
   chat_search->close();
   chat_marks->clear();
   _render_friends();
+  if (_chat_return == "conversations" && _entered()) {
+    _show_conversations();
+    return;
+  }
   _show("home");
+}
+
+void App::_show_conversations() {
+  _show("conversations");
+  if (_conversations) _conversations->render();
+}
+
+void App::_forget_conversation(const QString& peer) {
+  chats->forget(peer);
+  drafts->clear(ChatDrafts::whisper_key(peer));
+  if (chat_with == peer && screen == "chat") _close_chat();
+  _render_friends();
 }
 
 void App::_draw_friends() {
   _friends_draws += 1;
   _friends_view->draw();
+  if (_conversations) _conversations->render();
 }
 
 }  // namespace vorn

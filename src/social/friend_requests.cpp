@@ -93,6 +93,8 @@ void FriendRequests::notice(App& app, const Value::Array& payloads) {
     log_warningf("FriendRequests: a FriendRequest without a name was dropped");
     return;
   }
+  // The request still waits in the list; an ignored player is just not announced.
+  if (app._ignores(name)) return;
   const QString text = App::fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
                                  {visible_name(name)});
   // The toast shows even while notifications are held or the event is off.

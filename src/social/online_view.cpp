@@ -56,6 +56,14 @@ QWidget* OnlineView::build_page() {
   return page;
 }
 
+CardButton OnlineView::ignore_button(const App& app, const QString& name,
+                                     const QString& object_name) {
+  const bool ignored = app._ignores(name);
+  // Held in the accent while the player is ignored, as a switch that is on.
+  return {"⊘", IGNORE_BUTTON, ignored, object_name,
+          PersonRow::spoken(ignored ? "Не игнорировать %s" : "Игнорировать %s", name)};
+}
+
 QString OnlineView::marks(const Value& player, bool is_friend) {
   QString out;
   if (is_friend) out += "  ♥";
@@ -249,6 +257,7 @@ Card OnlineView::_player_card(const Value& player) const {
   if (actions && !is_friend)
     buttons.push_back(
         {"+", ADD_BUTTON, false, "online_add", PersonRow::spoken("Добавить %s в друзья", name)});
+  if (actions) buttons.push_back(ignore_button(_app, name, "online_ignore"));
   CardLine row = PersonRow::line(name, marks(player, is_friend), line,
                                  _app.w->skin.color(in_app ? "app" : "game"),
                                  actions ? _app.chats->unread_of(name) : 0, std::move(buttons));
@@ -281,6 +290,8 @@ void OnlineView::_tap(int index, int line, int button) {
     _app._open_chat(name);
   else if (button == ADD_BUTTON)
     _app._add_friend(name);
+  else if (button == IGNORE_BUTTON)
+    _app._set_ignored(name, !_app._ignores(name));
 }
 
 }  // namespace vorn

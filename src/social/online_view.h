@@ -33,7 +33,7 @@ class OnlineView {
  public:
   enum Kind { WORLD_CARD, UNREAD_CARD, NOBODY, PLAYER };
   // The buttons of the rows, by what they do.
-  enum Button { CHAT_BUTTON, ADD_BUTTON, OPEN_WORLD_BUTTON };
+  enum Button { CHAT_BUTTON, ADD_BUTTON, OPEN_WORLD_BUTTON, IGNORE_BUTTON };
   static constexpr int LIST_SPACING = 12;
   static constexpr int UNREAD_SPACING = 8;
   static constexpr int UNREAD_TITLE_SIZE = 28;
@@ -55,6 +55,8 @@ class OnlineView {
 
   // Unread whispers from senders who are not friends.
   int strangers_unread() const;
+  // «Игнорировать» / «Не игнорировать» on a player's row.
+  static CardButton ignore_button(const App& app, const QString& name, const QString& object_name);
   // The suffix after a player's name: friend, invisible and incognito marks.
   static QString marks(const Value& player, bool is_friend);
   // The name and those marks in words, for a screen reader ("Alice, друг, в игре").

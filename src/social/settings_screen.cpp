@@ -16,6 +16,7 @@
 #include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/ignore_settings.h"
 #include "social/settings_controls.h"
 #include "wire/connection.h"
 #include "wire/websockets_client.h"  // Connection::transport() needs the full type
@@ -36,6 +37,7 @@ SettingsScreen::SettingsScreen(App& app, QWidget* parent) : QWidget(parent), _ap
 
   VBox* content = w.vbox(18);
   content->add(_notify_card());
+  content->add(_ignore_card());
   content->add(_skin_card());
   content->add(_emoji_card());
   content->add(_images_card());
@@ -57,6 +59,12 @@ QWidget* SettingsScreen::_section(const QString& title, QWidget* body) {
   box->add(_app.w->label(title, {}, 32));
   box->add(body);
   return _app.w->card(box);
+}
+
+QWidget* SettingsScreen::_ignore_card() {
+  auto* list = new IgnoreSettings(_app);
+  list->setObjectName("settings_ignore");
+  return _section(L::t("Игнорируемые игроки"), list);
 }
 
 QWidget* SettingsScreen::_notify_card() {

@@ -37,6 +37,7 @@ class SettingsScreen : public QWidget {
  private:
   QWidget* _section(const QString& title, QWidget* body);
   QWidget* _notify_card();
+  QWidget* _ignore_card();
   QWidget* _skin_card();
   QWidget* _emoji_card();
   QWidget* _images_card();

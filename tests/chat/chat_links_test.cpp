@@ -217,7 +217,7 @@ TEST_F(ChatLinksTest, EmojiPickerInsertsCodesWithinTheFieldLimit) {
   EXPECT_EQ(toast(), "Сообщение слишком длинное");
 }
 
-TEST_F(ChatLinksTest, NameButtonsTagOnATapAndOpenTheConversationOnALongPress) {
+TEST_F(ChatLinksTest, NameButtonsTagOnATapAndOpenThePlayerSheetOnALongPress) {
   start_app();
   app->_open_chat("Alice");
   QLineEdit* edit = app->_chat->edit;
@@ -254,6 +254,11 @@ TEST_F(ChatLinksTest, NameButtonsTagOnATapAndOpenTheConversationOnALongPress) {
   loop->advance(PressDetector::LONG_PRESS_SEC + 0.1);
   EXPECT_TRUE(log.contains("vibrate 40 ms"));
   QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(app->_chat->links->sheet_open());
+  EXPECT_EQ(sheet()->button(0)->text(), "Написать");
+  EXPECT_EQ(sheet()->button(1)->text(), "Игнорировать");
+  EXPECT_EQ(sheet()->button(2)->text(), "Отмена");
+  QTest::mouseClick(sheet()->button(0), Qt::LeftButton);
   EXPECT_EQ(app->chat_with, "Bo&rin");
   EXPECT_EQ(app->screen, "chat");
 }

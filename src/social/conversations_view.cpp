@@ -1,0 +1,149 @@
+#include "social/conversations_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "chat/chat_drafts.h"
+#include "chat/chat_store.h"
+#include "kit/bidi_text.h"
+#include "kit/overlay.h"
+#include "kit/row_list.h"
+#include "kit/widgets.h"
+#include "platform/l.h"
+#include "shell/app.h"
+#include "social/conversations.h"
+#include "social/ignore_list.h"
+#include "social/person_row.h"
+
+namespace vorn {
+
+ConversationsView::ConversationsView(App& app, QWidget* parent) : QWidget(parent), _app(app) {
+  const Widgets& w = *_app.w;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  column->addWidget(_app.back_header(L::t("Переписки"), L::t("Все разговоры на этом телефоне"),
+                                     "conversations_back", [this] { _app._go_back(); }));
+  _filter = w.edit(L::t("Найти по имени"));
+  _filter->setObjectName("conversations_filter");
+  _filter->setAccessibleName(L::t("Найти переписку по имени"));
+  _filter->setText(_app.conversations->filter());
+  connect(_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (_app.conversations->set_filter(text)) draw();
+  });
+  column->addWidget(_filter);
+
+  _list = CardRows::list(
+      w.skin, [this] { return int(_app.conversations->shown().size()); }, {},
+      [this](int i) { return card(i); }, [this](int i, int, int button) { _tap(i, button); },
+      LIST_SPACING);
+  _list->setObjectName("conversations_list");
+  _list->setAccessibleName(L::t("Переписки"));
+  column->addWidget(_list, 1);
+}
+
+void ConversationsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  render();
+}
+
+void ConversationsView::render() {
+  if (!isVisible()) return;
+  QHash<QString, const Value*> online;
+  for (const Value& p : _app.online.get(std::string_view("players")).as_array())
+    if (p.is_map()) online.insert(QString::fromStdString(p["name"].as_str()), &p);
+  _app.conversations->rebuild(
+      *_app.chats, *_app.drafts, *_app.ignored, [this, &online](const QString& peer) {
+        Conversations::Presence out;
+        const Value::Map f = _app._friend(peer);
+        if (!f.empty()) {
+          const Value record(f);
+          out.is_friend = true;
+          out.dot = record["online"].as_bool() ? "game" : record["app"].as_bool() ? "app" : "off";
+        } else if (const Value* p = online.value(peer)) {
+          out.dot = (*p)["app"].as_bool() ? "app" : "game";
+        }
+        if (out.dot == "game") out.status = L::t("в игре");
+        if (out.dot == "app") out.status = L::t("в приложении");
+        if (out.dot == "off") out.status = L::t("не в сети");
+        return out;
+      });
+  draw();
+}
+
+void ConversationsView::draw() {
+  if (_list) _list->reset();
+}
+
+Card ConversationsView::card(int index) const {
+  const std::vector<Conversation>& shown = _app.conversations->shown();
+  if (index < 0 || size_t(index) >= shown.size()) return {};
+  return _card(shown[size_t(index)]);
+}
+
+Card ConversationsView::_card(const Conversation& c) const {
+  QStringList parts;
+  const QString when = Conversations::when(c.at);
+  if (!when.isEmpty()) parts << when;
+  if (c.ignored)
+    parts << L::t("игнорируется");
+  else if (!c.status.isEmpty())
+    parts << c.status;
+  parts << c.last;
+  const QString heart = c.is_friend ? QStringLiteral("  ♥") : QString();
+  const QColor dot = c.presence.isEmpty() ? QColor(0, 0, 0, 0) : _app.w->skin.color(c.presence);
+  CardLine line = PersonRow::line(c.peer, heart, parts.join(QStringLiteral(" · ")), dot, c.unread,
+                                  {{"✉", OPEN_BUTTON, false, "conversation_open",
+                                    PersonRow::spoken("Открыть переписку с %s", c.peer)},
+                                   {"✕", DELETE_BUTTON, false, "conversation_delete",
+                                    PersonRow::spoken("Удалить переписку с %s", c.peer)}});
+  return PersonRow::card(c.peer, std::move(line));
+}
+
+void ConversationsView::_tap(int index, int button) {
+  const std::vector<Conversation>& shown = _app.conversations->shown();
+  if (index < 0 || size_t(index) >= shown.size()) return;
+  const QString peer = shown[size_t(index)].peer;
+  if (button == OPEN_BUTTON)
+    _app._open_chat(peer);
+  else if (button == DELETE_BUTTON)
+    confirm_delete(peer);
+}
+
+Overlay* ConversationsView::confirm_delete(const QString& peer) {
+  const Widgets& w = *_app.w;
+  VBox* column = w.vbox(18);
+  column->add(w.label(L::t("Удалить переписку"), "DialogTitle"));
+  QLabel* text =
+      w.label(App::fill(L::t("Удалить переписку с %s с этого телефона? У собеседника она "
+                             "останется."),
+                        {visible_name(peer)}));
+  text->setTextFormat(Qt::PlainText);
+  text->setObjectName("conversation_delete_text");
+  column->add(text);
+  HBox* buttons = w.hbox(12);
+  buttons->add_stretch(1);
+  QPushButton* cancel = w.button(L::t("Отмена"), {}, "FlatButton");
+  cancel->setObjectName("conversation_delete_cancel");
+  QPushButton* confirm = w.button(L::t("Удалить"), {}, "AccentButton");
+  confirm->setObjectName("conversation_delete_confirm");
+  buttons->add(cancel);
+  buttons->add(confirm);
+  column->add(buttons);
+
+  auto* dialog = new Overlay(_app.overlay_host(), w.card(column), "conversation_delete_dialog");
+  dialog->set_accept(confirm);
+  connect(cancel, &QPushButton::clicked, dialog, &Overlay::close_overlay);
+  // The dialog may outlive this screen (a rebuild): it holds only the app.
+  App& app = _app;
+  connect(confirm, &QPushButton::clicked, dialog, [&app, dialog, peer] {
+    dialog->close_overlay();
+    app._forget_conversation(peer);
+  });
+  dialog->present();
+  return dialog;
+}
+
+}  // namespace vorn
