@@ -140,7 +140,7 @@ TEST_F(ChatTapsTest, EachPartOfAWorldLineDoesWhatItsPressMeans) {
           {"long press on the text", Where::Text, 0.6, 0, "sheet", 1},
           {"press on the text that scrolls", Where::Text, 0.15, 37, "", 0},
           {"short tap on the name", Where::Name, 0.05, 0, "tag", 0},
-          {"long press on the name", Where::Name, 0.6, 0, "chat", 1},
+          {"long press on the name: the player's sheet", Where::Name, 0.6, 0, "sheet", 1},
           {"press on the name that scrolls", Where::Name, 0.15, 37, "", 0},
           {"short tap on the link", Where::Link, 0.05, 0, "link", 0},
           {"long press on the link", Where::Link, 0.6, 0, "link", 0},
