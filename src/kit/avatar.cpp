@@ -1,5 +1,6 @@
 #include "kit/avatar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -20,6 +21,26 @@ QHash<QString, Value>& known() {
 QString text_of(const Value& v) {
   return v.is_str() ? QString::fromStdString(v.as_str()) : QString();
 }
+
+// While a packet is read, its looks are stored and learned() is emitted once at the end.
+struct LearnBatch {
+  static bool*& changed() {
+    static bool* current = nullptr;
+    return current;
+  }
+  LearnBatch() : outer(changed()) {
+    if (!outer) changed() = &any;
+  }
+  ~LearnBatch() {
+    if (outer) return;
+    changed() = nullptr;
+    if (any) emit Avatar::looks()->learned();
+  }
+  LearnBatch(const LearnBatch&) = delete;
+  LearnBatch& operator=(const LearnBatch&) = delete;
+  bool* outer;
+  bool any = false;
+};
 
 }  // namespace
 
@@ -92,6 +113,7 @@ Avatar::Avatar(const QString& name, int side, const QColor& disc, const QColor& 
   setAttribute(Qt::WA_TransparentForMouseEvents);
 
   initial_->setGeometry(0, 0, side, side);
+  connect(looks(), &AvatarLooks::learned, this, &Avatar::_fetch_head);
   _fetch_head();
 }
 
@@ -100,20 +122,24 @@ void Avatar::show_player(const QString& name, const QColor& dot) {
     dot_ = dot;
     update();
   }
-  if (name == name_) return;
-  name_ = name;
-  initial_->set_text(initial_of(name));
-  initial_->show();
-  if (head_) head_->hide();
+  if (name != name_) {
+    name_ = name;
+    head_path_.clear();
+    initial_->set_text(initial_of(name));
+    initial_->show();
+    if (head_) head_->hide();
+  }
   _fetch_head();
 }
 
 void Avatar::_fetch_head() {
   const Value look = look_of(name_);
   if (look.is_null()) return;
-  const QString wanted = name_;
-  ImageCache::fetch(ImageCache::head_path(look), this, [this, wanted](const QImage& picture) {
-    if (wanted == name_) _show_head(picture);
+  const QString path = ImageCache::head_path(look);
+  if (path == head_path_) return;  // asked already, or shown
+  head_path_ = path;
+  ImageCache::fetch(path, this, [this, path](const QImage& picture) {
+    if (path == head_path_) _show_head(picture);
   });
 }
 
@@ -121,34 +147,53 @@ QSize Avatar::sizeHint() const {
   return QSize(side_, side_);
 }
 
-void Avatar::remember(const QString& name, const Value& look) {
-  if (name.isEmpty() || !look.is_array() || look.size() != 3) return;
+AvatarLooks* Avatar::looks() {
+  static AvatarLooks* notifier = new AvatarLooks(qApp);
+  return notifier;
+}
+
+bool Avatar::_store(const QString& name, const Value& look) {
+  if (name.isEmpty() || !look.is_array() || look.size() != 3) return false;
+  auto it = known().find(name);
+  if (it != known().end() && it.value() == look) return false;
   known().insert(name, look);
+  return true;
+}
+
+void Avatar::remember(const QString& name, const Value& look) {
+  LearnBatch batch;
+  if (_store(name, look)) *LearnBatch::changed() = true;
 }
 
 Value Avatar::look_of(const QString& name) {
   return known().value(name);
 }
 
-void Avatar::_learn_rows(const Value& rows) {
+void Avatar::forget_looks() {
+  known().clear();
+}
+
+void Avatar::learn_rows(const Value& rows) {
   if (!rows.is_array()) return;
+  LearnBatch batch;
   for (const Value& row : rows.as_array()) {
     if (row.is_map()) remember(text_of(row["name"]), row["look"]);
   }
 }
 
 void Avatar::learn(const QString& action, const Value::Array& payload) {
+  LearnBatch batch;
   const Value& first = payload.empty() ? Value::null_value() : payload[0];
   if (action == QLatin1String("CompanionEnter")) {
     if (first.is_map()) remember(text_of(first["name"]), first["look"]);
   } else if (action == QLatin1String("OnlineList")) {
-    if (first.is_map()) _learn_rows(first["players"]);
+    if (first.is_map()) learn_rows(first["players"]);
   } else if (action == QLatin1String("FriendList")) {
     if (first.is_map()) {
-      for (const char* key : {"friends", "requests", "sent"}) _learn_rows(first[key]);
+      for (const char* key : {"friends", "requests", "sent"}) learn_rows(first[key]);
     }
   } else if (action == QLatin1String("ChannelHistory")) {
-    if (first.is_map()) _learn_rows(first["members"]);
+    if (first.is_map()) learn_rows(first["members"]);
   } else if (action == QLatin1String("WhisperHistory")) {
     if (payload.size() >= 3 && payload[2].is_map()) {
       for (const auto& [peer, look] : payload[2].as_map()) remember(text_of(peer), look);
@@ -156,7 +201,7 @@ void Avatar::learn(const QString& action, const Value::Array& payload) {
   } else if (action == QLatin1String("WorldChat")) {
     if (payload.size() >= 5) remember(text_of(payload[1]), payload[4]);
   } else if (action == QLatin1String("WorldChatHistory")) {
-    if (payload.size() >= 2) _learn_rows(payload[1]);
+    if (payload.size() >= 2) learn_rows(payload[1]);
   }
 }
 

@@ -3,7 +3,8 @@
 // A player's round avatar: a disc with the initial, replaced by the character's head picture
 // once the app knows the player's look, and optionally a status dot in the bottom-right
 // corner. Looks are learned from packets that carry them anyway (learn), keyed by name, for
-// the life of the process; an avatar looks its player up once, when it is made.
+// the life of the process; an avatar looks its player up when it is made and again whenever
+// looks are learned (AvatarLooks::learned), so one made before its look came still gets it.
 
 #include <QColor>
 #include <QHash>
@@ -34,6 +35,15 @@ class AvatarInitial : public QWidget {
   QColor color_;
 };
 
+// Says when learned looks changed: a name got a look or another one. Interface thread.
+class AvatarLooks : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+ signals:
+  void learned();
+};
+
 class Avatar : public QWidget {
   Q_OBJECT
  public:
@@ -51,8 +61,15 @@ class Avatar : public QWidget {
   static void remember(const QString& name, const Value& look);
   // Reads the names and looks that an incoming packet carries. Interface thread.
   static void learn(const QString& action, const Value::Array& payload);
+  // Reads the looks of player records (maps with "name" and "look"), as lists of people keep
+  // them (a saved snapshot's friends and players).
+  static void learn_rows(const Value& rows);
+  // Emits learned() once per packet or call that changed a look.
+  static AvatarLooks* looks();
   // The learned look, null when none.
   static Value look_of(const QString& name);
+  // Forgets every look: what a new process starts with (tests restart the app in one).
+  static void forget_looks();
 
   // The drawing every avatar shares, for painted list rows too: the disc of side at origin
   // with the status dot (transparent: none), the initial shown on the disc, and the square the
@@ -81,7 +98,8 @@ class Avatar : public QWidget {
  private:
   void _fetch_head();
   void _show_head(const QImage& picture);
-  static void _learn_rows(const Value& rows);
+  // Stores a look; true when it is new or another than the name had.
+  static bool _store(const QString& name, const Value& look);
 
   QString name_;
   int side_;
@@ -89,6 +107,7 @@ class Avatar : public QWidget {
   QColor dot_;
   AvatarInitial* initial_;
   QLabel* head_ = nullptr;
+  QString head_path_;  // the picture asked for or shown, empty: none
 };
 
 }  // namespace vorn

@@ -58,6 +58,8 @@ QString part_name(const CardButton& button, const CardLine& line) {
                                           : button.text + QLatin1Char(' ') + line.title);
 }
 
+constexpr int HEADLESS_KEPT = 300;
+
 }  // namespace
 
 CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
@@ -69,7 +71,24 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _on_accent(skin.color("on_accent")),
       _bg(skin.color("bg")),
       _base(QApplication::font()),
-      _on_picture(std::move(on_picture)) {}
+      _on_picture(std::move(on_picture)) {
+  QObject::connect(Avatar::looks(), &AvatarLooks::learned, &_alive, [this] { _looks_learned(); });
+}
+
+void CardPainter::_looks_learned() {
+  bool any = false;
+  for (auto it = _headless.begin(); it != _headless.end();) {
+    if (Avatar::look_of(*it).is_null()) {
+      ++it;
+      continue;
+    }
+    it = _headless.erase(it);
+    any = true;
+  }
+  if (!any) return;
+  _drop_pictures();
+  if (_on_picture) _on_picture();
+}
 
 const QFont& CardPainter::_font(int px) {
   auto it = _fonts.find(px);
@@ -502,7 +521,11 @@ const QPixmap& CardPainter::_disc(int side, const QColor& dot, qreal dpr) {
 
 QPixmap CardPainter::_head(const QString& name, int side) {
   const Value look = Avatar::look_of(name);
-  if (look.is_null()) return {};
+  if (look.is_null()) {
+    // Bounded like the names a screen or two of cards shows.
+    if (_headless.size() < HEADLESS_KEPT) _headless.insert(name);
+    return {};
+  }
   const QString path = ImageCache::head_path(look);
   const QString key = path + QLatin1Char('|') + QString::number(side);
   if (const QPixmap* known = _heads.object(key)) return *known;

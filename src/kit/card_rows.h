@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QStaticText>
 #include <QString>
 #include <QStringList>
@@ -166,6 +167,8 @@ class CardPainter {
   const QPixmap& _disc(int side, const QColor& dot, qreal dpr);
   const QPixmap& _corners(qreal dpr);
   QPixmap _head(const QString& name, int side);
+  // Cards drawn without a head whose look is known now are drawn again.
+  void _looks_learned();
   static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
   // The card's picture, drawn again when it shows something else; null when the card is
   // taller than the window or a picture would not fit the cache.
@@ -196,6 +199,7 @@ class CardPainter {
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked
+  QSet<QString> _headless;                      // players drawn before their look was known
   std::function<void()> _on_picture;
   bool _fetching = false;
   QObject _alive;  // context of the picture callbacks

@@ -30,7 +30,16 @@ struct Shared {
   QString site;
   QHash<QString, QImage> memory;
   std::deque<QString> memory_order;  // oldest first
+  qint64 memory_bytes = 0;
   QSet<QString> missing;
+  // Asked for while no cache object lived: the next one downloads them.
+  struct Pending {
+    QString path;
+    QPointer<QObject> owner;
+    bool has_owner;
+    ImageCache::Callback callback;
+  };
+  std::deque<Pending> pending;
 };
 
 Shared& shared() {
@@ -38,17 +47,29 @@ Shared& shared() {
   return s;
 }
 
+void forget_oldest() {
+  Shared& s = shared();
+  s.memory_bytes -= s.memory.take(s.memory_order.front()).sizeInBytes();
+  s.memory_order.pop_front();
+}
+
 void remember(const QString& path, const QImage& picture) {
   Shared& s = shared();
-  if (!s.memory.contains(path)) {
-    // At the cap the oldest picture makes room: one goes at a time, never all in one frame.
-    while (s.memory.size() >= ImageCache::MEMORY_MAX && !s.memory_order.empty()) {
-      s.memory.remove(s.memory_order.front());
-      s.memory_order.pop_front();
-    }
+  const qint64 bytes = picture.sizeInBytes();
+  // A picture bigger than the whole bound is delivered but not kept.
+  if (bytes > ImageCache::MEMORY_BYTES) return;
+  const auto known = s.memory.constFind(path);
+  if (known != s.memory.constEnd()) {
+    s.memory_bytes -= known.value().sizeInBytes();
+  } else {
+    // At a cap the oldest pictures make room, as few as the new one needs.
+    while (!s.memory_order.empty() && (s.memory.size() >= ImageCache::MEMORY_MAX ||
+                                       s.memory_bytes + bytes > ImageCache::MEMORY_BYTES))
+      forget_oldest();
     s.memory_order.push_back(path);
   }
   s.memory.insert(path, picture);
+  s.memory_bytes += bytes;
 }
 
 QImage decode_png(const QByteArray& bytes) {
@@ -105,6 +126,11 @@ ImageCache::ImageCache(QObject* parent) : QObject(parent), net_(new QNetworkAcce
   shared().live = this;
   DataDir::make_private_dir(directory());
   at_end_of_frame(this, [] { prune(); });
+  std::deque<Shared::Pending> pending = std::move(shared().pending);
+  shared().pending.clear();
+  for (Shared::Pending& asked : pending)
+    if (!asked.has_owner || asked.owner)
+      _enqueue(asked.path, Waiter{asked.owner, asked.has_owner, std::move(asked.callback)});
 }
 
 ImageCache::~ImageCache() {
@@ -166,7 +192,12 @@ void ImageCache::fetch(const QString& path, QObject* owner, Callback callback) {
     callback(picture);
     return;
   }
-  if (!s.live || s.missing.contains(path)) return;
+  if (s.missing.contains(path)) return;
+  if (!s.live) {
+    if (s.pending.size() >= size_t(MEMORY_MAX)) s.pending.pop_front();
+    s.pending.push_back({path, owner, owner != nullptr, std::move(callback)});
+    return;
+  }
   s.live->_enqueue(path, Waiter{owner, owner != nullptr, std::move(callback)});
 }
 
@@ -199,10 +230,15 @@ qint64 ImageCache::clear() {
     const qint64 size = info.size();
     if (QFile::remove(info.absoluteFilePath())) freed += size;
   }
+  drop_memory();
+  return freed;
+}
+
+void ImageCache::drop_memory() {
   shared().memory.clear();
   shared().memory_order.clear();
+  shared().memory_bytes = 0;
   shared().missing.clear();
-  return freed;
 }
 
 qint64 ImageCache::used_bytes() {
@@ -228,6 +264,9 @@ void ImageCache::prune(qint64 limit) {
 
 int ImageCache::memory_count() {
   return int(shared().memory.size());
+}
+qint64 ImageCache::memory_bytes() {
+  return shared().memory_bytes;
 }
 bool ImageCache::in_memory(const QString& path) {
   return shared().memory.contains(path);

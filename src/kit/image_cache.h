@@ -2,8 +2,9 @@
 
 // Item icons, player heads and character portraits: PNG pictures that the game's web site
 // renders on request. Every picture got is kept as a file under cache/img/ in the private data
-// directory and the recent ones decoded in memory (MEMORY_MAX of them, the oldest making room
-// for a new one), so a picture is downloaded once and then shown at once, also offline.
+// directory and the recent ones decoded in memory (at most MEMORY_MAX of them and MEMORY_BYTES
+// of pixels, the oldest making room for a new one), so a picture is downloaded once and then
+// shown at once, also offline.
 //
 // The class-level operations work without holding the object; the one live object (made by
 // the root at start) runs the downloads: at most PARALLEL at once, one per path however many
@@ -33,6 +34,7 @@ class ImageCache : public QObject {
   static constexpr int PARALLEL = 4;
   static constexpr qint64 TOUCH_SEC = 7 * 86400;
   static constexpr int MEMORY_MAX = 600;
+  static constexpr qint64 MEMORY_BYTES = 32LL * 1024 * 1024;
   static constexpr double TIMEOUT_SEC = 20.0;
   static constexpr const char* DIRECTORY = "cache/img";
 
@@ -56,7 +58,8 @@ class ImageCache : public QObject {
   static QString directory();
 
   // Delivers the picture to callback while owner lives: at once from memory or disk, else
-  // after a download. Never called when the picture cannot be had. A null owner never expires.
+  // after a download (asked before the cache object is made, once it is). Never called when
+  // the picture cannot be had. A null owner never expires.
   static void fetch(const QString& path, QObject* owner, Callback callback);
   // Puts the picture into a QLabel (as its pixmap) or a button (as its icon) if it still exists.
   static void into(QWidget* widget, const QString& path);
@@ -65,12 +68,16 @@ class ImageCache : public QObject {
   static QString site();
   // Deletes every picture file, empties memory and the missing set; returns the bytes freed.
   static qint64 clear();
+  // Empties the memory cache and the missing set, the files stay: what a new process starts
+  // with (tests restart the app in one process).
+  static void drop_memory();
   static qint64 used_bytes();
   // Deletes the least recently used files until the directory holds at most limit bytes.
   static void prune(qint64 limit = LIMIT_BYTES);
 
   // Inspection for tests and the settings screen.
   static int memory_count();
+  static qint64 memory_bytes();
   static bool in_memory(const QString& path);
   static bool is_missing(const QString& path);
   int busy() const { return busy_; }

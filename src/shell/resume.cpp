@@ -8,6 +8,7 @@
 #include "chat/chat_store.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
+#include "kit/avatar.h"
 #include "market/auction_view.h"
 #include "platform/data_dir.h"
 #include "shell/app.h"
@@ -90,6 +91,9 @@ bool Resume::restore(qint64 actor) {
   _app.friend_requests = snap["requests"].as_array();
   _app.friend_sent = snap["sent"].as_array();
   _app.online = snap["online"].as_map();
+  // The people shown come back with their pictures, which the cache holds, not with letters.
+  for (const char* list : {"friends", "requests", "sent"}) Avatar::learn_rows(snap[list]);
+  Avatar::learn_rows(snap["online"]["players"]);
   _app._use_chat_store(actor);
   const QString saved_page = str(snap["page"]);
   _app.page = App::PAGES.contains(saved_page) ? saved_page : QString("online");

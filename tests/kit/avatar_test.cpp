@@ -131,8 +131,16 @@ TEST_F(AvatarTest, HeadReplacesTheInitialOnceTheLookIsKnown) {
   before->initial()->ensurePolished();
   EXPECT_EQ(before->initial()->font().pixelSize(), int(0.45 * side));
 
-  Avatar::remember(name, head_look);
-  EXPECT_EQ(before->head(), nullptr);  // built before the look arrived
+  // Built before the look arrived, it takes the head once the look is learned.
+  Avatar::learn("FriendList",
+                {Value::map({{"friends", Value::array({row(qPrintable(name), head_look)})}})});
+  ASSERT_NE(before->head(), nullptr);
+  EXPECT_TRUE(before->initial()->isHidden());
+  // A row that shows the same player again keeps it; another player drops it.
+  before->show_player(name, QColor(0, 0, 0, 0));
+  EXPECT_FALSE(before->head()->isHidden());
+  before->show_player("Другой", QColor(0, 0, 0, 0));
+  EXPECT_TRUE(before->head()->isHidden());
   std::unique_ptr<Avatar> after(w_.avatar(name, side));
   ASSERT_NE(after->head(), nullptr);
   EXPECT_TRUE(after->initial()->isHidden());

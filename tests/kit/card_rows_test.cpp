@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
@@ -10,9 +12,11 @@
 #include <QVBoxLayout>
 
 #include "kit/avatar.h"
+#include "kit/image_cache.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit_fixture.h"
+#include "picture_server.h"
 
 namespace vorn::test {
 namespace {
@@ -207,6 +211,39 @@ TEST_F(CardRowsTest, LongTextsWrapToTwoLinesAndTheCardIsAsTallAsItsPaintedLines)
   }
   EXPECT_FALSE(inked(0, CardPainter::PADDING - 2));
   EXPECT_FALSE(inked(height - CardPainter::PADDING + 2, height));
+}
+
+TEST_F(CardRowsTest, ACardDrawnBeforeItsPlayersLookIsDrawnWithTheHeadOnceTheLookIsLearned) {
+  ImageCache::clear();
+  int repaints = 0;
+  CardPainter cards(skin_, [&] { ++repaints; });
+  const QRect rect(0, 0, 1000, 128);
+  const auto drawn = [&] {
+    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    cards.paint(painter, rect, card(77), -1);
+    return canvas;
+  };
+  const QImage letter = drawn();
+  // The cache holds the head; the look comes later, with the same card.
+  const Value look = Value::array({31, 32, 33});
+  QDir().mkpath(ImageCache::directory());
+  QFile file(ImageCache::file_of(ImageCache::head_path(look)));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(PictureServer::png(16, Qt::green));
+  file.close();
+  Avatar::learn(
+      "OnlineList",
+      {Value::map(
+          {{"players", Value::array({Value::map({{"name", "Игрок77"}, {"look", look}})})}})});
+  EXPECT_EQ(repaints, 1);
+  EXPECT_NE(drawn(), letter);
+  Avatar::learn(
+      "OnlineList",
+      {Value::map(
+          {{"players", Value::array({Value::map({{"name", "Игрок77"}, {"look", look}})})}})});
+  EXPECT_EQ(repaints, 1) << "a look learned again changes nothing";
+  ImageCache::clear();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 #include <memory>
 
 #include "kit_fixture.h"
@@ -357,15 +358,60 @@ TEST_F(ImageCacheTest, The601stPictureTakesTheOldestOneOutOfMemoryOnly) {
     EXPECT_TRUE(ImageCache::in_memory(ImageCache::item_path(kept))) << kept;
 }
 
-TEST_F(ImageCacheTest, NoLiveCacheMeansNoDownload) {
+TEST_F(ImageCacheTest, MemoryHoldsAtMostItsBytesOldestOutFirstAndNoPictureBiggerThanThat) {
+  // Pictures of 512 x 512 pixels, a mebibyte each decoded: the bytes bind long before the count.
+  const auto plant = [](int id, const QByteArray& png) {
+    QFile file(ImageCache::file_of(ImageCache::item_path(id)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+  };
+  const QByteArray png = PictureServer::png(512);
+  int got = 0;
+  for (int id = 1; id <= 40; ++id) {
+    plant(id, png);
+    fetch(ImageCache::item_path(id), &got);
+    EXPECT_LE(ImageCache::memory_bytes(), ImageCache::MEMORY_BYTES) << id;
+  }
+  EXPECT_EQ(got, 40);
+  const qint64 each = QImage::fromData(png, "PNG").sizeInBytes();
+  const int fits = int(ImageCache::MEMORY_BYTES / each);
+  EXPECT_EQ(ImageCache::memory_count(), fits);
+  EXPECT_EQ(ImageCache::memory_bytes(), fits * each);
+  EXPECT_FALSE(ImageCache::in_memory(ImageCache::item_path(40 - fits)));
+  EXPECT_TRUE(ImageCache::in_memory(ImageCache::item_path(40 - fits + 1)));
+
+  // One bigger than the whole bound is delivered, and everything kept stays.
+  const int huge_side = int(std::sqrt(double(ImageCache::MEMORY_BYTES) / 4.0)) + 64;
+  plant(99, PictureServer::png(huge_side));
+  fetch(ImageCache::item_path(99), &got);
+  EXPECT_EQ(got, 41);
+  EXPECT_FALSE(ImageCache::in_memory(ImageCache::item_path(99)));
+  EXPECT_EQ(ImageCache::memory_count(), fits);
+  ImageCache::drop_memory();
+  EXPECT_EQ(ImageCache::memory_bytes(), 0);
+}
+
+TEST_F(ImageCacheTest, WhatIsAskedBeforeTheCacheIsMadeIsDownloadedOnceItIs) {
   cache_.reset();
+  server_.answer(ImageCache::item_path(11), 200, PictureServer::png());
   ImageCache::set_site(server_.site());
   int got = 0;
   fetch(ImageCache::item_path(11), &got);
+  int gone = 0;
+  {
+    QObject owner;
+    fetch(ImageCache::item_path(12), &gone, &owner);
+  }
   loop_->advance(0.3);
   EXPECT_EQ(got, 0);
   EXPECT_TRUE(server_.requests().isEmpty());
   EXPECT_EQ(ImageCache::live(), nullptr);
+
+  cache_ = std::make_unique<ImageCache>();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(gone, 0);
+  EXPECT_EQ(server_.requests().size(), 1) << "nothing for an owner that is gone";
 }
 
 }  // namespace
