@@ -15,10 +15,15 @@
 //                        tags): every match found, the count and the current one known
 //   MS chat_search_shown the same typed into the open conversation's search field: the
 //                        shown rows ringed, the count shown, the view on the match
+//   MS drafts_start_50000 a drafts file of 50,000 entries read at the start, trimmed to the
+//                        newest ChatDrafts::MAX_DRAFTS and written back
 // on the offscreen platform.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search.h"
@@ -128,6 +134,35 @@ void bench_flush() {
   std::printf("MS chat_flush_full %.2f\n", flush / 1000.0);
 }
 
+// The drafts file of a player who typed into 50,000 fields (or of a tampered data dir).
+QByteArray many_drafts(int count) {
+  QJsonObject drafts;
+  for (int i = 0; i < count; ++i)
+    drafts.insert(ChatDrafts::whisper_key(QString("Player%1").arg(i)),
+                  QJsonObject{{"text", QString("черновик номер %1").arg(i)},
+                              {"at", double(1700000000000LL + (i * 7919LL) % count)}});
+  return QJsonDocument(QJsonObject{{"drafts", drafts}}).toJson(QJsonDocument::Compact);
+}
+
+void bench_drafts() {
+  constexpr int COUNT = 50000;
+  const QByteArray bytes = many_drafts(COUNT);
+  const QString path = DataDir::file(QString("drafts_%1.json").arg(OWNER));
+  int kept = 0;
+  const double start = time_us(
+      [&] {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+      },
+      [&] {
+        ChatDrafts drafts(OWNER);
+        drafts.flush();
+        kept = drafts.count();
+      });
+  std::printf("MS drafts_start_50000 %.1f\n", start / 1000.0);
+  if (kept != ChatDrafts::MAX_DRAFTS) std::fprintf(stderr, "drafts bench: %d kept\n", kept);
+}
+
 void bench_search() {
   ChatStore store;
   store.merge(full_history(1), "Aria");
@@ -212,6 +247,7 @@ int main(int argc, char** argv) {
   bench_store();
   bench_search();
   bench_flush();
+  bench_drafts();
   bench_screen();
   return 0;
 }

@@ -1,10 +1,11 @@
 #include "chat/chat_drafts.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "kit/bidi_text.h"
 #include "platform/data_dir.h"
@@ -84,6 +85,8 @@ void ChatDrafts::_load() {
     return;
   }
   const QJsonObject drafts = doc->value(QLatin1String("drafts")).toObject();
+  std::vector<std::pair<QString, Draft>> loaded;
+  loaded.reserve(size_t(drafts.size()));
   int skipped = 0;
   for (auto it = drafts.begin(); it != drafts.end(); ++it) {
     const QJsonObject entry = it.value().toObject();
@@ -92,20 +95,38 @@ void ChatDrafts::_load() {
       ++skipped;
       continue;
     }
-    const qint64 at = qint64(entry.value(QLatin1String("at")).toDouble(0));
-    _drafts.insert(it.key(), {text, at});
-    _last_at = std::max(_last_at, at);
+    loaded.emplace_back(it.key(),
+                        Draft{text, qint64(entry.value(QLatin1String("at")).toDouble(0))});
   }
   if (skipped > 0)
     log_warningf("ChatDrafts: %d entries of %s hold no text and were skipped", skipped,
                  qPrintable(_path));
-  while (_drafts.size() > MAX_DRAFTS) _drop_oldest();
+  const bool trimmed = _keep_newest(loaded);
+  _drafts.reserve(qsizetype(loaded.size()));
+  for (auto& [key, draft] : loaded) {
+    _last_at = std::max(_last_at, draft.at);
+    _drafts.insert(key, std::move(draft));
+  }
+  if (trimmed) {
+    // Written back, so the next start does not pay for the trim again.
+    log_warningf("ChatDrafts: %s held more than %d drafts; the newest are kept", qPrintable(_path),
+                 MAX_DRAFTS);
+    _schedule_write();
+  }
+}
+
+bool ChatDrafts::_keep_newest(std::vector<std::pair<QString, Draft>>& loaded) {
+  if (loaded.size() <= size_t(MAX_DRAFTS)) return false;
+  // One pass: the newest MAX_DRAFTS go to the front, in no particular order.
+  std::nth_element(loaded.begin(), loaded.begin() + MAX_DRAFTS - 1, loaded.end(),
+                   [](const auto& a, const auto& b) { return a.second.at > b.second.at; });
+  loaded.resize(size_t(MAX_DRAFTS));
+  return true;
 }
 
 void ChatDrafts::_keep_aside(const char* why) {
-  QString aside = _path + DAMAGED_SUFFIX;
-  for (int n = 2; QFile::exists(aside); ++n) aside = _path + DAMAGED_SUFFIX + QString::number(n);
-  if (QFile::rename(_path, aside)) {
+  QString aside;
+  if (DataDir::keep_aside(_path, DAMAGED_SUFFIX, &aside)) {
     log_warningf("ChatDrafts: %s could not be read (%s); kept as %s, starting empty",
                  qPrintable(_path), why, qPrintable(aside));
     return;

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -60,6 +62,8 @@ class ChatDrafts {
   };
 
   void _load();
+  // Keeps the MAX_DRAFTS most recently changed of a loaded file; true when any went.
+  static bool _keep_newest(std::vector<std::pair<QString, Draft>>& loaded);
   void _keep_aside(const char* why);
   void _drop_oldest();
   void _schedule_write();

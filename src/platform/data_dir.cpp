@@ -76,6 +76,17 @@ QString DataDir::file(const QString& name) {
 }
 
 bool DataDir::write_private(const QString& file_path, const QByteArray& bytes, QString* error) {
+  // A link planted in the file's place would have the write land on whatever it points to
+  // (and make that the user's only): the link is kept aside and a file of its own written.
+  if (QFileInfo(file_path).isSymLink()) {
+    QString aside;
+    if (!keep_aside(file_path, LINK_SUFFIX, &aside)) {
+      if (error) *error = QStringLiteral("a link stands in its place and cannot be moved");
+      return false;
+    }
+    log_warningf("DataDir: %s was a link; kept as %s, a file written in its place",
+                 qUtf8Printable(file_path), qUtf8Printable(aside));
+  }
   QSaveFile file(file_path);
   // The temporary file is private before any byte lands in it; the rename keeps that mode.
   // Unbuffered, so a full disk shows as a short write: a buffered flush that wrote part of
@@ -124,10 +135,15 @@ std::optional<QJsonObject> DataDir::read_json_object(const QString& file_path, Q
 }
 
 bool DataDir::keep_aside(const QString& file_path, const QString& suffix, QString* aside) {
+  // A link counts as taken even when it leads nowhere, and is itself what moves.
+  const auto taken = [](const QString& name) {
+    const QFileInfo info(name);
+    return info.exists() || info.isSymLink();
+  };
   QString name = file_path + suffix;
-  for (int n = 2; QFile::exists(name); ++n) name = file_path + suffix + QString::number(n);
+  for (int n = 2; taken(name); ++n) name = file_path + suffix + QString::number(n);
   if (aside) *aside = name;
-  return QFile::rename(file_path, name);
+  return QDir().rename(file_path, name);
 }
 
 }  // namespace vorn

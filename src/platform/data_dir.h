@@ -22,9 +22,13 @@ class DataDir {
   // path() + "/" + name.
   static QString file(const QString& name);
 
+  // What a link found in the place of a file to write becomes (plus "2", "3" ...).
+  static constexpr const char* LINK_SUFFIX = ".link";
+
   // Writes a file atomically (a temporary file moved into place, so a crash keeps the last
-  // one), readable and writable by the user only. False, with the reason in error, when it
-  // could not; the old file is then unchanged.
+  // one), readable and writable by the user only. Never through a link: one in its place is
+  // kept aside (LINK_SUFFIX) and a file of its own written. False, with the reason in error,
+  // when it could not; the old file is then unchanged.
   static bool write_private(const QString& file_path, const QByteArray& bytes,
                             QString* error = nullptr);
   // The JSON object a file holds. Nothing when there is no such file, or when it cannot be

@@ -77,6 +77,39 @@ TEST_F(ChatDraftsTest, ManyChangesInOneFrameWriteOnceAndTheLimitDropsTheOldest) 
   EXPECT_EQ(drafts.text(ChatDrafts::whisper_key("P6")), "");
 }
 
+// A file holding more than the limit (an old build's, or a tampered one) keeps the drafts
+// changed last and is written back trimmed, so the next start reads only those.
+TEST_F(ChatDraftsTest, AFileOverTheLimitKeepsTheNewestAndIsWrittenBackTrimmed) {
+  constexpr int COUNT = 3 * ChatDrafts::MAX_DRAFTS;
+  QJsonObject entries;
+  for (int i = 0; i < COUNT; ++i) {
+    const int age = (i * 7) % COUNT;  // written in no order of their times
+    entries.insert(ChatDrafts::whisper_key(QString("P%1").arg(age)),
+                   QJsonObject{{"text", QString("draft %1").arg(age)}, {"at", double(1000 + age)}});
+  }
+  {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"drafts", entries}}).toJson());
+  }
+  AppLogCapture log;
+  ChatDrafts drafts(OWNER);
+  EXPECT_EQ(drafts.count(), ChatDrafts::MAX_DRAFTS);
+  EXPECT_EQ(log.count("the newest are kept"), 1u);
+  const int oldest_kept = COUNT - ChatDrafts::MAX_DRAFTS;
+  EXPECT_EQ(drafts.text(ChatDrafts::whisper_key(QString("P%1").arg(oldest_kept))),
+            QString("draft %1").arg(oldest_kept));
+  EXPECT_EQ(drafts.text(ChatDrafts::whisper_key(QString("P%1").arg(oldest_kept - 1))), "");
+  EXPECT_TRUE(drafts.write_pending());
+  loop.step(0.016);
+  EXPECT_EQ(file_drafts().size(), ChatDrafts::MAX_DRAFTS);
+  EXPECT_TRUE(file_drafts().contains(QString("whisper:P%1").arg(COUNT - 1)));
+  // A new draft still pushes out the one left alone longest.
+  drafts.set(ChatDrafts::whisper_key("new"), "one more");
+  EXPECT_EQ(drafts.text(ChatDrafts::whisper_key(QString("P%1").arg(oldest_kept))), "");
+  EXPECT_EQ(drafts.count(), ChatDrafts::MAX_DRAFTS);
+}
+
 TEST_F(ChatDraftsTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
   for (const QByteArray& damaged : {QByteArray(R"({"drafts":{"whisper:A)"), QByteArray("[1]")}) {
     SCOPED_TRACE(damaged.toStdString());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScrollArea>
 #include <cmath>
 #include <limits>
@@ -18,8 +20,10 @@
 #include "chat/world_screen.h"
 #include "kit/bidi_text.h"
 #include "kit/rich_label.h"
+#include "platform/data_dir.h"
 #include "platform/logging.h"
 #include "social/social_fixture.h"
+#include "support/file_probe.h"
 #include "support/seen_text.h"
 
 namespace vorn::test {
@@ -188,6 +192,45 @@ TEST_F(HostileTest, AbsurdNumbersAndMisshapenRecordsAreSkippedOrClamped) {
   EXPECT_TRUE(world.lines.back().text.startsWith(visible_name(QString::fromUtf16(u"\u202eecilA"))));
   for (const WorldLine& line : world.lines) EXPECT_FALSE(line.text.isEmpty() && !line.rare);
   EXPECT_EQ(lines_with("WorldScreen: a world line without a sender and a text"), 1);
+}
+
+// A whisper store or drafts file replaced by a link to another file of the user's: the
+// app's next write keeps the link aside and writes a file of its own, and the other file
+// stays as it was, mode included.
+TEST_F(HostileTest, APlantedLinkIsNeverWrittenThrough) {
+  const QString other = data.file("notes.json");
+  const QByteArray notes = R"({"history": {}, "drafts": {}, "mine": "do not touch"})";
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(notes);
+  }
+  ASSERT_TRUE(QFile::setPermissions(
+      other, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QFile::Permissions mode = QFile::permissions(other);
+  const QString chats = app->chats->path();
+  const QString drafts = data.file("drafts_1001.json");
+  for (const QString& planted : {chats, drafts}) {
+    QFile::remove(planted);
+    ASSERT_TRUE(QFile::link(other, planted));
+  }
+  server.send("Aria", "Whisper", {"Tarn", "новое сообщение"});
+  ASSERT_TRUE(wait([&] { return !app->chats->messages("Tarn").empty(); }));
+  app->_open_chat("Tarn");
+  ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+  chat().edit->insert("черновик");
+  ASSERT_TRUE(
+      wait([&] { return !QFileInfo(chats).isSymLink() && !QFileInfo(drafts).isSymLink(); }));
+  EXPECT_EQ(lines_with("was a link; kept as"), 2);
+  EXPECT_EQ(test::file_bytes(other), notes);
+  EXPECT_EQ(QFile::permissions(other), mode);
+  for (const QString& planted : {chats, drafts}) {
+    SCOPED_TRACE(planted.toStdString());
+    EXPECT_EQ(QFileInfo(planted + DataDir::LINK_SUFFIX).symLinkTarget(), other);
+    EXPECT_EQ(test::file_mode(planted), 0600);
+  }
+  EXPECT_TRUE(test::file_bytes(chats).contains("новое сообщение"));
+  EXPECT_TRUE(test::file_bytes(drafts).contains("черновик"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/logging.h"
@@ -31,6 +32,53 @@ TEST(DataDir, OverrideThenEnvironmentThenStandardLocation) {
   qunsetenv("VORN_DATA_DIR");
   EXPECT_FALSE(DataDir::path().isEmpty());
   EXPECT_NE(DataDir::path(), from_env);
+}
+
+// A link planted where a private file is written is kept aside, never written through: what
+// it points to stays as it was, and the file becomes one of the app's own.
+TEST(DataDir, AWriteNeverFollowsALinkInTheFilesPlace) {
+  QTemporaryDir root;
+  const QString other = root.filePath("other.json");
+  {
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"keep": true})");
+  }
+  ASSERT_TRUE(
+      QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+  const QFile::Permissions other_mode = QFile::permissions(other);
+  struct Case {
+    const char* what;
+    QString target;
+  };
+  const Case cases[] = {{"a link to another file", other},
+                        {"a link that leads nowhere", root.filePath("missing.json")},
+                        {"a second link kept beside the first", other}};
+  const QString path = root.filePath("chats_1001.json");
+  QStringList asides;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QFile::link(c.target, path));
+    AppLogCapture log;
+    ASSERT_TRUE(DataDir::write_private(path, R"({"history": {}})"));
+    EXPECT_EQ(log.count("was a link; kept as"), 1u);
+    const QFileInfo written(path);
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_EQ(written.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), R"({"history": {}})");
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), R"({"keep": true})");
+    EXPECT_EQ(QFile::permissions(other), other_mode);
+    EXPECT_FALSE(QFile::exists(root.filePath("missing.json")));
+    ASSERT_TRUE(QFile::remove(path));
+    asides = QDir(root.path()).entryList({"chats_1001.json.link*"}, QDir::System | QDir::Files);
+  }
+  EXPECT_EQ(asides, (QStringList{"chats_1001.json.link", "chats_1001.json.link2",
+                                 "chats_1001.json.link3"}));
+  EXPECT_EQ(QFileInfo(root.filePath("chats_1001.json.link3")).symLinkTarget(), other);
 }
 
 TEST(Logging, CaptureSeesCoreAndQtLinesAndCategoriesFollowPrefixes) {
