@@ -15,6 +15,7 @@
 #include "kit/bidi_text.h"
 #include "kit/jump_button.h"
 #include "kit/widgets.h"
+#include "kit/wrap_label.h"
 #include "platform/l.h"
 #include "shell/app.h"
 #include "wire/connection.h"
@@ -37,6 +38,8 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), "chat_back", [this] { _app._close_chat(); });
+  // However long the peer's name, the conversation keeps its room.
+  if (auto* title = qobject_cast<WrapLabel*>(header->title)) title->set_max_lines(TITLE_LINES);
   QPushButton* search_button = _app.w->button(
       "🔍", [this] { open_search(); }, "FlatButton");
   search_button->setObjectName("chat_search");

@@ -39,6 +39,8 @@ class ChatScreen : public QWidget {
   // Stands for a result code that is no whole number.
   static constexpr qint64 UNREADABLE_CODE = -1;
   static constexpr int MAX_LENGTH = 255;
+  // Lines of the peer's name in the header; a longer one ends in "…".
+  static constexpr int TITLE_LINES = 2;
 
   explicit ChatScreen(App& app, QWidget* parent = nullptr);
   ~ChatScreen() override;

@@ -26,10 +26,51 @@ WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(parent) {
 
 WrapLabel::~WrapLabel() = default;
 
+void WrapLabel::set_max_lines(int lines) {
+  lines = std::max(0, lines);
+  if (lines == max_lines_) return;
+  max_lines_ = lines;
+  natural_.valid = false;
+  for (Measure& m : measured_) m.width = -1;
+  painted_.width = -1;
+  updateGeometry();
+  update();
+}
+
+QString WrapLabel::shown_text() {
+  QRect area = contentsRect();
+  area.adjust(margin(), margin(), -margin(), -margin());
+  return _painted(area.width()).layout->text().replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
 qreal WrapLabel::_lay_out(QTextLayout& layout, qreal width) const {
+  const QString whole = layout_text(text());
+  const qreal height = _lay_out_text(layout, whole, width);
+  if (max_lines_ <= 0 || layout.lineCount() <= max_lines_) return height;
+  // The last line allowed takes what is left, on one line, cut to its width with "…".
+  const int start = layout.lineAt(max_lines_ - 1).textStart();
+  // A line break of the text's own ends what is shown, "…" saying that more follows.
+  QString rest = whole.mid(start);
+  const qsizetype own_break = rest.indexOf(QChar::LineSeparator);
+  if (own_break >= 0) rest = rest.left(own_break) + QStringLiteral("…");
+  const QFontMetricsF metrics(font());
+  qreal room = std::max<qreal>(1.0, width);
+  qreal cut_height = 0;
+  // The cut line is measured as one run; should its shaping in the layout come out wider,
+  // it is cut once more, a character narrower.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cut_height = _lay_out_text(
+        layout, whole.left(start) + metrics.elidedText(rest, Qt::ElideRight, room), width);
+    if (layout.lineCount() <= max_lines_) break;
+    room = std::max<qreal>(1.0, room - metrics.averageCharWidth());
+  }
+  return cut_height;
+}
+
+qreal WrapLabel::_lay_out_text(QTextLayout& layout, const QString& text, qreal width) const {
   QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setText(layout_text(text()));
+  layout.setText(text);
   layout.setFont(font());
   layout.setTextOption(option);
   layout.setCacheEnabled(true);

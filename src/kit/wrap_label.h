@@ -1,7 +1,8 @@
 #pragma once
 
 // A plain-text label that wraps at word boundaries and breaks a word that does not fit a line
-// by itself (QLabel lets such a word overflow and widen the whole row). Without word wrap it
+// by itself (QLabel lets such a word overflow and widen the whole row). With a line limit, a
+// text that needs more lines shows that many, the last one ending in "…". Without word wrap it
 // behaves as a QLabel. The text is never read as markup.
 
 #include <QFont>
@@ -19,6 +20,12 @@ class WrapLabel : public QLabel {
   explicit WrapLabel(const QString& text = {}, QWidget* parent = nullptr);
   ~WrapLabel() override;
 
+  // At most that many lines (0: no limit); text() keeps the whole text.
+  void set_max_lines(int lines);
+  int max_lines() const { return max_lines_; }
+  // What a paint at the current width shows, line breaks aside.
+  QString shown_text();
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override;
@@ -28,8 +35,10 @@ class WrapLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // Lays the text out in a line width (content pixels); returns its height.
+  // Lays the text out in a line width (content pixels), cut to the line limit; returns its
+  // height.
   qreal _lay_out(QTextLayout& layout, qreal width) const;
+  qreal _lay_out_text(QTextLayout& layout, const QString& text, qreal width) const;
   // Pixels that frame, margins and padding add around the text.
   QSize _chrome() const;
 
@@ -67,6 +76,7 @@ class WrapLabel : public QLabel {
   };
   const Painted& _painted(int width);
 
+  int max_lines_ = 0;
   mutable Measure measured_[CACHE_SLOTS];
   mutable Natural natural_;
   mutable int next_slot_ = 0;

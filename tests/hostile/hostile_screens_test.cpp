@@ -20,6 +20,7 @@
 #include "chat/world_screen.h"
 #include "kit/bidi_text.h"
 #include "kit/rich_label.h"
+#include "kit/wrap_label.h"
 #include "platform/data_dir.h"
 #include "platform/logging.h"
 #include "social/social_fixture.h"
@@ -131,6 +132,29 @@ TEST_F(HostileTest, LookAlikeNamesShowWhatTheyHide) {
     ASSERT_TRUE(wait([&] { return server.last_received("Whisper") != nullptr; }));
     EXPECT_EQ(server.last_received("Whisper")->payloads[0].as_str(), name.toStdString());
     server.clear_log();
+    app->_close_chat();
+  }
+}
+
+// A name of a thousand characters takes at most two lines of the conversation header, cut
+// with "…", so the messages keep their room.
+TEST_F(HostileTest, AThousandCharacterNameTakesTwoLinesOfTheConversationHeader) {
+  const QString names[] = {QString("Ы").repeated(1000),
+                           QString("Очень длинное имя ").repeated(56).left(1000)};
+  for (const QString& name : names) {
+    server.send("Aria", "Whisper", {name.toStdString(), "привет"});
+    ASSERT_TRUE(wait([&] { return !app->chats->messages(name).empty(); }));
+    app->_open_chat(name);
+    ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+    arrive();
+    auto* title = qobject_cast<WrapLabel*>(chat().header->title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), visible_name(name));
+    EXPECT_TRUE(title->shown_text().contains("…"));
+    EXPECT_LE(title->height(), 2 * title->fontMetrics().lineSpacing() + 2);
+    EXPECT_LT(chat().header->height(), chat().height() / 6);
+    EXPECT_EQ(title->accessibleName().isEmpty() ? title->text() : title->accessibleName(),
+              visible_name(name));
     app->_close_chat();
   }
 }
