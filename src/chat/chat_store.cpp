@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/frame_loop.h"
+#include "platform/heap_trim.h"
 #include "platform/local_time.h"
 #include "wire/checked_math.h"
 #include "wire/error_log.h"
@@ -363,6 +364,8 @@ void ChatStore::flush() {
     _dirty = false;
     _write_failing = false;
   }
+  // The whole store was made into one document and freed again.
+  HeapTrim::soon();
 }
 
 }  // namespace vorn
