@@ -7,7 +7,9 @@
 // Prints MS cold_start_snapshot <ms> (from creating App with resume.bin on disk to the first
 // drawing of the home screen, median of several starts) and MB rss_full_world <MB> (resident
 // memory after entering with 2000 players online, two full 600-line channels, a 60 x 200 whisper
-// store and a conversation open); details go to standard error.
+// store and a conversation open), then, with the online page shown, MB rss_senders_40 (how much
+// resident memory one whisper each from 40 new senders added) and MB rss_senders_5000 (resident
+// memory once 5,000 names have whispered once each); details go to standard error.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,6 +50,8 @@ constexpr int WHISPER_PEERS = 60;
 constexpr int WHISPERS_PER_PEER = 200;
 constexpr int CHANNEL_LINES = 600;
 constexpr int COLD_STARTS = 7;
+constexpr int SENDERS_FEW = 40;
+constexpr int SENDERS_MANY = 5000;
 constexpr qint64 ARIA = 1001;
 
 quint16 free_port() {
@@ -186,6 +190,48 @@ T* ui(App& app, const char* key) {
   return qobject_cast<T*>(app._ui.value(key).data());
 }
 
+// One whisper from each of the senders [first, last), through the server, and the frames
+// that take them in and draw the page.
+bool whispers_from(App& app, ServerProcess& server, int first, int last) {
+  const int before = int(app.chats->unread().size());
+  for (int i = first; i < last; ++i)
+    if (!server.send("Whisper", {Value("Незнакомец_" + std::to_string(i)), Value("привет!")}))
+      return false;
+  return pump_until([&] { return int(app.chats->unread().size()) >= before + last - first; },
+                    120000);
+}
+
+// Frames for a second: every deferred drawing is done and the caches are warm.
+void settle_second() {
+  QElapsedTimer settle;
+  settle.start();
+  pump_until([&] { return settle.elapsed() > 1000; });
+}
+
+// Whispers from many new names with the online page shown: what 40 of them add, and what 5,000
+// of them leave.
+bool senders_figures(App& app, ServerProcess& server) {
+  app._close_chat();
+  app._show("home");
+  app._select_page("online");
+  settle_second();
+  const double before = resident_mb();
+  if (!whispers_from(app, server, 0, 1)) return false;
+  settle_second();
+  std::fprintf(stderr, "bench_shell: the first whisper added %.1f MB\n", resident_mb() - before);
+  if (!whispers_from(app, server, 1, SENDERS_FEW)) return false;
+  settle_second();
+  std::printf("MB rss_senders_40 %.1f\n", resident_mb() - before);
+  std::fflush(stdout);
+  if (!whispers_from(app, server, SENDERS_FEW, SENDERS_MANY)) return false;
+  settle_second();
+  std::fprintf(stderr, "bench_shell: %d senders with unread whispers\n",
+               int(app.chats->unread().size()));
+  std::printf("MB rss_senders_5000 %.1f\n", resident_mb());
+  std::fflush(stdout);
+  return true;
+}
+
 // Signs in as demo, enters Aria and fills the world; leaves resume.bin behind. The whisper
 // store is on disk before the entry opens it; the same history also comes as a packet.
 bool full_world(ServerProcess& server) {
@@ -228,12 +274,10 @@ bool full_world(ServerProcess& server) {
     return false;
   }
   app._open_chat(QString::fromStdString(peer_name(7)), false);
-  // A second of frames: every deferred drawing is done and the caches are warm.
-  QElapsedTimer settle;
-  settle.start();
-  pump_until([&] { return settle.elapsed() > 1000; });
+  settle_second();
   std::printf("MB rss_full_world %.1f\n", resident_mb());
   std::fflush(stdout);
+  if (!senders_figures(app, server)) return false;
   // The way to the background writes the snapshot the cold starts read.
   app._close_chat();
   app._on_app_state(Qt::ApplicationHidden);
