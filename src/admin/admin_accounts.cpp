@@ -75,9 +75,12 @@ void account_row(AdminScreen& screen, const Value& account) {
   if (!account["ban"].is_null()) muted = L::t("забанен · ") + muted;
   screen.add_card(
       App::fill("%s · %s", {visible_name(str(account["username"])), str(account["role"])}),
-      str(account["email"]), muted, "›", [&screen, id] {
+      str(account["email"]), muted, "›",
+      [&screen, id] {
         screen.send({Value("account"), Value(id)});
-      });
+      },
+      App::fill(L::t("Открыть учётную запись %s"), {visible_name(str(account["username"]))}),
+      "account:" + QString::number(id));
 }
 
 void pager(AdminScreen& screen, const Value& accounts) {

@@ -334,13 +334,15 @@ void AdminScreen::add_lazy(std::function<QWidget*()> make) {
 }
 
 void AdminScreen::add_card(const QString& title, const QString& main, const QString& muted,
-                           const QString& button, std::function<void()> press) {
+                           const QString& button, std::function<void()> press,
+                           const QString& spoken, const QString& key) {
   Row row;
   row.kind = Row::Card;
   row.card.title = title;
   row.card.main = main;
   row.card.muted = muted;
-  if (!button.isEmpty()) row.card.buttons.push_back({button, false});
+  row.card.key = key;
+  if (!button.isEmpty()) row.card.buttons.push_back({button, false, spoken});
   row.press = std::move(press);
   _rows.push_back(std::move(row));
 }

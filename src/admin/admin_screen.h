@@ -96,9 +96,11 @@ class AdminScreen : public QWidget {
   // maker runs each time the row comes into view and must draw from the state.
   void add_lazy(std::function<QWidget*()> make);
   // A painted card (title, main line, muted line) with an optional button at its right; no
-  // widget exists for it. press: what the button does.
+  // widget exists for it. press: what the button does; spoken: the button's name for a screen
+  // reader; key: what the card shows ("account:7"; null: known by its texts).
   void add_card(const QString& title, const QString& main, const QString& muted,
-                const QString& button = {}, std::function<void()> press = {});
+                const QString& button = {}, std::function<void()> press = {},
+                const QString& spoken = {}, const QString& key = {});
   // A painted heading or muted line.
   void add_heading(const QString& text);
   void add_line(const QString& text);

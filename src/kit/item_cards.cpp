@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/image_cache.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 
 namespace vorn {
@@ -105,12 +106,16 @@ std::vector<RowPart> ItemCards::parts(int index, const QSize& size) {
   const Laid& laid = _laid(index, size.width());
   std::vector<RowPart> out;
   for (size_t k = 0; k < laid.buttons.size(); ++k) {
-    const QString& text = laid.content.buttons[k].text;
+    const Button& button = laid.content.buttons[k];
+    const QString& text = button.text;
     // A symbol alone ("☆", "›", "✕") says little: a reader hears which card it acts on too.
     const bool icon = Widgets::visible_length(text) <= Widgets::ICON_TEXT_MAX;
-    out.push_back({laid.buttons[k], icon ? text + " " + laid.content.title : text});
+    const QString said = !button.spoken.isEmpty() ? button.spoken
+                         : icon                   ? text + " " + laid.content.title
+                                                  : text;
+    out.push_back({laid.buttons[k], spoken_text(said)});
   }
-  if (!laid.item.isEmpty()) out.push_back({laid.item, laid.content.title});
+  if (!laid.item.isEmpty()) out.push_back({laid.item, spoken_text(laid.content.title)});
   return out;
 }
 
@@ -125,11 +130,17 @@ void ItemCards::tap(int index, int part) {
     _tap(index, PICTURE);
 }
 
-QString ItemCards::text(int index) {
+ItemCards::Content ItemCards::_content_now(int index) const {
   const auto it = _laid_out.constFind(index);
-  const Content content = it != _laid_out.cend() ? it->content
-                          : _content             ? _content(index)
-                                                 : Content();
+  return it != _laid_out.cend() ? it->content : _content ? _content(index) : Content();
+}
+
+QString ItemCards::key(int index) {
+  return _content_now(index).key;
+}
+
+QString ItemCards::text(int index) {
+  const Content content = _content_now(index);
   QStringList lines;
   for (const QString& line : {content.title, content.main, content.muted})
     if (!line.isEmpty()) lines << line;

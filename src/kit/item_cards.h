@@ -54,6 +54,9 @@ class ItemCards : public RowPainter {
   struct Button {
     QString text;
     bool accent = false;  // AccentButton; otherwise FlatButton
+    // What a screen reader calls it ("Следить: Белое зелье"); empty: its text, and for a
+    // symbol the card's title with it.
+    QString spoken = {};
   };
   struct Content {
     QString title;
@@ -62,6 +65,8 @@ class ItemCards : public RowPainter {
     bool has_item = false;
     qint64 item_id = 0;
     std::vector<Button> buttons;
+    // What the card shows, as RowPainter::key ("lot:42"); null: known by its texts.
+    QString key = {};
   };
   struct Look {
     int item_side = 0;  // the frame of the picture; 0: these rows never show one
@@ -81,6 +86,7 @@ class ItemCards : public RowPainter {
   std::vector<RowPart> parts(int index, const QSize& size) override;
   void tap(int index, int part) override;
   QString text(int index) override;
+  QString key(int index) override;
 
  private:
   struct Laid {
@@ -95,6 +101,8 @@ class ItemCards : public RowPainter {
     std::vector<QRect> buttons;
   };
   Laid& _laid(int index, int width);
+  // The item's content as laid out, or from the owner when not laid out yet.
+  Content _content_now(int index) const;
   void _lay_out(Laid& laid, int width) const;
   const QImage* _picture(qint64 item_id);
 

@@ -24,13 +24,16 @@ void AuctionView::_draw_black() {
     row.has_item = true;
     row.item = Value(int_of(good["item_id"]));
     const qint64 id = int_of(good["id"]);
-    row.buttons.push_back({L::t("Купить"), "AccentButton", [this, name, price, left, id] {
+    row.key = "black:" + num(id);
+    row.buttons.push_back({L::t("Купить"), "AccentButton",
+                           [this, name, price, left, id] {
                              App& app = _app;
                              AuctionTrade::ask_amount(
                                  app, name, price, left, [&app, id](qint64 amount) {
                                    app.conn->send("BlackMarketBuy", {Value(id), Value(amount)});
                                  });
-                           }});
+                           },
+                           App::fill(L::t("Купить: %s"), {isolate(name)})});
   }
   const Value& coef = _s.black.get(std::string_view("coef"));
   const QString text = coef.is_str() ? text_of(coef) : QString("1.00");

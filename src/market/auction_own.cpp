@@ -44,14 +44,20 @@ void AuctionView::_draw_own_orders() {
     row.has_item = true;
     row.item = order["item"].is_map() ? order["item"] : Value(Value::Map{});
     const qint64 id = int_of(order["id"]);
+    row.key = "order:" + num(id);
+    const QString name = isolate(item_name(order["item"]));
     if (_s.trade_ok && delivered > 0)
-      row.buttons.push_back({L::t("На почту"), "AccentButton", [this, id] {
+      row.buttons.push_back({L::t("На почту"), "AccentButton",
+                             [this, id] {
                                _send("AuctionOrder", {Value("take"), Value(id)});
-                             }});
+                             },
+                             App::fill(L::t("На почту: %s"), {name})});
     if (!expired)
-      row.buttons.push_back({"✕", "FlatButton", [this, id] {
+      row.buttons.push_back({"✕", "FlatButton",
+                             [this, id] {
                                _send("AuctionOrder", {Value("cancel"), Value(id)});
-                             }});
+                             },
+                             App::fill(L::t("Отменить заявку: %s"), {name})});
   }
   _line(App::fill(L::t("Заявки: %d"), {num(qint64(orders.size()))}));
 }
@@ -78,6 +84,7 @@ void AuctionView::_draw_mine() {
                             where);
     row.has_item = true;
     row.item = lot["item"].is_map() ? lot["item"] : Value(Value::Map{});
+    if (lot.as_map().contains("id")) row.key = "lot:" + num(int_of(lot["id"]));
   }
   const Value::Array& sales = array_of(_s.mine, "sales");
   if (sales.empty()) return;
@@ -111,9 +118,12 @@ void AuctionView::_draw_watch() {
     row.has_item = true;
     row.item = Value(int_of(watch["item_id"]));
     const qint64 id = int_of(watch["id"]);
-    row.buttons.push_back({"✕", "FlatButton", [this, id] {
+    row.key = "watch:" + num(id);
+    row.buttons.push_back({"✕", "FlatButton",
+                           [this, id] {
                              _send_watch({Value("remove"), Value(id)});
-                           }});
+                           },
+                           App::fill(L::t("Не следить: %s"), {isolate(text_of(watch["name"]))})});
   }
   if (!_s.watch.empty())
     _line(App::fill(

@@ -127,8 +127,9 @@ ItemCards::Content AuctionView::_content_of(const AuctionRow& row) {
   content.muted = row.muted;
   content.has_item = row.has_item;
   content.item_id = row.has_item ? item_id_of(row.item) : 0;
+  content.key = row.key;
   for (const AuctionRow::Button& b : row.buttons)
-    content.buttons.push_back({b.text, b.variation == "AccentButton"});
+    content.buttons.push_back({b.text, b.variation == "AccentButton", b.spoken});
   return content;
 }
 

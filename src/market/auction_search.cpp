@@ -48,17 +48,21 @@ void AuctionView::_lot_row(const Value& lot) {
                           App::fill("%s · %s", {visible_name(text_of(lot["seller"])), where}));
   row.has_item = true;
   row.item = item.is_map() ? item : Value(Value::Map{});
+  row.key = "lot:" + num(int_of(lot["id"]));
   if (_s.trade_ok && !mine) {
     const qint64 id = int_of(lot["id"]);
-    row.buttons.push_back({L::t("Купить"), "AccentButton", [this, name, price, quantity, id] {
+    row.buttons.push_back({L::t("Купить"), "AccentButton",
+                           [this, name, price, quantity, id] {
                              App& app = _app;
                              AuctionTrade::ask_amount(
                                  app, name, price, quantity, [&app, id](qint64 amount) {
                                    app.conn->send("AuctionBuy", {Value(id), Value(amount)});
                                  });
-                           }});
+                           },
+                           App::fill(L::t("Купить: %s"), {isolate(name)})});
   }
-  row.buttons.push_back({"☆", "FlatButton", [this, lot] { _watch_lot(lot); }});
+  row.buttons.push_back({"☆", "FlatButton", [this, lot] { _watch_lot(lot); },
+                         App::fill(L::t("Следить: %s"), {isolate(name)})});
 }
 
 void AuctionView::_watch_lot(const Value& lot) {
@@ -82,11 +86,13 @@ void AuctionView::_order_row(const Value& order) {
             App::fill("%s · %s", {visible_name(text_of(order["buyer"])), state}));
   row.has_item = true;
   row.item = item.is_map() ? item : Value(Value::Map{});
+  row.key = "order:" + num(int_of(order["id"]));
   if (_s.sell_ok && !mine && have > 0) {
     const qint64 id = int_of(order["id"]);
     const qint64 most = std::min(quantity, have);
     row.buttons.push_back(
-        {L::t("Продать"), "AccentButton", [this, name, price, most, id] {
+        {L::t("Продать"), "AccentButton",
+         [this, name, price, most, id] {
            App& app = _app;
            AuctionTrade::ask_amount(
                app, name, price, most,
@@ -94,7 +100,8 @@ void AuctionView::_order_row(const Value& order) {
                  app.conn->send("AuctionOrder", {Value("fill"), Value(id), Value(amount)});
                },
                true);
-         }});
+         },
+         App::fill(L::t("Продать: %s"), {isolate(name)})});
   }
 }
 

@@ -46,9 +46,11 @@ struct AuctionRow {
     QString text;
     QString variation;
     std::function<void()> press;
+    QString spoken = {};  // ItemCards::Button::spoken
   };
   Kind kind = Card;
-  QString title;  // the text of a line, heading or hint
+  QString key = {};  // ItemCards::Content::key: the lot, order or watch it shows
+  QString title;     // the text of a line, heading or hint
   QString main;
   QString muted;
   bool has_item = false;

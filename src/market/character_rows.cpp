@@ -141,6 +141,25 @@ QString SheetPainter::text(int index) {
   return spoken.join('\n');
 }
 
+QString SheetPainter::key(int index) {
+  const SheetRow& row = _row_of(index);
+  switch (row.kind) {
+    case SheetRow::Header:
+      return QStringLiteral("header");
+    case SheetRow::Bars:
+      return QStringLiteral("bars");
+    case SheetRow::Stats:
+      return QStringLiteral("stats");
+    case SheetRow::ListItem:
+      if (const SheetEntry* entry = _entry_of(index))
+        return QStringLiteral("item:%1|").arg(entry->item_id) + entry->name;
+      break;
+    default:
+      break;
+  }
+  return QString::number(int(row.kind)) + QLatin1Char('|') + row.text;
+}
+
 const QImage* SheetPainter::_picture(const QString& path) {
   if (path.isEmpty()) return nullptr;
   const auto it = _pictures.constFind(path);

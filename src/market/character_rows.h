@@ -91,6 +91,8 @@ class SheetPainter : public RowPainter {
   int height(int index, int width) override;
   void paint(QPainter& painter, const QRect& rect, int index, int pressed) override;
   QString text(int index) override;
+  // The sheet's cards by what they are ("bars"), its entries by their item and name.
+  QString key(int index) override;
 
  private:
   struct Laid {

@@ -507,12 +507,13 @@ TEST_F(AuctionTest, OwnSectionsDrawTheirRecords) {
 TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   open_auction();
   auto click_item = [&](int i) { tap_part(i, int(view()->rows()[size_t(i)].buttons.size())); };
-  // A screen reader finds each button of a card by its text (a symbol with the item's name),
-  // and the picture by the item.
+  // A screen reader hears what each button of a card does to which item, and the picture by
+  // the item.
+  const QString title = view()->rows()[0].title;
   QStringList expected;
   for (const AuctionRow::Button& b : view()->rows()[0].buttons)
-    expected << (b.text == "☆" ? "☆ " + view()->rows()[0].title : b.text);
-  expected << view()->rows()[0].title;
+    expected << (b.text == "☆" ? "Следить: " + title : b.text + ": " + title);
+  expected << title;
   QStringList named;
   for (const RowPart& part : view()->list()->parts_of(0)) named << part.name;
   EXPECT_EQ(named, expected);
