@@ -8,6 +8,7 @@
 #include "chat/chat_lines_accessible.h"
 #include "chat/chat_links.h"
 #include "chat/chat_markup.h"
+#include "chat/chat_screen.h"
 #include "chat/emoji_ticker.h"
 #include "chat/press_detector.h"
 #include "chat/unread_marks.h"
@@ -17,6 +18,7 @@
 #include "kit/jump_button.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
+#include "kit/spoken.h"
 #include "kit/stick_scroll.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -38,6 +40,8 @@ ChatLines::ChatLines(App& app, ChatLinks& links, Source source, QWidget* parent)
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
+  // The keyboard reaches the list by Tab; a tap on a row leaves the focus in the message field.
+  setFocusPolicy(Qt::TabFocus);
   verticalScrollBar()->setSingleStep(WHEEL_STEP);
   // The list feeds the press detectors itself: only a press on what a long press acts on (a
   // name, a message's text) runs a long-press timer, so nothing else vibrates.
@@ -349,6 +353,7 @@ void ChatLines::_restore() {
     bar->setValue(std::min(bar->maximum(), _top_of(_place.top) + _place.offset));
   _adjusting = false;
   _place_above();
+  ChatLinesAccessible::changed(this);
 }
 
 void ChatLines::_remember() {
@@ -429,6 +434,7 @@ void ChatLines::paintEvent(QPaintEvent* event) {
     ++_rows_painted;
   }
   _paint_pressed(painter);
+  _paint_focus(painter);
 }
 
 void ChatLines::_each_on_screen(const std::function<void(int index, int y)>& call) const {
@@ -507,25 +513,36 @@ QRect ChatLines::part_rect(int index, LinePart part, const QString& target) {
 // ---- Screen readers -----------------------------------------------------------------------
 
 std::vector<ChatLines::Pressable> ChatLines::pressables() {
-  _measure();
   std::vector<Pressable> out;
-  _each_on_screen([&](int i, int y) {
-    const ChatLine row = _line(i);
-    if (row.hidden) return;
-    const PaintedLine& laid = _painter.lay_out(row, _width);
-    const QPoint at(0, y);
-    if (!laid.nick.isEmpty() && ChatLinePainter::nick_pressable(row.sender))
-      out.push_back({i, LinePart::Nick, {}, visible_name(row.sender), laid.nick.translated(at)});
-    if (laid.body && row.look != ChatLine::Look::Notice)
-      for (const RichText::Anchor& anchor : laid.body->anchors())
-        out.push_back({i, LinePart::Link, anchor.target, anchor.text,
-                       anchor.rect.translated(laid.text_rect.topLeft() + at)});
-    if (!laid.whole.isEmpty())
-      out.push_back(
-          {i, LinePart::Whole, {}, L::t("Показать полностью"), laid.whole.translated(at)});
-    if (!laid.retry.isEmpty())
-      out.push_back({i, LinePart::Retry, {}, L::t("Отправить ещё раз"), laid.retry.translated(at)});
-  });
+  for (int index : on_screen())
+    for (Pressable& part : pressables_of(index)) out.push_back(std::move(part));
+  return out;
+}
+
+std::vector<ChatLines::Pressable> ChatLines::pressables_of(int index) {
+  std::vector<Pressable> out;
+  const QRect row = row_rect(index);
+  if (row.isEmpty()) return out;
+  const ChatLine line = _line(index);
+  if (line.hidden) return out;
+  const PaintedLine& laid = _painter.lay_out(line, _width);
+  const QPoint at = row.topLeft();
+  if (!laid.nick.isEmpty() && ChatLinePainter::nick_pressable(line.sender))
+    out.push_back({index,
+                   LinePart::Nick,
+                   {},
+                   spoken_text(visible_name(line.sender)),
+                   laid.nick.translated(at)});
+  if (laid.body && line.look != ChatLine::Look::Notice)
+    for (const RichText::Anchor& anchor : laid.body->anchors())
+      out.push_back({index, LinePart::Link, anchor.target, spoken_text(anchor.text),
+                     anchor.rect.translated(laid.text_rect.topLeft() + at)});
+  if (!laid.whole.isEmpty())
+    out.push_back(
+        {index, LinePart::Whole, {}, L::t("Показать полностью"), laid.whole.translated(at)});
+  if (!laid.retry.isEmpty())
+    out.push_back(
+        {index, LinePart::Retry, {}, L::t("Отправить ещё раз"), laid.retry.translated(at)});
   return out;
 }
 
@@ -535,10 +552,17 @@ QString ChatLines::spoken(int index) {
   const ChatLine line = _line(index);
   QStringList parts;
   if (line.day_start) parts << row->day;
-  if (line.look == ChatLine::Look::Channel && !line.mine) parts << visible_name(line.sender);
-  parts << row->body->shown_text();
-  if (!row->footer.isEmpty()) parts << row->footer;
-  return parts.join('\n');
+  if (line.mine)
+    parts << L::t("Вы");
+  else if (line.look != ChatLine::Look::Notice)
+    parts << visible_name(line.sender);
+  parts << row->body->shown_text() << ChatLinks::stamp(line.time);
+  // An own whisper says how it went; a sent one has no mark on screen but is said so.
+  if (line.look == ChatLine::Look::Whisper && line.mine) {
+    const QString state = ChatScreen::status_text(line.state);
+    parts << (state.isEmpty() ? L::t("отправлено") : state);
+  }
+  return spoken_join(parts);
 }
 
 void ChatLines::press(const Pressable& part) {
@@ -691,6 +715,7 @@ void ChatLines::_text_held(QObject* target, const QPoint& at) {
 }
 
 bool ChatLines::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) _keyboard = false;  // the ring is for keys only
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

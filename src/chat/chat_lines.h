@@ -131,10 +131,26 @@ class ChatLines : public QAbstractScrollArea {
     QRect rect;
   };
   std::vector<Pressable> pressables();
-  // The text of a row as a screen reader says it.
+  // Those of one row on screen.
+  std::vector<Pressable> pressables_of(int index);
+  // The text of a row as a screen reader says it: who wrote it, the text, the time and for
+  // an own whisper its delivery state, in words.
   QString spoken(int index);
   // Acts as a tap on the part.
   void press(const Pressable& part);
+  // The rows on screen now, by model index.
+  std::vector<int> on_screen();
+  // What a row is known by while its line is in the list: its record's layout, which every
+  // copy of the record shares (laid out when needed); null when the row is not shown.
+  std::shared_ptr<PaintedLine> identity(int index);
+  // The model index of the shown row with that identity, -1 when its line is not shown.
+  int index_of(const PaintedLine* line);
+  // The row the keyboard's focus is on (-1: none) and which of its parts (-1: the row).
+  // Up and Down move it, Enter or Space press its part (or its first), Tab steps through its
+  // parts; PageUp, PageDown, Home and End scroll.
+  int focus_row();
+  int focus_part() const { return _focus_part; }
+  void set_focus_row(int index, int part = -1);
   // The ticker's step: repaints the animated pictures on screen; false when there are none.
   bool update_pictures();
   // Rows painted since the list was made (tests and benchmarks read it).
@@ -146,6 +162,10 @@ class ChatLines : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct Hit {
@@ -194,6 +214,14 @@ class ChatLines : public QAbstractScrollArea {
   ChatLine _line(int index) const;
   UnreadMarks* _marks_now() const;
   void _update_jump();
+  // Keyboard (chat_lines_keys.cpp).
+  void _move_focus(int index, int part);
+  void _press_focused();
+  // The ring round the focused row's bubble or part, in the viewport.
+  QRect _focus_rect();
+  void _paint_focus(QPainter& painter);
+  // Scrolls the least that shows the row whole (its top when taller than the view).
+  void _show_row(int index);
   // A press held on the viewport: on a message's text (not a link or a name), its sheet.
   void _text_held(QObject* target, const QPoint& at);
 
@@ -220,6 +248,9 @@ class ChatLines : public QAbstractScrollArea {
   QHash<QString, QPixmap> _heads;
   QSet<QString> _heads_asked;
   quint64 _rows_painted = 0;
+  std::weak_ptr<PaintedLine> _focus;  // the row the keyboard's focus is on
+  int _focus_part = -1;
+  bool _keyboard = false;  // the keyboard moved the row focus last: its ring shows
 };
 
 }  // namespace vorn

@@ -1,17 +1,22 @@
 #pragma once
 
-// What a screen reader sees of a painted chat list (ChatLines): every pressable part of the
-// rows on screen (a sender's name, a link, "↻", "Показать полностью") as a button of its own,
-// with the part's name, the row's text as description, its place on screen and a press action
-// that taps it. Parts are read afresh from the list at every question.
+// What a screen reader sees of a painted chat list (ChatLines): every row on screen as a list
+// item named with who wrote it, the text, the time and an own whisper's delivery state, and
+// its pressable parts (a sender's name, a link, "↻", "Показать полностью") as buttons inside
+// it. A row's object is known by its record (the layout its copies share), so it stays the
+// same object while the line is in the list, follows it as rows come or go above it, and is
+// invalid once the line is gone. An active reader hears of rows that come, go, change (a
+// whisper delivered) or take the keyboard's focus.
 //
 // Interface thread only.
 
 #include <QAccessibleWidget>
+#include <QHash>
 
 namespace vorn {
 
 class ChatLines;
+struct PaintedLine;
 
 class ChatLinesAccessible : public QAccessibleWidget {
  public:
@@ -20,15 +25,28 @@ class ChatLinesAccessible : public QAccessibleWidget {
 
   // Registers the interface for every ChatLines (once per process).
   static void install();
+  // The rows shown or their layout changed.
+  static void changed(ChatLines* lines);
+  // The row focus moved to the row at index.
+  static void focused(ChatLines* lines, int index);
 
   int childCount() const override;
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+  // The object of the row at index, made when first asked for; null when it is not shown.
+  QAccessibleInterface* row(int index) const;
 
  private:
   ChatLines* _lines() const;
-  // Made anew for each question and dropped with the next: a row's parts change as it scrolls.
-  mutable std::vector<QAccessible::Id> _made;
+  void _update();
+  void _drop(const PaintedLine* key);
+
+  // Row objects by their record's layout; each holds the layout weakly.
+  mutable QHash<const PaintedLine*, QAccessible::Id> _rows;
+  bool _updating = false;
 };
 
 }  // namespace vorn

@@ -530,7 +530,16 @@ TEST_F(ChatScreenTest, AHugeMessageShowsCutAndReadsWholeInTheSheet) {
   EXPECT_TRUE(lines()->part_rect(last_index(), LinePart::Whole).isEmpty());
 }
 
-TEST_F(ChatScreenTest, AScreenReaderNamesAndPressesWhatARowOffers) {
+// The row object a screen reader finds for a line whose name starts so; null for none.
+QAccessibleInterface* line_row(QAccessibleInterface* list, const QString& start) {
+  for (int i = 0; i < list->childCount(); ++i)
+    if (QAccessibleInterface* row = list->child(i); row && row->role() == QAccessible::ListItem &&
+                                                    row->text(QAccessible::Name).startsWith(start))
+      return row;
+  return nullptr;
+}
+
+TEST_F(ChatScreenTest, AScreenReaderReadsEveryRowAndPressesWhatItOffers) {
   enter(1001);
   whispers().set_refusing(server.character_id("Sova"), true);
   open("Sova");
@@ -539,17 +548,60 @@ TEST_F(ChatScreenTest, AScreenReaderNamesAndPressesWhatARowOffers) {
   ASSERT_TRUE(last_row().retry);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lines());
   ASSERT_NE(list, nullptr);
-  QAccessibleInterface* again = nullptr;
-  for (int i = 0; i < list->childCount(); ++i)
-    if (QAccessibleInterface* part = list->child(i);
-        part && part->text(QAccessible::Name) == "Отправить ещё раз")
-      again = part;
-  ASSERT_NE(again, nullptr);
-  EXPECT_TRUE(again->text(QAccessible::Description).startsWith("ты тут?"));
+  // A whisper with nothing to press is a row too: who wrote it, the text and the time.
+  QAccessibleInterface* theirs = line_row(list, "Sova, Привет) Вечером зайду, сейчас с телефона, ");
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->childCount(), 0);
+  // An own whisper says how it went, and offers "↻" inside it.
+  QAccessibleInterface* mine = line_row(list, "Вы, ты тут?, ");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(mine->text(QAccessible::Name).endsWith(", не доставлено"))
+      << qPrintable(mine->text(QAccessible::Name));
+  ASSERT_EQ(mine->childCount(), 1);
+  QAccessibleInterface* again = mine->child(0);
+  EXPECT_EQ(again->text(QAccessible::Name), "Отправить ещё раз");
+  EXPECT_EQ(again->parent(), mine);
   EXPECT_TRUE(lines()->viewport()->rect().contains(
       lines()->viewport()->mapFromGlobal(again->rect().center())));
+  // However often a reader asks, the row stays the object it holds.
+  for (int i = 0; i < 300; ++i)
+    for (int c = 0; c < list->childCount(); ++c) list->child(c);
+  EXPECT_EQ(line_row(list, "Вы, ты тут?, "), mine);
+  // A line that comes below leaves the held rows as they are.
+  send("ещё");
+  ASSERT_TRUE(wait_answer(2));
+  ASSERT_EQ(rows().back()->text, "ещё");
+  EXPECT_TRUE(mine->isValid());
+  EXPECT_EQ(line_row(list, "Вы, ты тут?, "), mine);
   again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(last_row().mark, "clock") << "pressed as a tap would";
+  // Pressed as a tap would: the held row says it is on its way again.
+  EXPECT_TRUE(mine->text(QAccessible::Name).endsWith(", доставляется"))
+      << qPrintable(mine->text(QAccessible::Name));
+}
+
+TEST_F(ChatScreenTest, TheKeyboardMovesAlongTheRowsAndPressesTheirParts) {
+  enter(1001);
+  whispers().set_refusing(server.character_id("Sova"), true);
+  open("Sova");
+  send("ты тут?");
+  ASSERT_TRUE(wait_answer(1));
+  // Tab comes in on the newest row in view; the arrows move along the rows.
+  lines()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(lines()->hasFocus());
+  EXPECT_EQ(lines()->focus_row(), last_index());
+  QTest::keyClick(lines(), Qt::Key_Up);
+  EXPECT_EQ(lines()->focus_row(), last_index() - 1);
+  QTest::keyClick(lines(), Qt::Key_Down);
+  EXPECT_EQ(lines()->focus_row(), last_index());
+  // Tab reaches "↻" in the row, Enter presses it; the next Tab leaves the list.
+  QTest::keyClick(lines(), Qt::Key_Tab);
+  EXPECT_EQ(lines()->focus_part(), 0);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(lines())->focusChild()->text(QAccessible::Name),
+            "Отправить ещё раз");
+  QTest::keyClick(lines(), Qt::Key_Return);
+  EXPECT_EQ(last_row().mark, "clock");
+  QTest::keyClick(lines(), Qt::Key_Tab);
+  EXPECT_FALSE(lines()->hasFocus());
 }
 
 TEST_F(ChatScreenTest, TwoAppsWhisperEachOther) {

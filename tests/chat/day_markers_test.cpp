@@ -139,7 +139,7 @@ TEST_F(DayMarkersTest, TheConversationMarksEachDayAcrossAYearAndMidnightWithTheD
   ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == history.size() + 2; }));
   settle();
   EXPECT_EQ(markers(list, 6, 8), (QStringList{"Вчера", "Сегодня"}));
-  EXPECT_TRUE(list->spoken(7).startsWith("Сегодня\n")) << qPrintable(list->spoken(7));
+  EXPECT_TRUE(list->spoken(7).startsWith("Сегодня, ")) << qPrintable(list->spoken(7));
 }
 
 TEST_F(DayMarkersTest, AChannelMarksTheFirstLineAfterMidnight) {
