@@ -21,6 +21,8 @@ JumpButton::JumpButton(const Skins& skin, QAbstractScrollArea* area)
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(L::t("К новым сообщениям"));
   area->installEventFilter(this);
+  // The bar comes and goes with the list's length, without the list changing its size.
+  if (QScrollBar* bar = area->verticalScrollBar()) bar->installEventFilter(this);
   hide();
   _place();
 }
@@ -38,19 +40,22 @@ void JumpButton::set_count(int count) {
 }
 
 bool JumpButton::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) _place();
+  const QEvent::Type type = event->type();
+  if (watched == parent() ? type == QEvent::Resize
+                          : type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize)
+    _place();
   return QAbstractButton::eventFilter(watched, event);
 }
 
 void JumpButton::_place() {
   auto* area = static_cast<QAbstractScrollArea*>(parentWidget());
   const QSize size = sizeHint();
-  // Clear of the vertical scroll bar when it takes room of its own.
+  // Clear of the vertical scroll bar while it shows.
   const QScrollBar* bar = area->verticalScrollBar();
-  const int bar_width =
-      bar && bar->isVisible() && area->viewport()->width() < area->width() ? bar->width() : 0;
-  setGeometry(area->width() - bar_width - MARGIN - size.width(),
-              area->height() - MARGIN - size.height(), size.width(), size.height());
+  const int right =
+      bar && bar->isVisibleTo(area) ? bar->mapTo(area, QPoint(0, 0)).x() : area->width();
+  setGeometry(right - MARGIN - size.width(), area->height() - MARGIN - size.height(), size.width(),
+              size.height());
   raise();
 }
 

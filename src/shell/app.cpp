@@ -448,9 +448,10 @@ void App::_on_frame(double frame_sec) {
 ConnectionBar::State App::_connection_state() const {
   // Waiting for the game to let the character go is no outage: its toast said so.
   if (!_session_wanted || !_entered() || _in_game_actor != -1) return ConnectionBar::State::Online;
-  if (conn->is_open())
-    return _sign_in_timer->active() ? ConnectionBar::State::Connecting
-                                    : ConnectionBar::State::Online;
+  if (conn->is_open() && !_sign_in_timer->active()) return ConnectionBar::State::Online;
+  // While the server is being updated, its own words say why the session is down.
+  if (!_maintenance.isEmpty()) return ConnectionBar::State::Maintenance;
+  if (conn->is_open()) return ConnectionBar::State::Connecting;
   return conn->transport() ? ConnectionBar::State::Connecting : ConnectionBar::State::Waiting;
 }
 
@@ -458,10 +459,14 @@ void App::_follow_connection() {
   if (!_connection_bar) return;
   const ConnectionBar::State state = _connection_state();
   const bool changed = state != _connection_bar->state();
-  const Header* header = nullptr;
+  // Under the header, or under the update bar when that shows below it.
+  const QWidget* above = nullptr;
   if (state != ConnectionBar::State::Online && Resume::STAY.contains(screen))
-    if (QWidget* shown = _screens.value(screen)) header = shown->findChild<Header*>();
-  _connection_bar->show_state(state, header);
+    if (QWidget* shown = _screens.value(screen)) above = shown->findChild<Header*>();
+  if (QWidget* update_bar = _ui.value("update_bar");
+      above && screen == "home" && update_bar && update_bar->isVisible())
+    above = update_bar;
+  _connection_bar->show_state(state, above, _maintenance);
   if (!changed) return;
   // Presence read before the outage is not current any more, and is again once back.
   _render_header();

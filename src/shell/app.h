@@ -248,6 +248,8 @@ class App : public QWidget {
   bool _in_lobby = false;
   bool _awaiting_code = false;
   int _reconnects = 0;
+  // The server's words while it is being updated (a refusal or close reason); empty otherwise.
+  QString _maintenance;
   QString _login_message;
   bool _login_message_error = false;
   qint64 _resume_actor = -1;

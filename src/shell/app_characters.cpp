@@ -97,6 +97,7 @@ void App::_on_entered(const Value::Map& record) {
   _sign_in_answered();
   me = record;
   _reconnects = 0;
+  _maintenance.clear();
   const qint64 id = rec["id"].as_int();
   const QString name = str(rec["name"]);
   if (id == _in_game_actor)

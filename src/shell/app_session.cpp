@@ -140,6 +140,7 @@ void App::_on_deny(const QString& text) {
     _token_login = false;
     const bool maintenance = text.startsWith(QString::fromUtf8(DENY_MAINTENANCE_PREFIX));
     if (maintenance && _session_wanted) {
+      _maintenance = text;
       conn->close();
       _schedule_reconnect(L::t("Сервер обновляется"));
       return;
@@ -171,6 +172,7 @@ void App::_on_closed(const QString& reason) {
   const bool from_server = !maintenance && !reason.startsWith(QString::fromUtf8("Соединение")) &&
                            !reason.startsWith(QString::fromUtf8("Не удалось"));
   if (_session_wanted && !from_server) {
+    if (maintenance) _maintenance = reason;
     _schedule_reconnect(maintenance ? L::t("Сервер обновляется") : L::t("Нет связи, пробую снова"));
     return;
   }
@@ -223,6 +225,7 @@ void App::_reconnect_now() {
 void App::_end_session(const QString& reason, bool is_error) {
   _site->stop();
   _session_wanted = false;
+  _maintenance.clear();
   _token_login = false;
   _in_lobby = false;
   _reconnect_timer->stop();

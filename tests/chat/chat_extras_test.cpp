@@ -89,6 +89,13 @@ class ChatExtrasTest : public AppTest {
     wait([] { return false; }, 0.6);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
   }
+  // The jump button leaves the list's scroll bar free to grab.
+  static bool clear_of_the_scroll_bar(ChatLines* list) {
+    const QScrollBar* bar = list->verticalScrollBar();
+    if (!bar->isVisible()) return true;
+    const QRect bar_rect(bar->mapTo(list, QPoint(0, 0)), bar->size());
+    return !list->jump()->geometry().intersects(bar_rect);
+  }
   QPushButton* sheet_button(const char* name) {
     BottomSheet* sheet = chat().links->sheet();
     return sheet && sheet->isVisible() ? sheet->findChild<QPushButton*>(name) : nullptr;
@@ -209,6 +216,7 @@ TEST_F(ChatExtrasTest, SixtyUnreadOpenAtTheDividerAndTheJumpButtonCountsWhatArri
   EXPECT_LT(bar()->value(), bar()->maximum());
   EXPECT_TRUE(chat().jump_button()->isVisible());
   EXPECT_EQ(chat().jump_button()->count(), 0);
+  EXPECT_TRUE(clear_of_the_scroll_bar(lines()));
 
   whisper_from("Tarn", 3, "later ");
   EXPECT_EQ(chat().jump_button()->count(), 3);
@@ -311,6 +319,7 @@ TEST_F(ChatExtrasTest, TheWorldChannelOpensAtItsDividerAndCountsWhatArrivesBelow
   world_line("и ещё", 6001);
   ASSERT_TRUE(wait([&] { return rows.jump()->count() == 2; }));
   EXPECT_TRUE(rows.jump()->isVisible());
+  EXPECT_TRUE(clear_of_the_scroll_bar(&rows));
   click_widget(rows.jump());
   ASSERT_TRUE(wait([&] { return world_bar->value() == world_bar->maximum(); }));
   EXPECT_EQ(rows.jump()->count(), 0);

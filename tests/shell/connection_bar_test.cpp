@@ -52,6 +52,39 @@ TEST_F(ConnectionBarTest, ABarUnderTheHeaderWhileTheSessionIsDownOrComingBack) {
   EXPECT_TRUE(home_subtitle().endsWith(" · в приложении")) << qPrintable(home_subtitle());
 }
 
+TEST_F(ConnectionBarTest, InMaintenanceTheBarSaysTheServersWordsBelowTheUpdateBar) {
+  start_server();
+  server.set_app_version("99.1");
+  start_app();
+  enter();
+  auto* update_bar = ui<QPushButton>("update_bar");
+  ASSERT_TRUE(wait([&] { return update_bar->isVisible(); }));
+
+  // The server closes every connection and refuses the attempts that follow, with its text.
+  server.set_maintenance(true, "<b>Новый мир</b> через 10 минут");
+  const QString words = "Сервер обновляется… <b>Новый мир</b> через 10 минут";
+  ASSERT_TRUE(wait([&] { return bar_says(words); }));
+  EXPECT_EQ(bar()->textFormat(), Qt::PlainText) << "the server's text is no markup";
+  const int update_bottom =
+      update_bar->mapTo(bar()->parentWidget(), QPoint(0, 0)).y() + update_bar->height();
+  EXPECT_EQ(bar()->y(), update_bottom) << "below the update bar, not over it";
+  const int attempts = server.received_count("AppLogin") + server.received_count("Login");
+  ASSERT_TRUE(wait(
+      [&] { return server.received_count("AppLogin") + server.received_count("Login") > attempts; },
+      120));
+  ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
+  EXPECT_TRUE(bar_says(words)) << "an attempt refused again still says why";
+
+  // Once the server is back, so is the session, and the bar goes.
+  server.set_maintenance(false);
+  ASSERT_TRUE(
+      wait([&] { return app->conn->is_open() && app->_entered() && !bar()->isVisible(); }, 120));
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return bar()->isVisible(); }));
+  EXPECT_EQ(bar()->text(), "Нет связи — переподключаюсь…") << "a later outage is no maintenance";
+  EXPECT_EQ(bar()->y(), update_bottom);
+}
+
 TEST_F(ConnectionBarTest, NoBarBeforeSigningIn) {
   start_app();
   ASSERT_TRUE(wait_screen("login"));
