@@ -296,8 +296,10 @@ QString ChatMarkup::stamp(qint64 at, qint64 now) {
   const QDateTime local_now = local_time(now).value_or(local);
   const QString hm = local.toString("HH:mm");
   const qint64 days = local.date().daysTo(local_now.date());
-  if (days <= 0) return hm;
+  if (days == 0) return hm;
   if (days == 1) return L::t("вчера, ") + hm;
+  // Any other day, a later one included (a server clock that runs ahead, a made-up stamp),
+  // shows its date: a time alone would read as today.
   QString out = QString::number(local.date().day()) + " " + L::t(MONTHS[local.date().month() - 1]);
   if (local.date().year() != local_now.date().year())
     out += " " + QString::number(local.date().year());

@@ -209,7 +209,11 @@ TEST_F(ChatMarkupTest, Stamps) {
   EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 14, 23, 59), now), "вчера, 23:59");
   EXPECT_EQ(ChatMarkup::stamp(at(2026, 3, 5, 14, 7), now), "5 мар, 14:07");
   EXPECT_EQ(ChatMarkup::stamp(at(2025, 12, 31, 8, 0), now), "31 дек 2025, 08:00");
-  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 17, 7, 30), now), "07:30");  // the future
+  // A later day shows its date; only today's time stands alone.
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 15, 23, 30), now), "23:30");
+  EXPECT_EQ(ChatMarkup::stamp(at(2026, 6, 16, 7, 30), now), "16 июн, 07:30");
+  EXPECT_EQ(ChatMarkup::stamp(at(3000, 1, 1, 0, 0), now), "1 янв 3000, 00:00");
+  EXPECT_EQ(ChatMarkup::stamp(at(9999, 12, 30, 23, 59), now), "30 дек 9999, 23:59");
   // Any int64 may arrive: a time no calendar holds shows no stamp.
   for (const qint64 absurd : {std::numeric_limits<qint64>::max(), LOCAL_TIME_MAX + 1})
     EXPECT_EQ(ChatMarkup::stamp(absurd, now), "") << absurd;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
@@ -156,6 +157,29 @@ TEST_F(HostileTest, AThousandCharacterNameTakesTwoLinesOfTheConversationHeader) 
     EXPECT_EQ(title->accessibleName().isEmpty() ? title->text() : title->accessibleName(),
               visible_name(name));
     app->_close_chat();
+  }
+}
+
+// Stamps from a far future show their date, never a time that reads as today's.
+TEST_F(HostileTest, FutureStampsShowTheirDate) {
+  const auto local = [](int year, int month, int day) {
+    return QDateTime(QDate(year, month, day), QTime(23, 59)).toSecsSinceEpoch();
+  };
+  server.send(
+      "Aria", "WhisperHistory",
+      {Value::map(
+          {{"Tarn", Value::array({Value::array({false, "из 3000", local(3000, 1, 1)}),
+                                  Value::array({false, "из 9999", local(9999, 12, 30)})})}})});
+  ASSERT_TRUE(wait([&] { return app->chats->messages("Tarn").size() == 2u; }));
+  app->_open_chat("Tarn");
+  ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+  arrive();
+  const std::pair<int, const char*> expected[] = {{0, "1 янв 3000, 23:59"},
+                                                  {1, "30 дек 9999, 23:59"}};
+  for (const auto& [index, stamp] : expected) {
+    const PaintedLine* laid = chat().lines()->laid(index);
+    ASSERT_NE(laid, nullptr);
+    EXPECT_TRUE(laid->footer.contains(QString::fromUtf8(stamp))) << laid->footer.toStdString();
   }
 }
 
