@@ -65,7 +65,7 @@ ChatLineStyle ChatLineStyle::of(const Skins& skin, const QFont& base) {
 }
 
 bool ChatLinePainter::nick_pressable(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(ChatLinks::INCOGNITO);
+  return !unknown_name(name);
 }
 
 QString ChatLinePainter::footer_of(const ChatLine& line) {

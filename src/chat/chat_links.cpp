@@ -345,8 +345,8 @@ void ChatLinks::_fill_failed() {
 
 QWidget* ChatLinks::nick_button(const QString& name) {
   // The theme's "Nick" looks (accent colour, NICK_FONT_SIZE): no sheet of its own per row.
-  if (name.isEmpty() || name == INCOGNITO) {
-    QLabel* label = _app.w->label(name, "Nick");
+  if (unknown_name(name)) {
+    QLabel* label = _app.w->label(visible_name(name), "Nick");
     label->setWordWrap(false);
     return label;
   }
@@ -361,7 +361,7 @@ QWidget* ChatLinks::nick_button(const QString& name) {
 
 void ChatLinks::nick(const QString& name) {
   const PressDetector::Outcome press = _presses->take();
-  if (name.isEmpty() || name == INCOGNITO || press.moved) return;
+  if (unknown_name(name) || press.moved) return;
   if (press.long_press)
     open_player_sheet(name);
   else
@@ -369,7 +369,7 @@ void ChatLinks::nick(const QString& name) {
 }
 
 void ChatLinks::open_player_sheet(const QString& name, bool offer_chat) {
-  if (name.isEmpty() || name == INCOGNITO) return;
+  if (unknown_name(name)) return;
   const bool ignored = _app._ignores(name);
   std::vector<SheetButton> buttons;
   if (offer_chat)

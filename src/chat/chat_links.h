@@ -43,7 +43,6 @@ class ChatLinks : public QObject {
   Q_OBJECT
  public:
   static constexpr double DESCRIBE_WAIT_SEC = 4.0;
-  static constexpr const char* INCOGNITO = "???";
   static constexpr int FONT_SIZE = 28;
   static constexpr int NICK_FONT_SIZE = 22;
   static constexpr int STAMP_FONT_SIZE = 20;

@@ -89,7 +89,7 @@ QStringList MentionBar::matches(const Value::Array& players, const QString& pref
   QStringList app;
   for (const Value& player : players) {
     const QString name = str(player["name"]);
-    if (name.isEmpty() || name == QLatin1String(HIDDEN_NAME) || name == own) continue;
+    if (unknown_name(name) || name == own) continue;
     if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
     if (ignored && ignored->contains(name)) continue;
     (player["app"].as_bool() ? app : game) << name;

@@ -26,7 +26,6 @@ class MentionBar : public QWidget {
  public:
   static constexpr int MAX_NAMES = 8;
   static constexpr int PREFIX_MAX = 24;
-  static constexpr const char* HIDDEN_NAME = "???";
   static constexpr int BUTTON_SPACING = 8;
 
   // Follows every text change of the field.

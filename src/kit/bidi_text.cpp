@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <algorithm>
 
 namespace vorn {
 namespace {
@@ -86,8 +87,28 @@ QString with_hidden_marked(const QString& name) {
   return out;
 }
 
+namespace {
+
+// A character that draws as empty room: any white space, and the braille blank, which is a
+// symbol to the character tables and so passes for a letter.
+bool is_blank(char32_t c) {
+  return QChar::isSpace(c) || c == U'\u2800';
+}
+
+bool blank(const QString& name) {
+  const QList<uint> cps = name.toUcs4();
+  return std::all_of(cps.begin(), cps.end(), [](uint c) { return is_blank(c); });
+}
+
+}  // namespace
+
+bool unknown_name(const QString& name) {
+  return name.isEmpty() || name == QLatin1String(UNKNOWN_NAME) || blank(name);
+}
+
 QString visible_name(const QString& name) {
   if (name.isEmpty()) return {};
+  if (blank(name)) return QString::fromLatin1(UNKNOWN_NAME);
   QString out;
   out.reserve(name.size() + 2);
   append(out, FSI);

@@ -34,7 +34,7 @@ Card PersonRow::card(const QString& name, CardLine line) {
 }
 
 bool PersonRow::hidden_name(const QString& name) {
-  return name.trimmed().isEmpty() || name == QLatin1String("???");
+  return unknown_name(name);
 }
 
 const Value* PersonRow::find(const Value::Array& records, int hint, const std::string& name,

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "chat/bottom_sheet.h"
+#include "chat/chat_line.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
@@ -180,6 +181,51 @@ TEST_F(HostileTest, FutureStampsShowTheirDate) {
     const PaintedLine* laid = chat().lines()->laid(index);
     ASSERT_NE(laid, nullptr);
     EXPECT_TRUE(laid->footer.contains(QString::fromUtf8(stamp))) << laid->footer.toStdString();
+  }
+}
+
+// Names that draw nothing (spaces, the ideographic space, the braille blank) show as the
+// unknown name and offer nothing, as "???" does: no row without a name, no blank sender.
+TEST_F(HostileTest, BlankNamesShowAsTheUnknownName) {
+  const QString names[] = {"   ", QString::fromUtf16(u"\u3000\u3000"),
+                           QString::fromUtf16(u"\u2800\u2800\u2800"),
+                           QString::fromUtf16(u" \u2800\u00a0")};
+  Value::Array players;
+  for (const QString& name : names)
+    players.push_back(Value::map({{"name", name.toStdString()}, {"level", 5}}));
+  server.send("Aria", "OnlineList",
+              {Value::map({{"online", 4}, {"app", 0}, {"players", Value(players)}})});
+  ASSERT_TRUE(wait([&] { return app->online.get(std::string_view("players")).size() == 4u; }));
+  settle();
+  for (const QString& name : names) {
+    SCOPED_TRACE(QString(name).toUcs4().size());
+    EXPECT_TRUE(unknown_name(name));
+    EXPECT_EQ(visible_name(name), "???");
+    const Person row = online_person(name);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row.title().startsWith("???")) << row.title().toStdString();
+    EXPECT_TRUE(row.line().buttons.empty()) << "nothing to offer for nobody in particular";
+  }
+  EXPECT_FALSE(unknown_name(QString::fromUtf16(u"\u3000Aria")));
+
+  app->_world->open();
+  const WorldChannels::Channel& world = app->world_channels->channel(WorldChannels::WORLD);
+  const size_t before = world.lines.size();
+  for (const QString& name : names)
+    server.send("Aria", "WorldChat", {"world", name.toStdString(), "привет"});
+  ASSERT_TRUE(wait([&] { return world.lines.size() == before + std::size(names); }));
+  settle();
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const int line = int(before + i);
+    ASSERT_EQ(world.lines[size_t(line)].sender, names[i]);
+    EXPECT_FALSE(app->_world->rows->row_rect(line).isEmpty());
+    EXPECT_FALSE(ChatLinePainter::nick_pressable(names[i]));
+    // A tap where the name is drawn tags nobody.
+    const QRect nick = app->_world->rows->part_rect(line, LinePart::Nick);
+    ASSERT_FALSE(nick.isEmpty());
+    QTest::mouseClick(app->_world->rows->viewport(), Qt::LeftButton, {}, nick.center());
+    arrive();
+    EXPECT_TRUE(app->_world->edit->text().isEmpty()) << app->_world->edit->text().toStdString();
   }
 }
 
