@@ -14,8 +14,10 @@
 // online_render_2000 (median over several new records), MS online_scroll_2000 and
 // online_scroll_2000_mean (the longest and the mean frame while scrolling that list from top
 // to bottom, a third of a screen per frame; online_scroll_2000_p95 the 95th percentile of those
-// frames) and MS friends_render_300 (median); each figure is the median of several runs of its
-// scene, and the spread goes to standard error.
+// frames), MS friends_render_300 (median) and MS conversations_render_500 (the frame that opens
+// the conversations screen on a store of 500 conversations: the screen built, the list read
+// from the store and drawn); each figure is the median of several runs of its scene, and the
+// spread goes to standard error.
 //
 // Wall-clock figures on a shared machine are noisy; instruction counts are not. Under callgrind
 // (valgrind --tool=callgrind --collect-atstart=no) the bench makes one run and dumps the counts
@@ -35,6 +37,8 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "chat/chat_drafts.h"
+#include "chat/chat_store.h"
 #include "kit/row_list.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -90,6 +94,7 @@ using namespace vorn;
 
 constexpr int PLAYERS = 2000;
 constexpr int FRIENDS = 300;
+constexpr int CONVERSATIONS = 500;
 constexpr int DRAWS = 15;
 constexpr int RUNS = 7;
 constexpr double FRAME_SEC = 1.0 / 60.0;
@@ -159,7 +164,7 @@ double percentile(std::vector<double> v, double share) {
 
 struct PageFigures {
   double first_draw = 0, render = 0, scroll_longest = 0, scroll_mean = 0, scroll_p95 = 0,
-         friends = 0;
+         friends = 0, conversations = 0;
 };
 
 // One run of the pages' scenes with a new App.
@@ -229,9 +234,25 @@ PageFigures page_run() {
         },
         "friends"));
   out.friends = median(friends);
-  std::fprintf(
-      stderr, "run: first %.2f render %.2f scroll %.2f (mean %.2f, %d frames) friends %.2f\n",
-      out.first_draw, out.render, out.scroll_longest, out.scroll_mean, frames, out.friends);
+
+  // A store of 500 conversations, a few messages each, every tenth with a draft; the screen
+  // is built by the frame that first shows it.
+  for (int i = 0; i < CONVERSATIONS; ++i) {
+    const QString peer = name_of(i);
+    app.chats->add(peer, peer, QStringLiteral("Привет, ты в игре сегодня? Нужна помощь с боссом"),
+                   false);
+    if (i % 2) app.chats->add(peer, "Me", QStringLiteral("Да, через час у ворот"), true);
+    if (i % 10 == 0) app.drafts->set(ChatDrafts::whisper_key(peer), QStringLiteral("Уже иду"));
+  }
+  loop.step(FRAME_SEC);
+  QWidget& root = app;
+  out.conversations = frame_ms(
+      loop, root, canvas, [&] { app._show_conversations(); }, "conversations");
+  std::fprintf(stderr,
+               "run: first %.2f render %.2f scroll %.2f (mean %.2f, %d frames) friends %.2f "
+               "conversations %.2f\n",
+               out.first_draw, out.render, out.scroll_longest, out.scroll_mean, frames, out.friends,
+               out.conversations);
   return out;
 }
 
@@ -255,6 +276,7 @@ void page_figures() {
   figure("online_scroll_2000_mean", &PageFigures::scroll_mean);
   figure("online_scroll_2000_p95", &PageFigures::scroll_p95);
   figure("friends_render_300", &PageFigures::friends);
+  figure("conversations_render_500", &PageFigures::conversations);
 }
 
 }  // namespace

@@ -399,8 +399,10 @@ void App::_close_chat() {
 }
 
 void App::_show_conversations() {
+  // Showing the screen draws it; one already shown is drawn again.
+  const bool shown = screen == "conversations" && _conversations && _conversations->isVisible();
   _show("conversations");
-  if (_conversations) _conversations->render();
+  if (shown) _conversations->render();
 }
 
 void App::_forget_conversation(const QString& peer) {

@@ -260,6 +260,7 @@ void Tour::_build_steps() {
   _add_sheet("dark");
   _add_market("dark");
   _add_text("dark");
+  _add_people("dark");
   _steps.push_back({"white skin", on("home"), [this] { _app._set_skin("white"); }});
   _add_screens("white");
   // The same app in English.
@@ -268,6 +269,7 @@ void Tour::_build_steps() {
                     }});
   _steps.push_back({"shot english", on("home"), [this] { _shot("white_home_online_en"); }});
   _add_extras("white_en");
+  _add_people("white_en");
   _steps.push_back({"english settings", on("home"), [this] { _app._show("settings"); }});
   _steps.push_back({"shot english settings", on("settings"), [this] {
                       _shot("white_settings_en");
@@ -279,6 +281,7 @@ void Tour::_build_steps() {
     _steps.push_back(
         {QString("skin ") + other, on("home"), [this, other] { _app._set_skin(other); }});
     _add_extras(other);
+    _add_people(other);
   }
   _steps.push_back({"white again", on("home"), [this] { _app._set_skin("white"); }});
   _steps.push_back({"white list", on("home"), [this] { _app._change_character(); }});

@@ -64,6 +64,9 @@ class Tour : public QObject {
   // Beyond the basics: a draft on the friends page, the new-messages divider and the jump
   // button, the search, the copy sheet (tour_extras.cpp).
   void _add_extras(const QString& skin);
+  // The conversations screen, a player's sheet, a channel hiding an ignored player's lines
+  // and the settings screen's list of ignored players (tour_people.cpp).
+  void _add_people(const QString& skin);
   // The settings screen, and the notification settings in three parts.
   void _add_settings_screens(const QString& skin);
   // Scrolls a screen's scroll area to a fraction of its length.

@@ -5,7 +5,6 @@
 
 #include "chat/chat_drafts.h"
 #include "chat/chat_markup.h"
-#include "chat/chat_store.h"
 #include "kit/bidi_text.h"
 #include "platform/l.h"
 #include "platform/local_time.h"
@@ -23,39 +22,18 @@ QString one_line(const QString& text) {
   return shown;
 }
 
-Conversation entry_of(const QString& peer, const ChatList& list, const ChatStore& store,
-                      const ChatDrafts& drafts, bool ignored,
-                      const Conversations::Presence& presence) {
-  Conversation c;
-  c.peer = peer;
-  c.is_friend = presence.is_friend;
-  c.presence = presence.dot;
-  c.status = presence.status;
-  c.ignored = ignored;
-  c.unread = ignored ? 0 : std::max(0, store.unread_of(peer));
-  const ChatRecord& last = list.back();
-  c.at = last->at;
-  c.last = drafts.preview(ChatDrafts::whisper_key(peer));
-  c.draft = !c.last.isEmpty();
-  if (!c.draft) {
-    // Typed text may hold direction controls: they end with it, not with the line.
-    const QString text = isolate(one_line(last->text));
-    c.last = last->mine ? L::t("Вы: %1").arg(text) : text;
-  }
-  return c;
-}
-
 }  // namespace
 
-void Conversations::rebuild(const ChatStore& store, const ChatDrafts& drafts,
-                            const IgnoreList& ignored, const PresenceOf& presence_of) {
+void Conversations::rebuild(const ChatStore& store, const IgnoreList& ignored) {
   _all.clear();
   const QMap<QString, ChatList>& history = store.history();
   _all.reserve(size_t(history.size()));
   for (auto it = history.cbegin(); it != history.cend(); ++it) {
     if (it.value().empty() || it.key().isEmpty()) continue;
-    _all.push_back(entry_of(it.key(), it.value(), store, drafts, ignored.contains(it.key()),
-                            presence_of ? presence_of(it.key()) : Presence{}));
+    const bool quiet = ignored.contains(it.key());
+    const ChatRecord& last = it.value().back();
+    _all.push_back(
+        {it.key(), last, last->at, quiet ? 0 : std::max(0, store.unread_of(it.key())), quiet});
   }
   std::stable_sort(_all.begin(), _all.end(), [](const Conversation& a, const Conversation& b) {
     if (a.at != b.at) return a.at > b.at;
@@ -74,26 +52,35 @@ bool Conversations::set_filter(const QString& filter) {
 
 void Conversations::_apply_filter() {
   _shown.clear();
-  if (_filter.isEmpty()) {
-    _shown = _all;
-    return;
-  }
-  for (const Conversation& c : _all)
-    if (c.peer.contains(_filter, Qt::CaseInsensitive) ||
-        visible_name(c.peer).contains(_filter, Qt::CaseInsensitive))
-      _shown.push_back(c);
-}
-
-const Conversation* Conversations::find(const QString& peer) const {
-  for (const Conversation& c : _shown)
-    if (c.peer == peer) return &c;
-  return nullptr;
+  _shown.reserve(_all.size());
+  for (size_t i = 0; i < _all.size(); ++i)
+    if (_filter.isEmpty() || _all[i].peer.contains(_filter, Qt::CaseInsensitive) ||
+        visible_name(_all[i].peer).contains(_filter, Qt::CaseInsensitive))
+      _shown.push_back(i);
 }
 
 void Conversations::clear() {
   _all.clear();
   _shown.clear();
   _filter.clear();
+}
+
+ConversationRow Conversations::row(const Conversation& c, const ChatDrafts& drafts,
+                                   const Presence& presence) {
+  ConversationRow out;
+  out.is_friend = presence.is_friend;
+  out.presence = presence.dot;
+  if (presence.dot == QLatin1String("game")) out.status = L::t("в игре");
+  if (presence.dot == QLatin1String("app")) out.status = L::t("в приложении");
+  if (presence.dot == QLatin1String("off")) out.status = L::t("не в сети");
+  out.last = drafts.preview(ChatDrafts::whisper_key(c.peer));
+  out.draft = !out.last.isEmpty();
+  if (!out.draft && c.last) {
+    // Typed text may hold direction controls: they end with it, not with the line.
+    const QString text = isolate(one_line(c.last->text));
+    out.last = c.last->mine ? L::t("Вы: %1").arg(text) : text;
+  }
+  return out;
 }
 
 QString Conversations::when(qint64 at, qint64 now) {

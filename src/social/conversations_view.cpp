@@ -36,9 +36,8 @@ ConversationsView::ConversationsView(App& app, QWidget* parent) : QWidget(parent
   column->addWidget(_filter);
 
   _list = CardRows::list(
-      w.skin, [this] { return int(_app.conversations->shown().size()); }, {},
-      [this](int i) { return card(i); }, [this](int i, int, int button) { _tap(i, button); },
-      LIST_SPACING);
+      w.skin, [this] { return _app.conversations->count(); }, {}, [this](int i) { return card(i); },
+      [this](int i, int, int button) { _tap(i, button); }, LIST_SPACING);
   _list->setObjectName("conversations_list");
   _list->setAccessibleName(L::t("Переписки"));
   column->addWidget(_list, 1);
@@ -51,49 +50,56 @@ void ConversationsView::showEvent(QShowEvent* event) {
 
 void ConversationsView::render() {
   if (!isVisible()) return;
-  QHash<QString, const Value*> online;
-  for (const Value& p : _app.online.get(std::string_view("players")).as_array())
-    if (p.is_map()) online.insert(QString::fromStdString(p["name"].as_str()), &p);
-  _app.conversations->rebuild(
-      *_app.chats, *_app.drafts, *_app.ignored, [this, &online](const QString& peer) {
-        Conversations::Presence out;
-        const Value::Map f = _app._friend(peer);
-        if (!f.empty()) {
-          const Value record(f);
-          out.is_friend = true;
-          out.dot = record["online"].as_bool() ? "game" : record["app"].as_bool() ? "app" : "off";
-        } else if (const Value* p = online.value(peer)) {
-          out.dot = (*p)["app"].as_bool() ? "app" : "game";
-        }
-        if (out.dot == "game") out.status = L::t("в игре");
-        if (out.dot == "app") out.status = L::t("в приложении");
-        if (out.dot == "off") out.status = L::t("не в сети");
-        return out;
-      });
+  _friends.clear();
+  for (const Value& f : _app.friends)
+    if (f.is_map()) _friends.insert(QString::fromStdString(f["name"].as_str()), &f);
+  _app.conversations->rebuild(*_app.chats, *_app.ignored);
   draw();
 }
 
 void ConversationsView::draw() {
+  _cards.clear();
   if (_list) _list->reset();
 }
 
+Conversations::Presence ConversationsView::_presence(const QString& peer) const {
+  Conversations::Presence out;
+  if (const Value* f = _friends.value(peer)) {
+    out.is_friend = true;
+    out.dot = (*f)["online"].as_bool() ? "game" : (*f)["app"].as_bool() ? "app" : "off";
+    return out;
+  }
+  // Only the rows drawn look their partner up among the players online.
+  const std::string name = peer.toStdString();
+  for (const Value& p : _app.online.get(std::string_view("players")).as_array())
+    if (p["name"].as_str() == name) {
+      out.dot = p["app"].as_bool() ? "app" : "game";
+      break;
+    }
+  return out;
+}
+
 Card ConversationsView::card(int index) const {
-  const std::vector<Conversation>& shown = _app.conversations->shown();
-  if (index < 0 || size_t(index) >= shown.size()) return {};
-  return _card(shown[size_t(index)]);
+  const Conversations& list = *_app.conversations;
+  if (index < 0 || index >= list.count()) return {};
+  const Conversation& c = list.at(index);
+  auto it = _cards.constFind(c.peer);
+  if (it == _cards.cend()) it = _cards.insert(c.peer, _card(c));
+  return *it;
 }
 
 Card ConversationsView::_card(const Conversation& c) const {
+  const ConversationRow row = Conversations::row(c, *_app.drafts, _presence(c.peer));
   QStringList parts;
   const QString when = Conversations::when(c.at);
   if (!when.isEmpty()) parts << when;
   if (c.ignored)
     parts << L::t("игнорируется");
-  else if (!c.status.isEmpty())
-    parts << c.status;
-  parts << c.last;
-  const QString heart = c.is_friend ? QStringLiteral("  ♥") : QString();
-  const QColor dot = c.presence.isEmpty() ? QColor(0, 0, 0, 0) : _app.w->skin.color(c.presence);
+  else if (!row.status.isEmpty())
+    parts << row.status;
+  parts << row.last;
+  const QString heart = row.is_friend ? QStringLiteral("  ♥") : QString();
+  const QColor dot = row.presence.isEmpty() ? QColor(0, 0, 0, 0) : _app.w->skin.color(row.presence);
   CardLine line = PersonRow::line(c.peer, heart, parts.join(QStringLiteral(" · ")), dot, c.unread,
                                   {{"✉", OPEN_BUTTON, false, "conversation_open",
                                     PersonRow::spoken("Открыть переписку с %s", c.peer)},
@@ -103,9 +109,8 @@ Card ConversationsView::_card(const Conversation& c) const {
 }
 
 void ConversationsView::_tap(int index, int button) {
-  const std::vector<Conversation>& shown = _app.conversations->shown();
-  if (index < 0 || size_t(index) >= shown.size()) return;
-  const QString peer = shown[size_t(index)].peer;
+  if (index < 0 || index >= _app.conversations->count()) return;
+  const QString peer = _app.conversations->at(index).peer;
   if (button == OPEN_BUTTON)
     _app._open_chat(peer);
   else if (button == DELETE_BUTTON)

@@ -8,18 +8,20 @@
 //
 // Runs on the interface thread.
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 #include "kit/card_rows.h"
 #include "kit/row_list.h"
+#include "social/conversations.h"
+#include "wire/value.h"
 
 namespace vorn {
 
 class App;
 class Overlay;
-struct Conversation;
 
 class ConversationsView : public QWidget {
   Q_OBJECT
@@ -46,11 +48,16 @@ class ConversationsView : public QWidget {
 
  private:
   Card _card(const Conversation& c) const;
+  // Where the partner is, from the lists as they were at the drawing.
+  Conversations::Presence _presence(const QString& peer) const;
   void _tap(int index, int button);
 
   App& _app;
   QPointer<RowList> _list;
   QPointer<QLineEdit> _filter;
+  // The friends by name, read once per drawing; the cards of the rows drawn since.
+  QHash<QString, const Value*> _friends;
+  mutable QHash<QString, Card> _cards;
 };
 
 }  // namespace vorn

@@ -30,7 +30,9 @@ class IgnoreList {
   // Reads the account's list (an empty key: no account, an empty list that is never saved).
   void load(const QString& account);
   const QString& account() const { return _account; }
-  bool contains(const QString& name) const { return _lower.contains(name.toLower()); }
+  bool contains(const QString& name) const {
+    return !_lower.isEmpty() && _lower.contains(name.toLower());
+  }
   bool empty() const { return _names.isEmpty(); }
   const QStringList& names() const { return _names; }
   // Adds and saves; false (nothing changes) for a name that is listed or cannot be ignored.

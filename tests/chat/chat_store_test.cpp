@@ -371,6 +371,35 @@ TEST_F(ChatStoreTest, ARecordRoundTripsThroughTheFile) {
   EXPECT_EQ(again.unread_of("Ömer"), 1);
 }
 
+TEST_F(ChatStoreTest, AForgottenConversationTakesOnlyRowsNewerThanWhatItHeld) {
+  {
+    ChatStore store(OWNER);
+    store.append(
+        peer_rows("Alice", {row(false, "old", 100, 10), row(true, "older reply", 150, 11)}),
+        "Aria");
+    store.append(peer_rows("Borin", {row(false, "elsewhere", 120, 20)}), "Aria");
+    store.add("Alice", "Alice", "unread", false);
+    store.forget("Alice");
+    EXPECT_TRUE(store.messages("Alice").empty());
+    EXPECT_EQ(store.unread_of("Alice"), 0);
+    EXPECT_EQ(store.history().size(), 1);
+  }
+  // The mark outlives a restart: a full history of what was deleted brings nothing back.
+  ChatStore store(OWNER);
+  const qint64 newest = store.last_id();
+  EXPECT_EQ(newest, 20);
+  store.merge(peer_rows("Alice", {row(false, "old", 100, 10), row(true, "older reply", 150, 11),
+                                  row(false, "unnumbered but old", 150)}),
+              "Aria");
+  EXPECT_TRUE(store.messages("Alice").empty());
+  // Rows numbered after the deletion, or unnumbered and later than all it held, come in.
+  store.append(peer_rows("Alice", {row(false, "old", 100, 10), row(false, "new", 90, 21),
+                                   row(false, "later", now_sec() + 5)}),
+               "Aria");
+  EXPECT_EQ(shape(store, "Alice"), (std::vector<std::string>{"new/", "later/"}));
+  EXPECT_EQ(store.last_id(), 21);
+}
+
 TEST_F(ChatStoreTest, LenientLoad) {
   struct Case {
     const char* what;
