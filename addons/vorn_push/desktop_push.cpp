@@ -1,5 +1,6 @@
 #include "desktop_push.h"
 
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -12,10 +13,13 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 #include <QWindow>
 
 #include "native_singletons.h"
+#include "platform/data_dir.h"
+#include "platform/frame_loop.h"
 #include "platform/l.h"
 #include "platform/logging.h"
 #include "platform/secret_store.h"
@@ -59,17 +63,29 @@ namespace vorn {
 
 namespace {
 
+const QImage& icon_picture() {
+  static const QImage picture = QImage(QString::fromLatin1(DesktopPush::ICON))
+                                    .scaled(DesktopPush::ICON_SIDE, DesktopPush::ICON_SIDE,
+                                            Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGBA8888);
+  return picture;
+}
+
+// The picture's bytes in the call, where no file could be written for the service to read.
 const QVariant& icon_hint() {
   static const QVariant hint = [] {
     qDBusRegisterMetaType<NotificationImage>();
-    const QImage picture = QImage(QString::fromLatin1(DesktopPush::ICON))
-                               .scaled(DesktopPush::ICON_SIDE, DesktopPush::ICON_SIDE,
-                                       Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_RGBA8888);
-    if (picture.isNull()) return QVariant();
-    return QVariant::fromValue(NotificationImage{picture});
+    if (icon_picture().isNull()) return QVariant();
+    return QVariant::fromValue(NotificationImage{icon_picture()});
   }();
   return hint;
+}
+
+// Frame time: the gap between updates follows the app's clock (and step() in tests). Without
+// a frame loop nothing waits.
+double now_sec() {
+  const FrameLoop* loop = FrameLoop::current();
+  return loop ? loop->elapsed() : 0.0;
 }
 
 // "3 новых сообщения", by the number's Russian form; English has one form above 1.
@@ -91,7 +107,7 @@ QString new_messages(int count) {
 DesktopPush::DesktopPush(QObject* parent) : DesktopPush(QDBusConnection::sessionBus(), parent) {}
 
 DesktopPush::DesktopPush(const QDBusConnection& bus, QObject* parent)
-    : VornPush(parent), _bus(bus) {
+    : VornPush(parent), _bus(bus), _launcher(new LauncherEntry(bus, this)) {
   // The notifications stand for the window while it is away; once one of the app's windows
   // has the focus again they have been seen (not every platform reports that as a change of
   // the application's state).
@@ -118,6 +134,8 @@ void DesktopPush::_listen() {
   _listening = true;
   _bus.connect(SERVICE, PATH, INTERFACE, "ActionInvoked", this, SLOT(_on_action(uint, QString)));
   _bus.connect(SERVICE, PATH, INTERFACE, "NotificationClosed", this, SLOT(_on_closed(uint, uint)));
+  _bus.connect(SERVICE, PATH, INTERFACE, "NotificationReplied", this,
+               SLOT(_on_replied(uint, QString)));
   _ask_capabilities();
 }
 
@@ -128,7 +146,9 @@ void DesktopPush::_ask_capabilities() {
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
     watcher->deleteLater();
     const QDBusPendingReply<QStringList> reply = *watcher;
-    if (!reply.isError()) _body_markup = reply.value().contains("body-markup");
+    if (reply.isError()) return;
+    _body_markup = reply.value().contains("body-markup");
+    _inline_reply = reply.value().contains("inline-reply");
   });
 }
 
@@ -213,11 +233,29 @@ void DesktopPush::showLocal(const QString& channel, const QString& summary, cons
   group.channel = channel;
   group.summary = summary.isEmpty() ? _channels.value(channel, APP_NAME) : summary;
   group.body = body;
-  if (group.asking) {
-    group.owed = true;
+  group.owed = true;
+  _send_owed(opened);
+}
+
+void DesktopPush::_send_owed(const QString& opened) {
+  const auto it = _groups.find(opened);
+  if (it == _groups.end() || !it->owed || it->asking || it->waiting) return;
+  const double wait = it->sent_at + UPDATE_GAP_SEC - now_sec();
+  if (wait <= 0 || !FrameLoop::current()) {
+    _notify(opened);
     return;
   }
-  _notify(opened);
+  it->waiting = true;
+  FrameTimer::single_shot(wait, this, [this, opened] {
+    const auto group = _groups.find(opened);
+    if (group == _groups.end()) return;  // cleared meanwhile
+    group->waiting = false;
+    _send_owed(opened);
+  });
+}
+
+void DesktopPush::setUnread(int count) {
+  _launcher->set_count(count);
 }
 
 QString DesktopPush::body_text(const QString& body, bool markup) {
@@ -230,21 +268,60 @@ QString DesktopPush::body_text(const QString& body, bool markup) {
   return markup ? text.toHtmlEscaped() : text;
 }
 
-QString DesktopPush::summary_text(const QString& summary, int count) {
-  return count > 1 ? summary + QStringLiteral(": ") + new_messages(count) : summary;
+QString DesktopPush::summary_text(const QString& summary, int count, bool messages) {
+  return count > 1 && messages ? summary + QStringLiteral(": ") + new_messages(count) : summary;
+}
+
+bool DesktopPush::counts_messages(const QString& opened) {
+  const QString kind = opened.section('\t', 0, 0);
+  return kind == QLatin1String("message") || kind.startsWith(QLatin1String("party")) ||
+         kind.startsWith(QLatin1String("guild")) || kind == QLatin1String("world_mention");
+}
+
+bool DesktopPush::is_whisper(const QString& opened) {
+  return opened.startsWith(QLatin1String("message\t"));
+}
+
+QStringList DesktopPush::actions_for(const QString& opened) const {
+  QStringList actions{OPEN_ACTION, L::t("Открыть")};
+  if (is_whisper(opened))
+    actions << (_inline_reply ? INLINE_REPLY_ACTION : REPLY_ACTION) << L::t("Ответить")
+            << READ_ACTION << L::t("Прочитано");
+  return actions;
+}
+
+QVariantMap DesktopPush::_hints(const Group& group) {
+  // The app plays its own sound for the event; the service must not add another.
+  QVariantMap hints{
+      {"suppress-sound", true}, {"desktop-entry", "vorn"}, {"x-vorn-channel", group.channel}};
+  if (!_icon_tried) {
+    // Written once: every call names the file instead of carrying the picture.
+    _icon_tried = true;
+    QByteArray png;
+    QBuffer buffer(&png);
+    const QString path = DataDir::file(ICON_FILE);
+    if (buffer.open(QIODevice::WriteOnly) && icon_picture().save(&buffer, "PNG") &&
+        DataDir::write_private(path, png))
+      _icon_path = path;
+    else
+      log_warningf("push: the notification picture could not be written; it goes with each call");
+  }
+  if (!_icon_path.isEmpty())
+    hints.insert("image-path", QUrl::fromLocalFile(_icon_path).toString());
+  else if (const QVariant& icon = icon_hint(); icon.isValid())
+    hints.insert("image-data", icon);
+  return hints;
 }
 
 void DesktopPush::_notify(const QString& opened) {
   Group& group = _groups[opened];
   group.asking = true;
   group.owed = false;
-  // The app plays its own sound for the event; the service must not add another.
-  QVariantMap hints{
-      {"suppress-sound", true}, {"desktop-entry", "vorn"}, {"x-vorn-channel", group.channel}};
-  if (const QVariant& icon = icon_hint(); icon.isValid()) hints.insert("image-data", icon);
+  group.sent_at = now_sec();
   QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, "Notify");
-  call << QString(APP_NAME) << group.id << QString() << summary_text(group.summary, group.count)
-       << body_text(group.body, _body_markup) << QStringList{"default", L::t("Открыть")} << hints
+  call << QString(APP_NAME) << group.id << QString()
+       << summary_text(group.summary, group.count, counts_messages(opened))
+       << body_text(group.body, _body_markup) << actions_for(opened) << _hints(group)
        << int(EXPIRE_MS);
   auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, opened] {
@@ -270,7 +347,7 @@ void DesktopPush::_on_notified(const QString& opened, uint id) {
   it->id = id;
   it->asking = false;
   _shown.insert(id, opened);
-  if (it->owed) _notify(opened);
+  _send_owed(opened);
 }
 
 void DesktopPush::_forget(uint id) {
@@ -288,16 +365,34 @@ bool DesktopPush::window_active() {
   return false;
 }
 
-void DesktopPush::_on_action(uint id, const QString& action) {
-  const auto it = _shown.constFind(id);
-  if (it == _shown.cend()) return;  // another app's notification
-  if (action != QLatin1String("default")) return;
-  _opened = it.value();
-  // Some services keep a clicked notification up: it has done its work.
+QString DesktopPush::_take(uint id) {
+  const QString opened = _shown.value(id);
+  // Some services keep a notification up after an action: it has done its work.
   _close(id);
   _forget(id);
-  _raise_window();
-  emit opened();
+  return opened;
+}
+
+void DesktopPush::_on_action(uint id, const QString& action) {
+  if (!_shown.contains(id)) return;  // another app's notification
+  if (action == QLatin1String(OPEN_ACTION)) {
+    _opened = _take(id);
+    _raise_window();
+    emit opened();
+  } else if (is_whisper(_shown.value(id)) && (action == QLatin1String(REPLY_ACTION) ||
+                                              action == QLatin1String(INLINE_REPLY_ACTION))) {
+    // Also a service that offers the typed answer but was pressed without one.
+    _opened = _take(id);
+    _raise_window();
+    emit replying();
+  } else if (is_whisper(_shown.value(id)) && action == QLatin1String(READ_ACTION)) {
+    emit marked_read(_take(id));
+  }
+}
+
+void DesktopPush::_on_replied(uint id, const QString& text) {
+  if (!_shown.contains(id) || !is_whisper(_shown.value(id))) return;
+  emit replied(_take(id), text);
 }
 
 void DesktopPush::_on_closed(uint id, uint) {

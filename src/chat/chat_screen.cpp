@@ -333,12 +333,9 @@ void ChatScreen::_send_whisper(const QString& text) {
 void ChatScreen::send() {
   const QString text = edit->text().trimmed();
   if (text.isEmpty() || _app.chat_with.isEmpty()) return;
-  const QString own = str(_app.me.get(std::string_view("name")));
-  _app.chats->add(_app.chat_with, own, text, true, "sending");
-  _send_whisper(text);
+  _app.send_whisper(_app.chat_with, text);
   edit->clear();
   _app.drafts->clear(ChatDrafts::whisper_key(_app.chat_with));
-  add_last();
 }
 
 void ChatScreen::retry(const ChatRecord& record) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "platform/frame_loop.h"
 #include "platform/heap_trim.h"
@@ -88,8 +89,11 @@ ChatRecord ChatStore::add(const QString& peer, const QString& from, const QStrin
   ChatList& list = _history[peer];
   list.push_back(record);
   _trim(list);
-  if (!mine) _unread[peer] += 1;
   _schedule_write();
+  if (!mine) {
+    _unread[peer] += 1;
+    if (on_unread) on_unread();
+  }
   return record;
 }
 
@@ -277,7 +281,9 @@ bool ChatStore::retry(const QString& peer, int index) {
 }
 
 void ChatStore::mark_read(const QString& peer) {
-  if (_unread.remove(peer) > 0) _schedule_write();
+  if (_unread.remove(peer) == 0) return;
+  _schedule_write();
+  if (on_unread) on_unread();
 }
 
 void ChatStore::forget(const QString& peer) {
@@ -306,6 +312,12 @@ bool ChatStore::forgotten(const QString& peer, const ChatMessage& row) const {
 
 int ChatStore::unread_of(const QString& peer) const {
   return _unread.value(peer, 0);
+}
+
+int ChatStore::unread_total() const {
+  qint64 total = 0;
+  for (const int count : _unread) total += count;
+  return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
 }
 
 qint64 ChatStore::last_incoming(const QString& peer) const {

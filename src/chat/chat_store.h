@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -98,6 +99,10 @@ class ChatStore {
   // When the server's row for peer is part of a deleted conversation.
   bool forgotten(const QString& peer, const ChatMessage& row) const;
   int unread_of(const QString& peer) const;
+  // Unread whispers of every conversation together.
+  int unread_total() const;
+  // Called after an incoming whisper or a conversation read changed the unread counts.
+  std::function<void()> on_unread;
   // at of the newest incoming record; 0 when none.
   qint64 last_incoming(const QString& peer) const;
   // The friend records (name, online, app) sorted for the friends page: unread in the game,

@@ -128,6 +128,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   _online_view = new OnlineView(*this);
   _friends_view = new FriendsView(*this);
   chats = std::make_unique<ChatStore>();
+  _watch_unread();
   drafts = std::make_unique<ChatDrafts>();
   conversations = std::make_unique<Conversations>();
   ignored = std::make_unique<IgnoreList>();
@@ -205,6 +206,7 @@ qint64 App::_me_id() const {
 void App::_use_chat_store(qint64 actor) {
   if (chats) chats->flush();
   chats = std::make_unique<ChatStore>(actor);
+  _watch_unread();
   if (drafts) drafts->flush();  // the same character's new store reads what was just typed
   // Another character's (or a signed-out app's) drafts never show in these fields.
   drafts = std::make_unique<ChatDrafts>(actor);
@@ -212,7 +214,20 @@ void App::_use_chat_store(qint64 actor) {
   _load_ignored(actor);
 }
 
+void App::_watch_unread() {
+  chats->on_unread = [this] { emit unread_changed(); };
+  emit unread_changed();
+}
+
 // ---- Shared operations -----------------------------------------------------------------
+
+void App::send_whisper(const QString& peer, const QString& text) {
+  chats->add(peer, str(me.get(std::string_view("name"))), text, true, "sending");
+  // Offline, the record stays "sending": the next entry sends it again (ChatStore::pending).
+  if (conn->is_open() && _entered())
+    conn->send("Whisper", {Value(peer.toStdString()), Value(text.toStdString())});
+  if (screen == "chat" && chat_with == peer && _chat) _chat->add_last();
+}
 
 QString App::_version() {
   return QString::fromUtf8(VORN_VERSION);

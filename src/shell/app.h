@@ -139,6 +139,9 @@ class App : public QWidget {
   void _select_page(const QString& key);
   void _refresh(const QString& action);
   void _open_chat(const QString& name, bool focus = true);
+  // An own whisper to peer, stored as "sending" and sent at once while the character is in
+  // (offline it waits for the next entry); the open conversation with peer shows it.
+  void send_whisper(const QString& peer, const QString& text);
   void _close_chat();
   // The conversations screen, drawn from the store.
   void _show_conversations();
@@ -211,6 +214,8 @@ class App : public QWidget {
   qint64 _me_id() const;
   // Flushes the current whisper store and drafts and opens those of that character (0: none).
   void _use_chat_store(qint64 actor);
+  // The store in chats tells unread_changed, and says it once now.
+  void _watch_unread();
 
   // Named widgets of the screens App builds itself, and every screen by key.
   QHash<QString, QPointer<QWidget>> _ui;
@@ -280,6 +285,8 @@ class App : public QWidget {
   void rebuilt();
   // A sign-out is under way: the push registration withdraws itself (sends its packet now).
   void signing_out();
+  // The unread whispers changed: one came, a conversation was read, another store took over.
+  void unread_changed();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -21,6 +21,8 @@ PhoneWindow::PhoneWindow(QWidget* root, int logical_width, int logical_height, d
                  QPainter::SmoothPixmapTransform);
   setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   setWindowTitle(root->windowTitle());
+  // The app's title carries its unread count.
+  connect(root, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
   resize(static_cast<int>(std::lround(logical_width * scale)),
          static_cast<int>(std::lround(logical_height * scale)));
   _fit();

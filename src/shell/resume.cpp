@@ -123,7 +123,7 @@ void Resume::show_entered() {
   if (_app.conn->is_open()) _open_target();
 }
 
-void Resume::open_from_push() {
+void Resume::open_from_push(bool focus) {
   VornPush* plugin = Push::plugin();
   if (!plugin) return;
   const QStringList parts = plugin->takeOpened().split('\t');
@@ -149,7 +149,7 @@ void Resume::open_from_push() {
   // Before entering, show_entered applies the choice.
   if (!_app._entered()) return;
   if (!_app.chat_with.isEmpty()) {
-    _app._open_chat(_app.chat_with, false);
+    _app._open_chat(_app.chat_with, focus);
     return;
   }
   _app._show("home");

@@ -34,8 +34,9 @@ class Resume {
   bool restore(qint64 actor);
   // After a character was entered: the screen to show, then the page again.
   void show_entered();
-  // A notification tap that opened the app; nothing without the push plugin.
-  void open_from_push();
+  // A notification tap that opened the app; nothing without the push plugin. focus: a
+  // conversation opens with its message field focused («Ответить»).
+  void open_from_push(bool focus = false);
   // The outermost back action: to the background with the push plugin, else quit, after the
   // whisper store's pending write.
   static void to_background(ChatStore* whispers);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 
+#include "kit/bidi_text.h"
 #include "platform/l.h"
 #include "platform/logging.h"
 #include "shell/app.h"
@@ -20,7 +21,25 @@ namespace vorn {
 
 namespace {
 constexpr const char* SHOW_LOCAL = "showLocal(QString,QString,QString,QString)";
+constexpr const char* SET_UNREAD = "setUnread(int)";
 constexpr const char* OPENED_SIGNAL = "opened()";
+constexpr const char* REPLYING_SIGNAL = "replying()";
+constexpr const char* MARKED_READ_SIGNAL = "marked_read(QString)";
+constexpr const char* REPLIED_SIGNAL = "replied(QString,QString)";
+
+bool has_right_to_left(const QString& text) {
+  for (const uint c : text.toUcs4()) {
+    const QChar::Direction direction = QChar::direction(char32_t(c));
+    if (direction == QChar::DirR || direction == QChar::DirAL) return true;
+  }
+  return false;
+}
+
+// The partner of a whisper's notification ("message\tname"); "" for anything else.
+QString whisper_partner(const QString& opened) {
+  const QStringList parts = opened.split('\t');
+  return parts.size() == 2 && parts[0] == QLatin1String("message") ? parts[1] : QString();
+}
 }  // namespace
 
 VornPush* Push::plugin() {
@@ -46,6 +65,8 @@ Push::Push(App& app) : QObject(&app), _app(app) {
   connect(_app.notify, &Notify::announced, this, &Push::_show_local);
   connect(&_app, &App::signing_out, this, &Push::forget);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &Push::_on_app_state);
+  connect(&_app, &App::unread_changed, this, &Push::_on_unread);
+  _on_unread();
 }
 
 int Push::local_utc_offset_minutes() {
@@ -65,6 +86,12 @@ void Push::_connect_plugin() {
   _shows_local = meta->indexOfMethod(SHOW_LOCAL) >= 0;
   if (meta->indexOfSignal(OPENED_SIGNAL) >= 0)
     connect(_plugin, SIGNAL(opened()), this, SLOT(_on_opened()));
+  if (meta->indexOfSignal(REPLYING_SIGNAL) >= 0)
+    connect(_plugin, SIGNAL(replying()), this, SLOT(_on_replying()));
+  if (meta->indexOfSignal(MARKED_READ_SIGNAL) >= 0)
+    connect(_plugin, SIGNAL(marked_read(QString)), this, SLOT(_on_marked_read(QString)));
+  if (meta->indexOfSignal(REPLIED_SIGNAL) >= 0)
+    connect(_plugin, SIGNAL(replied(QString, QString)), this, SLOT(_on_replied(QString, QString)));
 }
 
 // ---- Channels and the registration record ---------------------------------------------
@@ -205,15 +232,59 @@ void Push::_show_local(const QString& event, const QString& name, const QString&
   if (i < 0) return;
   const QString channel = _app.notify->is_quiet() ? QString(QUIET_CHANNEL) : channel_id(event);
   // A whisper is titled by its sender, everything else by its event.
-  const QString summary =
-      event == QLatin1String("message") && !name.isEmpty() ? name : L::t(Notify::DEFAULTS[i].title);
+  const QString summary = event == QLatin1String("message") && !name.isEmpty()
+                              ? title_name(name)
+                              : L::t(Notify::DEFAULTS[i].title);
   const QString body = text.isEmpty() ? name : text;
   QMetaObject::invokeMethod(_plugin, "showLocal", Q_ARG(QString, channel), Q_ARG(QString, summary),
                             Q_ARG(QString, body), Q_ARG(QString, opened_for(event, name, where)));
 }
 
+QString Push::title_name(const QString& name) {
+  QString cut = name;
+  if (cut.size() > TITLE_NAME_MAX) {
+    cut.truncate(TITLE_NAME_MAX - 1);
+    if (cut.back().isHighSurrogate()) cut.chop(1);
+    cut += QStringLiteral("…");
+  }
+  // A name of left-to-right letters cannot turn the words after it around: only its hidden
+  // characters need marking. One with right-to-left letters is isolated as on every screen.
+  return has_right_to_left(cut) ? visible_name(cut) : with_hidden_marked(cut);
+}
+
+QString Push::window_title(int count) {
+  return count > 0 ? QString("(%1) %2").arg(count).arg(TITLE) : QString(TITLE);
+}
+
 void Push::_on_opened() {
   if (_app._resume) _app._resume->open_from_push();
+}
+
+void Push::_on_replying() {
+  if (_app._resume) _app._resume->open_from_push(true);
+}
+
+void Push::_on_marked_read(const QString& opened) {
+  const QString partner = whisper_partner(opened);
+  if (partner.isEmpty() || !_app.chats) return;
+  _app.chats->mark_read(partner);
+  _app._render_friends();
+}
+
+void Push::_on_replied(const QString& opened, const QString& text) {
+  const QString partner = whisper_partner(opened);
+  if (partner.isEmpty() || text.trimmed().isEmpty()) return;
+  // Answering is reading: what it answers has been seen.
+  if (_app.chats) _app.chats->mark_read(partner);
+  _app.send_whisper(partner, text.trimmed());
+  _app._render_friends();
+}
+
+void Push::_on_unread() {
+  const int count = _app.chats ? _app.chats->unread_total() : 0;
+  _app.setWindowTitle(window_title(count));
+  if (_plugin && _plugin->metaObject()->indexOfMethod(SET_UNREAD) >= 0)
+    QMetaObject::invokeMethod(_plugin, "setUnread", Q_ARG(int, count));
 }
 
 }  // namespace vorn

@@ -8,7 +8,13 @@
 // with one that is not available) nothing is registered and nothing is shown.
 //
 // On desktops the plugin also shows the app's own events as system notifications while the
-// window is not active; a click on one opens what it is about.
+// window is not active; a click on one opens what it is about, and a whisper's notification
+// can be answered (the conversation opened to write, or the typed answer sent as a whisper)
+// or marked read from there. A player's name titles it as every screen shows names: marked
+// where it hides characters or turns the text around, on one line, cut at TITLE_NAME_MAX.
+//
+// The unread whispers are counted in the window title, "(N) Vorn", and on the desktop's
+// launcher where the plugin has one.
 //
 // Runs on the interface thread.
 
@@ -30,6 +36,8 @@ class Push : public QObject {
   static constexpr const char* QUIET_CHANNEL = "quiet";
   static constexpr const char* QUIET_NAME = "Тихие часы";
   static constexpr const char* ACTION = "AppPush";
+  static constexpr const char* TITLE = "Vorn";
+  static constexpr int TITLE_NAME_MAX = 64;
 
   // Child of the app; subscribes after the app, so the app sees every packet first.
   explicit Push(App& app);
@@ -46,6 +54,10 @@ class Push : public QObject {
   // that channel ("party", "guild", "world", "market"), an auction notice its section ("mine",
   // "watch"), a friend's event the friend.
   static QString opened_for(const QString& event, const QString& name, const QString& where);
+  // A player's name as a notification's title shows it.
+  static QString title_name(const QString& name);
+  // The window's title with count unread whispers.
+  static QString window_title(int count);
   QString channel_id(const QString& event) const;
   // The channel list for the plugin: JSON text, the silent channel first.
   QString channels() const;
@@ -63,6 +75,12 @@ class Push : public QObject {
  private slots:
   // A notification the plugin showed was clicked: open what it is about.
   void _on_opened();
+  // «Ответить» on a whisper's notification: its conversation opens with the field focused.
+  void _on_replying();
+  // «Прочитано»: the conversation is read, the window stays where it is.
+  void _on_marked_read(const QString& opened);
+  // A typed answer goes to the conversation's partner as a whisper.
+  void _on_replied(const QString& opened, const QString& text);
 
  private:
   void _connect_plugin();
@@ -73,6 +91,7 @@ class Push : public QObject {
   void _register();
   void _on_app_state(Qt::ApplicationState state);
   void _send_presence(bool foreground);
+  void _on_unread();
   // The desktop plugin's system notification for an announced event.
   void _show_local(const QString& event, const QString& name, const QString& text,
                    const QString& where);

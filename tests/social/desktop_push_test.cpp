@@ -6,149 +6,25 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 #include <map>
 
 #include "chat/chat_store.h"
 #include "dev_market.h"
 #include "market/auction_state.h"
-#include "shell/app_fixture.h"
+#include "social/desktop_push_fixture.h"
 #include "social/notify.h"
 #include "social/push.h"
 #include "vorn_push/native_singletons.h"
 
 namespace vorn::test {
 
-// Stands in for the desktop's notification daemon (org.freedesktop.Notifications): keeps what
-// it was asked to show and can play the user's click.
-class NotificationService : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
- public:
-  struct Shown {
-    uint id;
-    uint replaced;
-    QString app, icon, summary, body;
-    QStringList actions;
-    QVariantMap hints;
-  };
-  std::vector<Shown> shown;
-  std::vector<uint> closed;
-  QStringList capabilities{"actions", "body", "body-markup"};
-
-  // The notifications still on screen: the newest call for each id not closed since.
-  std::map<uint, Shown> on_screen() const {
-    std::map<uint, Shown> out;
-    for (const Shown& s : shown) out[s.id] = s;
-    for (uint id : closed) out.erase(id);
-    return out;
-  }
-
- public slots:
-  uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
-              const QString& summary, const QString& body, const QStringList& actions,
-              const QVariantMap& hints, int) {
-    // As a notification service does: a known id is replaced in place, else a new one is made.
-    const bool known = std::any_of(shown.begin(), shown.end(),
-                                   [&](const Shown& s) { return s.id == replaces_id; });
-    const uint id = replaces_id != 0 && known ? replaces_id : next_id_++;
-    shown.push_back({id, replaces_id, app_name, app_icon, summary, body, actions, hints});
-    return id;
-  }
-  void CloseNotification(uint id) { closed.push_back(id); }
-  QStringList GetCapabilities() { return capabilities; }
-
- signals:
-  void ActionInvoked(uint id, const QString& action_key);
-  void NotificationClosed(uint id, uint reason);
-
- private:
-  uint next_id_ = 7;
-};
-
 namespace {
-
-// A private session bus for one test: its own dbus-daemon, gone with the object.
-class PrivateBus {
- public:
-  PrivateBus() {
-    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty()) return;
-    process_.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    if (!process_.waitForStarted(5000)) return;
-    if (!QTest::qWaitFor([&] { return process_.canReadLine(); }, 5000)) return;
-    address_ = QString::fromUtf8(process_.readLine().trimmed());
-  }
-  ~PrivateBus() {
-    for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool ok() const { return !address_.isEmpty(); }
-  QDBusConnection connect(const QString& name) {
-    names_ << name;
-    return QDBusConnection::connectToBus(address_, name);
-  }
-
- private:
-  QProcess process_;
-  QString address_;
-  QStringList names_;
-};
-
-class DesktopPushTest : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon on this machine";
-    QDBusConnection service_bus = bus.connect("notification-service");
-    ASSERT_TRUE(service_bus.isConnected());
-    ASSERT_TRUE(service_bus.registerService(DesktopPush::SERVICE));
-    ASSERT_TRUE(service_bus.registerObject(
-        DesktopPush::PATH, &service,
-        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    plugin = std::make_unique<DesktopPush>(bus.connect("vorn-plugin"));
-    NativeSingletons::add(VornPush::SINGLETON_NAME, plugin.get());
-  }
-  void TearDown() override {
-    AppTest::TearDown();
-    plugin.reset();
-  }
-  // The window goes out of sight, as when minimised: no window of the app is active.
-  void deactivate() {
-    app->hide();
-    ASSERT_TRUE(wait([] { return !DesktopPush::window_active(); }));
-  }
-  // Another program takes the focus, as on a desktop (hiding alone leaves it where it was on
-  // the offscreen platform).
-  void focus_elsewhere() {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(wait([&] { return other.isActiveWindow(); }));
-    other.hide();
-    deactivate();
-  }
-  void activate() {
-    app->show();
-    app->activateWindow();
-    ASSERT_TRUE(wait([] { return DesktopPush::window_active(); }));
-  }
-
-  // Signs in and enters Aria from the character list.
-  void enter_from_list() {
-    sign_in();
-    click_widget(app->findChild<QWidget*>("char_1001"));
-    ASSERT_TRUE(wait([&] { return app->_entered(); }));
-  }
-
-  PrivateBus bus;
-  NotificationService service;
-  std::unique_ptr<DesktopPush> plugin;
-};
 
 TEST_F(DesktopPushTest, AWhisperWhileTheWindowIsInactiveReachesTheNotificationService) {
   start_server();
@@ -254,11 +130,13 @@ TEST_F(DesktopPushTest, PlayerTextArrivesAsPlainTextWithTheAppsPicture) {
   EXPECT_EQ(shown.body,
             "&lt;a href=https://evil.com&gt;x&lt;/a&gt; &lt;img src=file:///etc/passwd&gt; Я тебя "
             "&lt;3, Tom&amp;Jerry");
-  // No desktop has an icon named after the app: the picture goes with the call.
+  // No desktop has an icon named after the app: the call names the picture's file, written
+  // once, instead of carrying its bytes each time.
   EXPECT_EQ(shown.icon, "");
-  const QVariant picture = shown.hints.value("image-data");
-  ASSERT_TRUE(picture.canConvert<QDBusArgument>());
-  EXPECT_EQ(qvariant_cast<QDBusArgument>(picture).currentSignature(), "(iiibiiay)");
+  EXPECT_FALSE(shown.hints.contains("image-data"));
+  const QUrl picture(shown.hints.value("image-path").toString());
+  ASSERT_TRUE(picture.isLocalFile()) << qPrintable(picture.toString());
+  EXPECT_EQ(QImage(picture.toLocalFile()).width(), DesktopPush::ICON_SIDE);
 
   // A service that shows bodies as they are gets them unescaped; long ones are cut.
   struct Case {
@@ -359,5 +237,3 @@ TEST_F(DesktopPushTest, TheTokenIsMadeOnceAndKeptInTheSecretStore) {
 
 }  // namespace
 }  // namespace vorn::test
-
-#include "desktop_push_test.moc"
