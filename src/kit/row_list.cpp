@@ -94,6 +94,10 @@ std::vector<int> RowList::visible() {
 
 QRect RowList::row_rect(int index) {
   if (index < 0 || index >= count()) return {};
+  return _content_rect(index).translated(0, -_origin);
+}
+
+QRect RowList::_content_rect(int index) {
   return QRect(0, top_of(index), width(), _height_of(index));
 }
 
@@ -230,8 +234,8 @@ void RowList::paintEvent(QPaintEvent* event) {
   // Drawn scaled (the desktop window), a row's edges blend with what lies under them.
   const bool scaled = painter.deviceTransform().isScaling();
   std::vector<int> painted;
-  for (int i = count() ? _index_at(clip.top()) : 0; i < count() && top_of(i) <= clip.bottom();
-       ++i) {
+  for (int i = count() ? _index_at(clip.top() + _origin) : 0;
+       i < count() && top_of(i) - _origin <= clip.bottom(); ++i) {
     RowPainter* rows = _painter(i);
     if (!rows || !row_rect(i).intersects(clip)) continue;
     painted.push_back(i);
@@ -260,7 +264,7 @@ void RowList::paintEvent(QPaintEvent* event) {
 
 std::pair<int, int> RowList::_part_at(const QPoint& at) {
   if (count() == 0) return {-1, -1};
-  const int index = _index_at(at.y());
+  const int index = _index_at(at.y() + _origin);
   const QRect rect = row_rect(index);
   RowPainter* rows = _painter(index);
   if (!rows || !rect.contains(at)) return {-1, -1};
@@ -344,7 +348,10 @@ void RowList::_find_area() {
   _area = area;
   if (!_area) return;
   _place();
-  connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _place(); });
+  connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    _follow_bar();
+    _place();
+  });
   // A taller or shorter view needs other rows; the width arrives as this list's own resize.
   connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _place(); });
 }
@@ -354,11 +361,49 @@ int RowList::_view_height() const {
 }
 
 int RowList::_scroll_value() const {
-  return _area ? _area->verticalScrollBar()->value() : 0;
+  return _area ? _origin + _area->verticalScrollBar()->value() : 0;
 }
 
 void RowList::_set_scroll_value(int value) {
-  if (_area) _area->verticalScrollBar()->setValue(value);
+  if (!_area) return;
+  _frame(value, total_height());
+  _area->verticalScrollBar()->setValue(value - _origin);
+}
+
+int RowList::_origin_for(int top, int total) const {
+  if (total <= WINDOW_PX) return 0;
+  const int last = total - WINDOW_PX;
+  const int bottom = top + _view_height();
+  const bool near_start = _origin > 0 && top < _origin + WINDOW_EDGE_PX;
+  const bool near_end = _origin < last && bottom > _origin + WINDOW_PX - WINDOW_EDGE_PX;
+  if (!near_start && !near_end && _origin <= last) return _origin;
+  return std::clamp(top - WINDOW_PX / 2, 0, last);
+}
+
+void RowList::_frame(int top, int total) {
+  const int origin = _origin_for(top, total);
+  if (origin == _origin) return;
+  // The scroll bar moves by as much as the window, so the view stays on the same rows; the
+  // list's own handler waits until both are done.
+  const bool placing = _placing;
+  _placing = true;
+  _origin = origin;
+  _resize_to(total);
+  if (_area) _area->verticalScrollBar()->setValue(top - _origin);
+  _placing = placing;
+  for (const auto& [index, row] : _bound) row->move(0, top_of(index) - _origin);
+  update();
+}
+
+void RowList::_follow_bar() {
+  // The ends of the scroll bar are the ends of the list, whatever window it holds.
+  const QScrollBar* bar = _area->verticalScrollBar();
+  const int total = total_height();
+  if (_placing || total <= WINDOW_PX) return;
+  if (bar->value() == bar->maximum() && _origin < total - WINDOW_PX)
+    _set_scroll_value(std::max(0, total - _view_height()));
+  else if (bar->value() == 0 && _origin > 0)
+    _set_scroll_value(0);
 }
 
 void RowList::_place() {
@@ -398,7 +443,7 @@ void RowList::_place() {
   }
   _set_extent(total_height());
   for (const auto& [index, row] : _bound) {
-    row->setGeometry(0, top_of(index), width(), _height_of(index));
+    row->setGeometry(row_rect(index));
     if (row->isHidden()) row->show();
   }
   for (const std::vector<QWidget*>& rows : std::as_const(_spare))
@@ -407,7 +452,7 @@ void RowList::_place() {
   // Rows from the first one measured anew moved within the list: the painted ones among them
   // are drawn again (rows above it stayed, and Qt moves what a scroll shifted).
   if (moved && _first_changed < count())
-    update(QRect(0, top_of(_first_changed), width(), height()));
+    update(QRect(0, top_of(_first_changed) - _origin, width(), height()));
   _first_changed = INT_MAX;
   _placing = false;
 }
@@ -520,8 +565,14 @@ int RowList::_index_at(int y) {
 }
 
 void RowList::_set_extent(int total) {
-  if (minimumHeight() != total) setMinimumHeight(total);
-  const int height = std::max(total, _view_height());
+  if (_area) _frame(std::clamp(_scroll_value(), 0, std::max(0, total - _view_height())), total);
+  _resize_to(total);
+}
+
+void RowList::_resize_to(int total) {
+  const int extent = std::clamp(total - _origin, 0, WINDOW_PX);
+  if (minimumHeight() != extent) setMinimumHeight(extent);
+  const int height = std::max(extent, _view_height());
   if (this->height() != height) resize(width(), height);
 }
 

@@ -57,6 +57,11 @@ class RowList : public QWidget {
   // What an item of a kind never measured counts as.
   static constexpr int FIRST_GUESS_PX = 120;
   static constexpr int SPACING = 14;
+  // A list taller than this (Qt caps a widget's height at 16,777,215 px, about 120,000 player
+  // rows) is a window of this much of it around the view, moved as the view nears its edges;
+  // the ends of the scroll bar are the ends of the list.
+  static constexpr int WINDOW_PX = 8'000'000;
+  static constexpr int WINDOW_EDGE_PX = 2'000'000;
   // The ring round the row or part the keyboard's focus is on.
   static constexpr qreal RING_WIDTH = 4;
   static constexpr qreal RING_RADIUS = 16;
@@ -97,7 +102,7 @@ class RowList : public QWidget {
   bool painted(int index) const;
   // Items whose rows (widget or painted) reach into the view now, in order.
   std::vector<int> visible();
-  // The item's row in list coordinates, as counted now.
+  // The item's row in the list widget's coordinates, as counted now.
   QRect row_rect(int index);
   // A painted item's part in list coordinates; empty when it has no such part.
   QRect part_rect(int index, int part);
@@ -124,7 +129,8 @@ class RowList : public QWidget {
   // The colour under and between the rows; invalid: the window palette's.
   void set_fill(const QColor& fill);
   QColor fill() const;
-  // Top edge of the item in the list, as counted now.
+  // Top edge of the item in the whole list (past WINDOW_PX not the widget's own coordinates),
+  // as counted now.
   int top_of(int index);
   // Height of the whole list as counted now.
   int total_height();
@@ -165,8 +171,17 @@ class RowList : public QWidget {
   int _index_at(int y);
   void _set_extent(int total);
   int _view_height() const;
+  // Where the view begins in the whole list, and scrolling there.
   int _scroll_value() const;
   void _set_scroll_value(int value);
+  // The item's row in the whole list.
+  QRect _content_rect(int index);
+  // The window's start for a view beginning at top: the same while the view is well inside.
+  int _origin_for(int top, int total) const;
+  // Moves the window (and the scroll bar with it) so a view at top lies well inside it.
+  void _frame(int top, int total);
+  void _follow_bar();
+  void _resize_to(int total);
   RowPainter* _painter_of_kind(int kind);
   RowPainter* _painter(int index);
   // The painted part under a point of the list, as {item, part}; item -1 for none.
@@ -199,6 +214,7 @@ class RowList : public QWidget {
   bool _placing = false;
   int _first_changed = INT_MAX;  // the first item whose height changed in this placing
   QPointer<QScrollArea> _area;
+  int _origin = 0;  // where the widget's top lies in the whole list
   std::map<int, std::unique_ptr<RowPainter>> _painters;  // kind -> its painter, null: widgets
   QColor _fill;
   // Keys of the items and the item of each key, worked out when first asked after a change.

@@ -84,7 +84,7 @@ void RowList::_move_focus(int index, int part) {
 
 void RowList::_show_whole(int index) {
   if (!_area) return;
-  const QRect row = row_rect(index);
+  const QRect row = _content_rect(index);
   const int top = _scroll_value();
   const int view = _view_height();
   if (row.top() < top || row.height() > view)

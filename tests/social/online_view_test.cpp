@@ -199,6 +199,52 @@ TEST_F(OnlineTest, TwoThousandPlayersBuildOnlyTheRowsOnScreenAndEachButtonActsOn
   EXPECT_EQ(app->chat_with, "P1995");
 }
 
+TEST_F(OnlineTest, AQuarterMillionPlayersCanBeScrolledToTheLastRow) {
+  enter_aria();
+  constexpr int PLAYERS = 250000;
+  // Names only, so the list fits the largest message the app takes.
+  Value::Array players;
+  for (int i = 0; i < PLAYERS; ++i)
+    players.push_back(
+        Value::map({{"name", QString("Q%1").arg(i, 6, 10, QChar('0')).toStdString()}}));
+  server.send("Aria", "OnlineList",
+              {Value::map({{"online", PLAYERS}, {"players", Value(std::move(players))}})});
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("count_game")->text() == QString::number(PLAYERS); }));
+  settle();
+  RowList* list = online_list();
+  QScrollBar* bar = list->area()->verticalScrollBar();
+  const int view = list->area()->viewport()->height();
+  ASSERT_GT(list->total_height(), QWIDGETSIZE_MAX);
+  // Where the view begins in the whole list, as the rows on screen say.
+  const auto view_top = [&] {
+    const int first = list->visible().front();
+    return list->top_of(first) - (list->row_rect(first).top() - bar->value());
+  };
+  // A scroll across the edge of what the widget holds moves the view by just the scroll.
+  list->scroll_to(PLAYERS / 2);
+  int top = view_top();
+  for (int step = 0; step < 3000 && bar->value() < bar->maximum(); ++step) {
+    bar->setValue(bar->value() + 700);
+    ASSERT_EQ(view_top(), top + 700) << step;
+    top += 700;
+    if (top > list->top_of(PLAYERS / 2) + RowList::WINDOW_PX) break;
+  }
+  // The end of the scroll bar is the end of the list: the last row, whole, at the bottom.
+  bar->setValue(bar->maximum());
+  Person last = online_person("Q249999");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(list->visible().back(), last.index);
+  EXPECT_EQ(list->row_rect(last.index).bottom() + 1 - bar->value(), view);
+  EXPECT_EQ(list->top_of(last.index) + list->row_rect(last.index).height(), list->total_height());
+  ASSERT_TRUE(last.tap("online_add"));
+  ASSERT_TRUE(wait([&] { return server.received_count("FriendAdd") == 1; }));
+  EXPECT_EQ(server.last_received("FriendAdd")->payloads, (Value::Array{Value("Q249999")}));
+  // And its top is the top of the list.
+  bar->setValue(0);
+  EXPECT_EQ(list->visible().front(), 0);
+  EXPECT_EQ(list->row_rect(0).top(), 0);
+}
+
 TEST_F(OnlineTest, TappingTheTabOfTheShownPageTakesItsListBackToTheTop) {
   enter_aria();
   server.send("Aria", "OnlineList", {crowd(300)});
