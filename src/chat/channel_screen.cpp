@@ -203,8 +203,10 @@ void ChannelScreen::_render(bool stay, const Reading& reading) {
 void ChannelScreen::open() {
   load_draft();
   const std::deque<GroupLine>& lines = _channel.lines();
-  const int first = UnreadMarks::first_unread(int(lines.size()), _channel.unread,
-                                              [&lines](int i) { return !lines[size_t(i)].mine; });
+  // Lines of ignored players were never counted.
+  const int first = UnreadMarks::first_unread(int(lines.size()), _channel.unread, [&](int i) {
+    return !lines[size_t(i)].mine && !_app._ignores(lines[size_t(i)].sender);
+  });
   _channel.marks.open(first, int(lines.size()));
   _land_on_divider = first >= 0;
   _channel.unread = 0;

@@ -65,11 +65,15 @@ UnreadMarks* ChatLines::_marks_now() const {
 
 ChatLine ChatLines::_line(int index) const {
   ChatLine row = _source.line(index);
+  // A hidden row carries no band: the next row shown takes its day's marker.
+  if (row.hidden) return row;
   if (const UnreadMarks* marks = _marks_now())
     row.divider = marks->divider(_source.count()) == index;
   const qint64 day = ChatMarkup::local_day(row.time);
+  int before = index - 1;
+  while (before >= 0 && _source.line(before).hidden) --before;
   row.day_start =
-      day >= 0 && (index == 0 || ChatMarkup::local_day(_source.line(index - 1).time) != day);
+      day >= 0 && (before < 0 || ChatMarkup::local_day(_source.line(before).time) != day);
   return row;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/config_file.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/ignore_list.h"
 #include "wire/error_log.h"
 
 namespace vorn {
@@ -109,14 +110,16 @@ std::vector<WorldLine> WorldChannels::history_lines(const Value::Array& entries,
   return out;
 }
 
-int WorldChannels::_count_missed(Channel& c, const std::vector<WorldLine>& lines,
-                                 bool watched) const {
+int WorldChannels::_count_missed(Channel& c, const std::vector<WorldLine>& lines, bool watched,
+                                 const IgnoreList* ignored) const {
   const qint64 last = c.seen;
   qint64 largest = 0;
   int missed = 0;
   for (const WorldLine& line : lines) {
     largest = std::max(largest, line.id);
-    if (last > 0 && line.id > last && !line.mine && !line.rare) missed += 1;
+    if (last > 0 && line.id > last && !line.mine && !line.rare &&
+        !(ignored && ignored->contains(line.sender)))
+      missed += 1;
   }
   if (!live_ids || watched) missed = 0;
   c.unread += missed;
@@ -126,7 +129,7 @@ int WorldChannels::_count_missed(Channel& c, const std::vector<WorldLine>& lines
 
 WorldChannels::HistoryOutcome WorldChannels::take_history(const QString& key,
                                                           std::vector<WorldLine> lines, bool more,
-                                                          bool watched) {
+                                                          bool watched, const IgnoreList* ignored) {
   Channel& c = channel(key);
   HistoryOutcome out;
   const bool asked = c.older_asked > 0;
@@ -151,7 +154,7 @@ WorldChannels::HistoryOutcome WorldChannels::take_history(const QString& key,
     c.more = more;
     return out;
   }
-  out.missed = _count_missed(c, lines, watched);
+  out.missed = _count_missed(c, lines, watched, ignored);
   save_seen();
   c.lines.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
   out.cut = _trim(c);

@@ -22,6 +22,7 @@
 
 namespace vorn {
 
+class IgnoreList;
 struct PaintedLine;
 
 // One shown entry of a channel.
@@ -84,8 +85,9 @@ class WorldChannels {
   // an older-page request under way is merged in front of the held lines by id; any other
   // answer is the channel's full recent history and counts missed messages, into unread
   // unless watched.
+  // Lines of players on the ignore list are never counted.
   HistoryOutcome take_history(const QString& key, std::vector<WorldLine> lines, bool more,
-                              bool watched);
+                              bool watched, const IgnoreList* ignored = nullptr);
   // History entries (maps) as lines; entries without a positive id are skipped.
   static std::vector<WorldLine> history_lines(const Value::Array& entries, const QString& own);
 
@@ -115,7 +117,8 @@ class WorldChannels {
 
  private:
   static QString _seen_key(qint64 character, const QString& key);
-  int _count_missed(Channel& channel, const std::vector<WorldLine>& lines, bool watched) const;
+  int _count_missed(Channel& channel, const std::vector<WorldLine>& lines, bool watched,
+                    const IgnoreList* ignored) const;
   static bool _trim(Channel& channel);
 
   Channel _world;

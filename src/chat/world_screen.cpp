@@ -153,8 +153,7 @@ void WorldScreen::_on_rare(const Value::Array& p) {
   }
   const QString sentence =
       WorldChannels::rare_text(str(p[0]), str(p[1]), str(p[2]), p[3].as_int(0));
-  _add_line(WorldChannels::WORLD,
-            {QString(), sentence, wall_now(), false, true, 0});
+  _add_line(WorldChannels::WORLD, {QString(), sentence, wall_now(), false, true, 0});
 }
 
 void WorldScreen::_add_line(const QString& key, WorldLine line) {
@@ -190,8 +189,9 @@ void WorldScreen::_on_history(const Value::Array& p) {
   const bool on_screen = _watched(key);
   const bool shows_key = channels.current == key;
   const bool reached = rows->reaches(int(channels.channel(key).lines.size()));
-  const WorldChannels::HistoryOutcome outcome = channels.take_history(
-      key, WorldChannels::history_lines(p[1].as_array(), _own()), p[2].as_bool(false), on_screen);
+  const WorldChannels::HistoryOutcome outcome =
+      channels.take_history(key, WorldChannels::history_lines(p[1].as_array(), _own()),
+                            p[2].as_bool(false), on_screen, _app.ignored.get());
   if (outcome.missed > 0) {
     if (_app.screen == "world") _render_tabs();
     _app._render_online();
@@ -210,9 +210,11 @@ void WorldScreen::select(const QString& key) {
   WorldChannels& channels = _channels();
   channels.current = WorldChannels::known(key) ? key : QString(WorldChannels::WORLD);
   WorldChannels::Channel& shown = channels.channel(channels.current);
-  const int first = UnreadMarks::first_unread(
-      int(shown.lines.size()), shown.unread,
-      [&shown](int i) { return !shown.lines[size_t(i)].mine && !shown.lines[size_t(i)].rare; });
+  const int first = UnreadMarks::first_unread(int(shown.lines.size()), shown.unread, [&](int i) {
+    const WorldLine& line = shown.lines[size_t(i)];
+    // Lines of ignored players were never counted.
+    return !line.mine && !line.rare && !_app._ignores(line.sender);
+  });
   shown.marks.open(first, int(shown.lines.size()));
   _land_on_divider = first >= 0;
   shown.unread = 0;

@@ -40,8 +40,8 @@ struct ConversationRow {
 
 class Conversations {
  public:
-  // Characters of the last message a row shows; the row cuts it further to its width.
-  static constexpr int PREVIEW_MAX = 80;
+  // Characters of the last message a row shows: with its time, one line of a phone's row.
+  static constexpr int PREVIEW_MAX = 36;
 
   // Where a partner is, from the friend list or the online list.
   struct Presence {

@@ -10,6 +10,7 @@
 #include "kit/bidi_text.h"
 #include "kit/overlay.h"
 #include "kit/row_list.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -90,22 +91,21 @@ Card ConversationsView::card(int index) const {
 
 Card ConversationsView::_card(const Conversation& c) const {
   const ConversationRow row = Conversations::row(c, *_app.drafts, _presence(c.peer));
-  QStringList parts;
+  // One line under the name: the time and the last line. Where the partner is shows in the
+  // avatar's dot, and a screen reader says it with the name.
   const QString when = Conversations::when(c.at);
-  if (!when.isEmpty()) parts << when;
-  if (c.ignored)
-    parts << L::t("игнорируется");
-  else if (!row.status.isEmpty())
-    parts << row.status;
-  parts << row.last;
-  const QString heart = row.is_friend ? QStringLiteral("  ♥") : QString();
+  const QString line = when.isEmpty() ? row.last : when + QStringLiteral(" · ") + row.last;
+  QString suffix = row.is_friend ? QStringLiteral("  ♥") : QString();
+  if (c.ignored) suffix += QStringLiteral("  ⊘");
   const QColor dot = row.presence.isEmpty() ? QColor(0, 0, 0, 0) : _app.w->skin.color(row.presence);
-  CardLine line = PersonRow::line(c.peer, heart, parts.join(QStringLiteral(" · ")), dot, c.unread,
-                                  {{"✉", OPEN_BUTTON, false, "conversation_open",
-                                    PersonRow::spoken("Открыть переписку с %s", c.peer)},
-                                   {"✕", DELETE_BUTTON, false, "conversation_delete",
-                                    PersonRow::spoken("Удалить переписку с %s", c.peer)}});
-  return PersonRow::card(c.peer, std::move(line));
+  CardLine out = PersonRow::line(c.peer, suffix, line, dot, c.unread,
+                                 {{"✉", OPEN_BUTTON, false, "conversation_open",
+                                   PersonRow::spoken("Открыть переписку с %s", c.peer)},
+                                  {"✕", DELETE_BUTTON, false, "conversation_delete",
+                                   PersonRow::spoken("Удалить переписку с %s", c.peer)}});
+  out.spoken = spoken_join({visible_name(c.peer), row.is_friend ? L::t("друг") : QString(),
+                            c.ignored ? L::t("игнорируется") : row.status});
+  return PersonRow::card(c.peer, std::move(out));
 }
 
 void ConversationsView::_tap(int index, int button) {
