@@ -145,9 +145,20 @@ class LineAccessible : public QAccessibleInterface, public QAccessibleActionInte
                                                 : nullptr;
   }
   QStringList actionNames() const override {
-    return parts().empty() ? QStringList{} : QStringList{pressAction()};
+    if (!isValid()) return {};
+    // A reader may move the keyboard's focus to the row (AT-SPI's GrabFocus).
+    return parts().empty() ? QStringList{setFocusAction()}
+                           : QStringList{pressAction(), setFocusAction()};
   }
   void doAction(const QString& name) override {
+    const int at = index();
+    if (at < 0) return;
+    if (name == setFocusAction()) {
+      _lines->activateWindow();
+      _lines->setFocus(Qt::OtherFocusReason);
+      _lines->set_focus_row(at);
+      return;
+    }
     const std::vector<ChatLines::Pressable> now = parts();
     if (name == pressAction() && !now.empty()) _lines->press(now.front());
   }

@@ -140,12 +140,20 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
                                                 : nullptr;
   }
   QStringList actionNames() const override {
-    return isValid() && !_list->parts_of(index()).empty() ? QStringList{pressAction()}
-                                                          : QStringList{};
+    if (!isValid()) return {};
+    // A reader may move the keyboard's focus to the row (AT-SPI's GrabFocus).
+    return _list->parts_of(index()).empty() ? QStringList{setFocusAction()}
+                                            : QStringList{pressAction(), setFocusAction()};
   }
   void doAction(const QString& name) override {
-    if (name == pressAction() && isValid() && !_list->parts_of(index()).empty())
+    if (!isValid()) return;
+    if (name == setFocusAction()) {
+      _list->activateWindow();
+      _list->setFocus(Qt::OtherFocusReason);
+      _list->set_focus_row(index());
+    } else if (name == pressAction() && !_list->parts_of(index()).empty()) {
       _list->tap_part(index(), 0);
+    }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -246,6 +254,8 @@ RowList* RowListAccessible::_list() const {
 
 std::vector<int> RowListAccessible::_shown() const {
   std::vector<int> out;
+  // A list not shown (another page) has no rows on screen.
+  if (!_list()->isVisible()) return out;
   for (int item : _list()->visible())
     if (_list()->painted(item)) out.push_back(item);
   return out;
