@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Real);
   // The desktop's push plugin, registered before the app looks for it.
   vorn::DesktopPush::install(options.opened, &application);
+  // Titled by its push registration: "Vorn", with the unread count while there is one.
   vorn::App app;
-  app.setWindowTitle("Vorn");
   // The tour grabs the interface at its logical size; a desktop window shows it scaled.
   std::unique_ptr<vorn::PhoneWindow> window;
   if (options.tour_dir.isEmpty()) {

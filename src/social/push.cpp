@@ -180,6 +180,8 @@ void Push::_register() {
 }
 
 void Push::forget() {
+  // What was shown for this account goes with it: nothing left to answer or open.
+  if (_plugin) _plugin->clear();
   if (_token.isEmpty() || !_app.conn->is_open()) return;
   _app.conn->send(ACTION, {Value(_token.toStdString()), Value(), Value(true)});
 }
@@ -274,6 +276,12 @@ void Push::_on_marked_read(const QString& opened) {
 void Push::_on_replied(const QString& opened, const QString& text) {
   const QString partner = whisper_partner(opened);
   if (partner.isEmpty() || text.trimmed().isEmpty()) return;
+  if (!_app._entered()) {
+    // The character it was written to has been left: no conversation of its own to keep it.
+    log_warningf("push: an answer to a notification came with no character entered; not sent");
+    _app.toast(L::t("Ответ не отправлен: персонаж не выбран"));
+    return;
+  }
   // Answering is reading: what it answers has been seen.
   if (_app.chats) _app.chats->mark_read(partner);
   _app.send_whisper(partner, text.trimmed());

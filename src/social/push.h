@@ -63,7 +63,8 @@ class Push : public QObject {
   QString channels() const;
   // The push settings record of a registration: events, quiet, tz, mute.
   Value settings() const;
-  // Withdraws the registration during sign-out (only with a known token and an open connection).
+  // During sign-out: removes what the plugin shows, and withdraws the registration (only with a
+  // known token and an open connection).
   void forget();
 
   bool in_app() const { return _in_app; }

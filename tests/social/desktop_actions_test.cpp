@@ -4,6 +4,7 @@
 // names as titles, and the unread count in the window title and on the launcher.
 
 #include <QDBusConnection>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -113,6 +114,26 @@ TEST_F(DesktopActionsTest, ATypedAnswerGoesAsAWhisperAlsoAfterTheConnectionCameB
   EXPECT_FALSE(on_server("иду, иду"));
   ASSERT_TRUE(wait([&] { return on_server("иду, иду"); }, 30.0));
   ASSERT_TRUE(wait([&] { return own_record("Borin", "иду, иду")->state != "sending"; }));
+
+  // Answered from the character list: no conversation to keep it in, and the app says so.
+  whisper("Borin", "ты ушёл?");
+  ASSERT_TRUE(wait([&] { return showing("ты ушёл?").id != 0; }));
+  app->_change_character();
+  ASSERT_TRUE(wait_screen("chars"));
+  emit service.NotificationReplied(showing("ты ушёл?").id, "нет");
+  ASSERT_TRUE(wait([&] { return ui<QLabel>("toast")->text().contains("Ответ не отправлен"); }));
+  EXPECT_EQ(own_record("Borin", "нет"), nullptr);
+  click_widget(app->findChild<QWidget*>("char_1001"));
+  ASSERT_TRUE(wait([&] { return app->_entered() && !app->notify->held; }, 20.0));
+  deactivate();
+
+  // A sign-out takes its notifications away: nothing of that account is left to answer.
+  whisper("Borin", "пока");
+  ASSERT_TRUE(wait([&] { return showing("пока").id != 0; }));
+  const uint last = showing("пока").id;
+  app->_sign_out();
+  ASSERT_TRUE(wait([&] { return closed(last); }));
+  EXPECT_EQ(plugin->shown(), 0);
 }
 
 TEST_F(DesktopActionsTest, AFloodUpdatesItsNotificationOnceASecondAndNamesThePictureOnly) {
