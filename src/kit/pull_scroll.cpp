@@ -53,10 +53,7 @@ class TouchPasser : public QObject {
     if (!from_touch(mouse)) return false;
     auto* widget = static_cast<QWidget*>(watched);
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-      if (auto* list = qobject_cast<PullScroll*>(up)) {
-        list->_on_touch(mouse, widget);
-        break;
-      }
+      if (auto* list = qobject_cast<PullScroll*>(up)) return list->_on_touch(mouse, widget);
     }
     return false;
   }
@@ -167,25 +164,28 @@ bool PullScroll::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void PullScroll::_on_touch(QMouseEvent* event, QWidget* receiver) {
+bool PullScroll::_on_touch(QMouseEvent* event, QWidget* receiver) {
   // Qt makes a new event for each parent it propagates to, so one is known by its content.
   const SeenEvent seen{event->type(), event->timestamp(), event->globalPosition()};
-  if (seen == last_seen_) return;
+  if (seen == last_seen_) return dragging_ || last_was_drag_;
   last_seen_ = seen;
   const double y = seen.global.y();
+  last_was_drag_ = false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       if (event->button() == Qt::LeftButton) _press(y);
-      break;
+      return false;
     case QEvent::MouseMove:
       if (touching_) _drag(y, receiver);
-      break;
+      return dragging_;
     case QEvent::MouseButtonRelease:
-      if (touching_ && event->button() == Qt::LeftButton) _release();
-      break;
+      if (!touching_ || event->button() != Qt::LeftButton) return false;
+      last_was_drag_ = dragging_;
+      _release();
+      return last_was_drag_;
     default:
-      break;
+      return false;
   }
 }
 
@@ -198,7 +198,7 @@ void PullScroll::_press(double y) {
   dragging_ = false;
   start_y_ = y;
   drag_start_value_ = area_->verticalScrollBar()->value();
-  pulling_ = _at_top();
+  pulling_ = pullable_ && _at_top();
   pulled_ = 0.0;
 }
 

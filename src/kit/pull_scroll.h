@@ -2,6 +2,7 @@
 
 // A vertical list that the user drags down from its top to ask for fresh data: a hint text
 // while pulling, a spinner while the answer is awaited. Only touch pulls; a mouse does not.
+// A list with nothing to refresh (set_pullable(false)) still scrolls by a touch drag.
 //
 // Touch reaches the list as the mouse events the platform makes from it (their source is not
 // "not synthesized"). A child that takes presses (a button, a field) keeps them to itself
@@ -39,6 +40,8 @@ class PullScroll : public QWidget {
   NetSpinner* spinner() const { return spinner_; }
 
   void set_spin_color(const QColor& color);
+  // Whether a drag down from the top asks for fresh data (on by default).
+  void set_pullable(bool on) { pullable_ = on; }
   // Right after a request is sent: shows the spinner for at most SPIN_MAX_SEC.
   void spin();
   // When the answer arrives: hides the spinner, but not before SPIN_MIN_SEC after spin().
@@ -63,9 +66,10 @@ class PullScroll : public QWidget {
 
  private:
   friend class TouchPasser;
-  // Handles a touch-made mouse event seen on the viewport or a passing child; true when the
-  // list used it.
-  void _on_touch(QMouseEvent* event, QWidget* receiver);
+  // Handles a touch-made mouse event seen on the viewport or a passing child; true when it
+  // belongs to a drag of the list (the child must not see it: a button under the finger
+  // would take the drag's release for a tap).
+  bool _on_touch(QMouseEvent* event, QWidget* receiver);
   void _press(double y);
   void _drag(double y, QWidget* receiver);
   void _release();
@@ -79,6 +83,7 @@ class PullScroll : public QWidget {
   NetSpinner* spinner_;
   QScrollArea* area_;
 
+  bool pullable_ = true;
   bool touching_ = false;  // a touch is down on the list
   bool dragging_ = false;  // it moved far enough to scroll the list
   int drag_start_value_ = 0;
@@ -96,6 +101,7 @@ class PullScroll : public QWidget {
     bool operator==(const SeenEvent&) const = default;
   };
   SeenEvent last_seen_;
+  bool last_was_drag_ = false;  // the last event seen ended a drag
 };
 
 }  // namespace vorn

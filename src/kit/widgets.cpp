@@ -135,7 +135,10 @@ QFrame* Widgets::card(QWidget* content) const {
 PullScroll* Widgets::pull(QWidget* content, std::function<void()> on_refresh) const {
   auto* list = new PullScroll(content);
   list->set_spin_color(skin.color("accent"));
-  if (on_refresh) QObject::connect(list, &PullScroll::refresh, list, std::move(on_refresh));
+  if (on_refresh)
+    QObject::connect(list, &PullScroll::refresh, list, std::move(on_refresh));
+  else
+    list->set_pullable(false);
   return list;
 }
 

@@ -75,7 +75,8 @@ class Widgets {
                       const QString& variation = {}) const;
   QLineEdit* edit(const QString& placeholder) const;
   QFrame* card(QWidget* content) const;
-  // on_refresh runs on the interface thread after each completed pull, while the list lives.
+  // on_refresh runs on the interface thread after each completed pull, while the list lives;
+  // without one the list only scrolls, by the wheel or a touch drag.
   PullScroll* pull(QWidget* content, std::function<void()> on_refresh) const;
   QScrollArea* scroll(QWidget* content) const;
   VBox* vbox(int spacing = VBox::SPACING) const;

@@ -1,7 +1,6 @@
 #include "social/notify_screen.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -33,7 +32,7 @@ NotifyScreen::NotifyScreen(App& app, QWidget* parent) : QWidget(parent), _app(ap
   content->add(_friends_card());
   content->add_stretch(1);
   PullScroll::pass_touch(content);
-  column->addWidget(w.scroll(content), 1);
+  column->addWidget(w.pull(content, {}), 1);
 
   // The screen is the context: a rebuilt tree leaves no subscription of the old one behind.
   connect(_app.conn, &Connection::packet_received, this,

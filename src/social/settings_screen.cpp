@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -51,7 +50,7 @@ SettingsScreen::SettingsScreen(App& app, QWidget* parent) : QWidget(parent), _ap
   content->add(footer);
   content->add_stretch(1);
   PullScroll::pass_touch(content);
-  column->addWidget(w.scroll(content), 1);
+  column->addWidget(w.pull(content, {}), 1);
 }
 
 QWidget* SettingsScreen::_section(const QString& title, QWidget* body) {

@@ -165,6 +165,8 @@ TEST_F(NotifyScreenTest, AFingerDraggingFromAClosedPickerChangesNothingAndOnlyAT
   SettingsPicker* sound = picker("notify_sound_message");
   ASSERT_NE(sound, nullptr);
   const int index = sound->currentIndex();
+  QScrollBar* page = scroll_around(sound)->verticalScrollBar();
+  const int page_before = page->value();
   QPointingDevice* finger = QTest::createTouchDevice();
   QWidget* window = app.get();
   const QPoint start = sound->mapTo(window, sound->rect().center());
@@ -177,7 +179,9 @@ TEST_F(NotifyScreenTest, AFingerDraggingFromAClosedPickerChangesNothingAndOnlyAT
   EXPECT_FALSE(sound->view()->isVisible()) << "the drag opened the picker";
   EXPECT_EQ(sound->currentIndex(), index);
   EXPECT_TRUE(ConfigFile::read().keys("notify").isEmpty()) << "nothing saved";
+  EXPECT_GT(page->value(), page_before) << "the drag scrolled the page";
 
+  scroll_around(sound)->ensureWidgetVisible(sound);
   const QPoint tap = sound->mapTo(window, sound->rect().center());
   QTest::touchEvent(window, finger).press(0, tap, window);
   QTest::touchEvent(window, finger).release(0, tap, window);

@@ -3,13 +3,18 @@
 // actions without a character, and the footer.
 #include "social/settings_screen.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 
 #include "chat/chat_screen.h"
 #include "chat/emoji_ticker.h"
 #include "kit/image_cache.h"
+#include "kit/pull_scroll.h"
 #include "shell/app_fixture.h"
 #include "social/settings_controls.h"
 
@@ -28,6 +33,59 @@ class SettingsScreenTest : public AppTest {
   }
   QString toast() const { return ui<QLabel>("toast")->text(); }
 };
+
+// A finger on the page, where the screen has it: mouse events the platform makes from a touch,
+// sent to the widget that was under the finger when it went down.
+void touch(QWidget* widget, QEvent::Type type, const QPoint& global) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const QPoint at = widget->mapFromGlobal(global);
+  QMouseEvent event(type, at, widget->mapTo(widget->window(), at), global, button, held,
+                    Qt::NoModifier, Qt::MouseEventSynthesizedBySystem);
+  QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(SettingsScreenTest, BothSettingsPagesScrollByATouchDragThatStartsOnAnyControl) {
+  start_server();
+  start_app();
+  enter();
+  open_settings();
+  app->resize(app->width(), 900);  // a short window: both pages scroll
+  for (const char* page : {"settings", "notify"}) {
+    SCOPED_TRACE(page);
+    if (QString(page) == "notify") {
+      click_widget(named("settings_notify"));
+      ASSERT_TRUE(wait_screen("notify"));
+    }
+    QWidget* screen = app->_screens.value(page);
+    auto* list = screen->findChild<PullScroll*>();
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->area()->verticalScrollBar();
+    wait([] { return false; }, 0.05);
+    ASSERT_GT(bar->maximum(), 300);
+    // A drag that starts on a label, on a switch or on a picker moves the page and changes
+    // nothing; none pulls for fresh data, which these pages have none of.
+    auto* toggle = screen->findChild<SettingsSwitch*>();
+    ASSERT_NE(toggle, nullptr);
+    const bool was_on = toggle->isChecked();
+    std::vector<QWidget*> starts = {list->area()->widget()->findChild<QLabel*>(), toggle};
+    if (auto* picker = screen->findChild<SettingsPicker*>()) starts.push_back(picker);
+    for (QWidget* start : starts) {
+      bar->setValue(0);
+      list->area()->ensureWidgetVisible(start);
+      const int before = bar->value();
+      const QPoint at = start->mapToGlobal(start->rect().center());
+      touch(start, QEvent::MouseButtonPress, at);
+      for (int step = 1; step <= 10; ++step)
+        touch(start, QEvent::MouseMove, at - QPoint(0, 20 * step));
+      touch(start, QEvent::MouseButtonRelease, at - QPoint(0, 200));
+      EXPECT_EQ(bar->value(), std::min(bar->maximum(), before + 200));
+      EXPECT_FALSE(list->hint()->isVisible());
+      EXPECT_FALSE(list->spinner()->isVisible());
+    }
+    EXPECT_EQ(toggle->isChecked(), was_on);
+  }
+}
 
 TEST_F(SettingsScreenTest, FreedSizeText) {
   const std::pair<qint64, const char*> cases[] = {
