@@ -28,6 +28,11 @@ int line_height(const QFont& font) {
   return QFontMetrics(font).height();
 }
 
+// The text on one line, cut with "…" to room pixels when it needs more.
+QStaticText fitted(const QString& text, const QFont& font, int room) {
+  return shaped_plain(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, room)), font);
+}
+
 }  // namespace
 
 SheetLook::SheetLook(const Skins& skin)
@@ -69,6 +74,8 @@ SheetPainter::Laid& SheetPainter::_laid(int index, int width) {
     it->width = width;
     it->height = _measure(it.value(), width);
     _elide_entry(it.value(), width);
+    _fit_bars(it.value(), width);
+    _fit_stats(it.value(), width);
   }
   return it.value();
 }
@@ -84,20 +91,10 @@ void SheetPainter::_prepare(Laid& laid, int index) const {
       laid.picture = s.portrait_path;
       break;
     case SheetRow::Bars:
-      for (const SheetSummary::Bar& bar : s.bars) {
-        laid.statics.push_back(shaped_plain(bar.caption, _font(MUTED_SIZE)));
-        laid.statics.push_back(shaped_plain(bar.text, _font(TEXT_SIZE)));
-      }
-      break;
+      break;  // its texts are fitted to the width
     case SheetRow::Stats:
       laid.blocks = {TextBlock(s.stats_title, _font(CharacterView::CARD_TITLE_SIZE)),
                      TextBlock(s.points, _font(MUTED_SIZE))};
-      for (const QString& caption : s.stat_captions)
-        laid.statics.push_back(shaped_plain(caption, _font(MUTED_SIZE)));
-      for (const QString& value : s.stat_values)
-        laid.statics.push_back(shaped_plain(value, _font(TEXT_SIZE)));
-      laid.statics.push_back(shaped_plain(s.zeny, _font(TEXT_SIZE)));
-      laid.statics.push_back(shaped_plain(s.weight, _font(TEXT_SIZE)));
       break;
     case SheetRow::ListTitle:
       laid.blocks = {TextBlock(laid.row.text, _font(CharacterView::CARD_TITLE_SIZE))};
@@ -246,6 +243,59 @@ void SheetPainter::_elide_entry(Laid& laid, int width) const {
   laid.sub = shaped_plain(small_metrics.elidedText(laid.entry.sub, Qt::ElideRight, room), small);
 }
 
+// Numbers the server sends may be as long as a 64-bit number gets: each text is cut with "…"
+// to the room it has, so none runs over its neighbour or out of its cell.
+void SheetPainter::_fit_bars(Laid& laid, int width) const {
+  if (laid.row.kind != SheetRow::Bars) return;
+  const QFont caption_font = _font(MUTED_SIZE);
+  const QFont text_font = _font(TEXT_SIZE);
+  const int inner = std::max(1, width - 2 * PADDING);
+  laid.statics.clear();
+  for (const SheetSummary::Bar& bar : _summary.bars) {
+    const int caption = QFontMetrics(caption_font).horizontalAdvance(bar.caption);
+    laid.statics.push_back(shaped_plain(bar.caption, caption_font));
+    laid.statics.push_back(fitted(bar.text, text_font, inner - caption - ITEM_SPACING));
+  }
+}
+
+void SheetPainter::_fit_stats(Laid& laid, int width) const {
+  if (laid.row.kind != SheetRow::Stats) return;
+  const QFont caption_font = _font(MUTED_SIZE);
+  const QFont text_font = _font(TEXT_SIZE);
+  const int inner = std::max(1, width - 2 * PADDING);
+  const int cell = _cell_width(inner) - 2 * CharacterView::CELL_MARGIN;
+  laid.statics.clear();
+  for (const QString& caption : _summary.stat_captions)
+    laid.statics.push_back(fitted(caption, caption_font, cell));
+  for (const QString& value : _summary.stat_values)
+    laid.statics.push_back(fitted(value, text_font, cell));
+  // Money on the left, weight on the right: a text that fits half the row keeps it whole and
+  // leaves the rest to the other.
+  const QFontMetrics metrics(text_font);
+  const int room = inner - ITEM_SPACING;
+  const int zeny = metrics.horizontalAdvance(_summary.zeny);
+  const int weight = metrics.horizontalAdvance(_summary.weight);
+  int zeny_room = room / 2;
+  int weight_room = room - room / 2;
+  if (zeny + weight <= room) {
+    zeny_room = zeny;
+    weight_room = weight;
+  } else if (zeny <= room / 2) {
+    zeny_room = zeny;
+    weight_room = room - zeny;
+  } else if (weight <= room - room / 2) {
+    weight_room = weight;
+    zeny_room = room - weight;
+  }
+  laid.statics.push_back(fitted(_summary.zeny, text_font, zeny_room));
+  laid.statics.push_back(fitted(_summary.weight, text_font, weight_room));
+}
+
+int SheetPainter::_cell_width(int inner) {
+  const int columns = CharacterView::GRID_COLUMNS;
+  return (inner - (columns - 1) * CharacterView::GRID_SPACING) / columns;
+}
+
 void SheetPainter::_paint_card(QPainter& painter, const Laid& laid, const QSize& size) const {
   const SheetRow::Kind kind = laid.row.kind;
   if (kind == SheetRow::Loading) return;
@@ -331,9 +381,12 @@ void SheetPainter::_paint_bars(QPainter& painter, const Laid& laid, const QSize&
     const SheetSummary::Bar& bar = _summary.bars[i];
     const QStaticText& caption = laid.statics[2 * i];
     const QStaticText& text = laid.statics[2 * i + 1];
+    // A static text is drawn in the painter's font: the one it was shaped and fitted in.
     painter.setPen(_look.muted);
+    painter.setFont(_font(MUTED_SIZE));
     painter.drawStaticText(QPointF(PADDING, y + (head - caption.size().height()) / 2), caption);
     painter.setPen(_look.text);
+    painter.setFont(_font(TEXT_SIZE));
     painter.drawStaticText(
         QPointF(PADDING + inner - text.size().width(), y + (head - text.size().height()) / 2),
         text);
@@ -360,7 +413,7 @@ void SheetPainter::_paint_stats(QPainter& painter, Laid& laid, const QSize& size
   y += laid.blocks[0].laid_height() + STATS_SPACING;
   const int columns = CharacterView::GRID_COLUMNS;
   const int spacing = CharacterView::GRID_SPACING;
-  const int cell_width = (inner - (columns - 1) * spacing) / columns;
+  const int cell_width = _cell_width(inner);
   const int cell_height = _cell_height();
   const int caption_height = line_height(_font(MUTED_SIZE));
   const size_t cells = _summary.stat_values.size();
@@ -374,9 +427,11 @@ void SheetPainter::_paint_stats(QPainter& painter, Laid& laid, const QSize& size
     const QStaticText& value = laid.statics[cells + i];
     const int top = cell.y() + CharacterView::CELL_MARGIN;
     painter.setPen(_look.muted);
+    painter.setFont(_font(MUTED_SIZE));
     painter.drawStaticText(QPointF(cell.center().x() + 1 - caption.size().width() / 2, top),
                            caption);
     painter.setPen(_look.text);
+    painter.setFont(_font(TEXT_SIZE));
     painter.drawStaticText(
         QPointF(cell.center().x() + 1 - value.size().width() / 2, top + caption_height), value);
   }
@@ -386,6 +441,7 @@ void SheetPainter::_paint_stats(QPainter& painter, Laid& laid, const QSize& size
   const QStaticText& zeny = laid.statics[2 * cells];
   const QStaticText& weight = laid.statics[2 * cells + 1];
   painter.setPen(_look.text);
+  painter.setFont(_font(TEXT_SIZE));
   painter.drawStaticText(QPointF(PADDING, y), zeny);
   painter.drawStaticText(QPointF(PADDING + inner - weight.size().width(), y), weight);
 }
@@ -401,11 +457,14 @@ void SheetPainter::_paint_entry(QPainter& painter, const Laid& laid, const QSize
   const int top = (content - name_height - sub_height) / 2;
   const int left = PADDING + frame_side + ITEM_SPACING;
   painter.setPen(_look.text);
+  painter.setFont(_font(TEXT_SIZE));
   painter.drawStaticText(QPointF(left, top), laid.name);
   painter.setPen(_look.muted);
+  painter.setFont(_font(MUTED_SIZE));
   painter.drawStaticText(QPointF(left, top + name_height), laid.sub);
   if (!laid.entry.quantity.isEmpty()) {
     painter.setPen(_look.text);
+    painter.setFont(_font(TEXT_SIZE));
     painter.drawStaticText(
         QPointF(size.width() - PADDING - laid.quantity.size().width(), (content - name_height) / 2),
         laid.quantity);

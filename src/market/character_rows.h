@@ -112,6 +112,9 @@ class SheetPainter : public RowPainter {
   void _prepare(Laid& laid, int index) const;
   int _measure(Laid& laid, int width) const;
   void _elide_entry(Laid& laid, int width) const;
+  void _fit_bars(Laid& laid, int width) const;
+  void _fit_stats(Laid& laid, int width) const;
+  static int _cell_width(int inner);
   QFont _font(int pixels) const;
   int _bar_head_height() const;
   int _cell_height() const;

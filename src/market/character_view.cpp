@@ -43,6 +43,12 @@ CharacterView::Bar bar_of(qint64 value, qint64 maximum, const QString& text) {
   return bar;
 }
 
+// A weight in tenths, shown in whole units (the tenths are dropped); a negative one is no
+// weight, where dropping the tenths of -1 would read as 0.
+QString whole_weight(qint64 tenths) {
+  return tenths < 0 ? QString::fromUtf8(CharacterView::NO_NUMBER) : num(tenths / 10);
+}
+
 }  // namespace
 
 CharacterView::CharacterView(QWidget* parent) : CharacterView(std::make_shared<Model>(), parent) {}
@@ -139,7 +145,9 @@ CharacterView::Bar CharacterView::experience(const Value& progress) {
   const Value::Array& pair = progress.as_array();
   const qint64 have = pair.size() >= 2 ? number(pair[0], 0) : 0;
   const qint64 need = pair.size() >= 2 ? number(pair[1], 0) : 0;
-  if (need <= 0) return bar_of(1, 1, L::t("максимум"));
+  // A negative count is no count at all: the bar says nothing rather than "максимум".
+  if (have < 0 || need < 0) return bar_of(0, 1, QString::fromUtf8(NO_NUMBER));
+  if (need == 0) return bar_of(1, 1, L::t("максимум"));
   const double percent = 100.0 * double(have) / double(need);
   return bar_of(have, need, QString::number(percent, 'f', 1) + QStringLiteral(" %"));
 }
@@ -183,8 +191,8 @@ void CharacterView::_fill_summary(const Value& record) {
                 {num(number(record["free_stats"], 0)), num(number(record["skill_points"], 0))});
   s.zeny = "💰 " + _num(number(record["zeny"], 0)) + " z";
   s.weight = QStringLiteral("⚖ %1 / %2")
-                 .arg(number(record["weight"], 0) / 10)
-                 .arg(number(record["max_weight"], 0) / 10);
+                 .arg(whole_weight(number(record["weight"], 0)),
+                      whole_weight(number(record["max_weight"], 0)));
 }
 
 SheetSummary::Bar CharacterView::_bar(const QString& caption, const Bar& bar,

@@ -58,6 +58,8 @@ class CharacterView : public RowList {
        {"resource", "Ресурсы и карты"},
        {"quest", "Квестовые"}}};
   static constexpr const char* OTHER_ITEM_TYPE = "Разное";
+  // Shown for a count that cannot be negative and came so.
+  static constexpr const char* NO_NUMBER = "—";
 
   // What a bar shows: its range 0 to maximum, the value clamped into it, the text on its right.
   struct Bar {

@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
 #include "market/character_items.h"
+#include "market/character_rows.h"
 #include "platform/logging.h"
 #include "shell/app_fixture.h"
 
@@ -90,6 +92,9 @@ TEST_F(SheetTest, HeaderMoneyWeightAndStatsFollowTheRecord) {
        "Очки статов: 0 · очки умений: 0", "1", "1"},
       {Value::map({{"zeny", 999}, {"stats", "none"}}), "Novice", "📍 ", "Base Lv 1 · Job Lv 1",
        "💰 999 z", "⚖ 0 / 0", "Очки статов: 0 · очки умений: 0", "1", "1"},
+      // A negative weight is no weight: -1 tenths would read as 0.
+      {Value::map({{"weight", -1}, {"max_weight", -1}}), "Novice", "📍 ", "Base Lv 1 · Job Lv 1",
+       "💰 0 z", "⚖ — / —", "Очки статов: 0 · очки умений: 0", "1", "1"},
   };
   for (const Case& c : cases) {
     show(c.record);
@@ -121,6 +126,10 @@ TEST_F(SheetTest, BarsClampTheirValueButShowTheNumbersAsSent) {
       {Value::map({{"exp_bar", Value::array({5})}}), "Base EXP", "максимум", 1, 1},
       {Value::map({{"job_exp_bar", Value::array({7, 0})}}), "Job EXP", "максимум", 1, 1},
       {Value::map({{"job_exp_bar", Value::array({12, 10})}}), "Job EXP", "120.0 %", 10, 10},
+      // A negative count is none: never "максимум".
+      {Value::map({{"exp_bar", Value::array({-1, -1})}}), "Base EXP", "—", 0, 1},
+      {Value::map({{"exp_bar", Value::array({5, -1})}}), "Base EXP", "—", 0, 1},
+      {Value::map({{"job_exp_bar", Value::array({-1, 100})}}), "Job EXP", "—", 0, 1},
   };
   for (const Case& c : cases) {
     show(c.record);
@@ -133,6 +142,76 @@ TEST_F(SheetTest, BarsClampTheirValueButShowTheNumbersAsSent) {
   // A maximum beyond what a bar counts keeps its share.
   const CharacterView::Bar big = CharacterView::gauge(int64_t(1) << 40, int64_t(1) << 41);
   EXPECT_NEAR(double(big.value) / big.maximum, 0.5, 1e-6);
+}
+
+// Numbers as long as 64 bits get stay in their cells, cut with "…": nothing is drawn in the
+// gaps between the stat cells, and money and weight keep apart.
+TEST_F(SheetTest, TheLargestNumbersStayInTheirCells) {
+  const int64_t top = std::numeric_limits<int64_t>::max();
+  Value::Map stats;
+  for (const auto& [key, caption] : CharacterView::STAT_NAMES) stats.set(key, top);
+  QWidget window;
+  window.setStyleSheet(skin.make_theme().style_sheet);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* list = new CharacterView;
+  list->setup(skin, jobs, places);
+  layout->addWidget(Widgets(skin).pull(list, {}));
+  window.resize(1080, 1600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  list->show_character(Value::map({{"name", "Aria"},
+                                   {"level", top},
+                                   {"hp", top},
+                                   {"max_hp", top},
+                                   {"exp_bar", Value::array({top, top})},
+                                   {"stats", Value(stats)},
+                                   {"free_stats", top},
+                                   {"zeny", top},
+                                   {"weight", top},
+                                   {"max_weight", top}})
+                           .as_map());
+  const int row = 2;  // header, bars, stats
+  ASSERT_EQ(list->rows()[row].kind, SheetRow::Stats);
+  list->scroll_to(row);
+  ASSERT_TRUE(list->painted(row));
+  const QImage shot = list->grab(list->row_rect(row)).toImage();
+  const QColor card = skin.color("card");
+  const QColor frame = skin.color("card_alt");
+  const int inner = shot.width() - 2 * SheetPainter::PADDING;
+  const int spacing = CharacterView::GRID_SPACING;
+  const int cell = (inner - 2 * spacing) / 3;
+  int text_in_gaps = 0;
+  for (int gap = 1; gap <= 2; ++gap) {
+    const int left = SheetPainter::PADDING + gap * cell + (gap - 1) * spacing;
+    // Only beside the cells: the lines above and below the grid span the card.
+    for (int y = 0; y < shot.height(); ++y) {
+      if (shot.pixelColor(left - CharacterView::CELL_RADIUS, y) != frame) continue;
+      for (int x = left + 2; x < left + spacing - 2; ++x)
+        text_in_gaps += shot.pixelColor(x, y) != card;
+    }
+  }
+  EXPECT_EQ(text_in_gaps, 0);
+  // The money line: the last text line of the card. Columns without text between its two
+  // texts: at least the spacing kept between them.
+  const int bottom = shot.height() - SheetPainter::GAP - SheetPainter::PADDING;
+  const int band = Skins::FONT_SIZE;
+  std::vector<bool> inked(size_t(shot.width()), false);
+  for (int x = 0; x < shot.width(); ++x)
+    for (int y = bottom - band; y < bottom; ++y)
+      if (shot.pixelColor(x, y) != card) inked[size_t(x)] = true;
+  const auto first = std::find(inked.begin(), inked.end(), true);
+  const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+  ASSERT_LT(first, last);
+  EXPECT_GE(first - inked.begin(), SheetPainter::PADDING - 1);
+  EXPECT_LE(last - inked.begin(), shot.width() - SheetPainter::PADDING + 1);
+  int widest = 0;
+  for (auto it = first; it < last;) {
+    const auto run_end = std::find(it, last, true);
+    widest = std::max(widest, int(run_end - it));
+    it = std::find(run_end, last, false);
+  }
+  EXPECT_GE(widest, SheetPainter::ITEM_SPACING);
 }
 
 TEST_F(SheetTest, ListsShowEntriesInOrderWithTheirSubLineAndOnlyRealQuantities) {
