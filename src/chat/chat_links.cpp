@@ -210,32 +210,40 @@ void ChatLinks::open_web(const QString& target) {
     _open_address(web.url);
     return;
   }
-  const QString markup = App::fill(L::t("[font_size=26]Открыть ссылку в браузере?[/font_size]\n"
-                                        "[font_size=40][b]%s[/b][/font_size]\n"),
-                                   {BBCode::escape(web.host)}) +
+  // An address no browser can open is offered for copying only, and the sheet says why.
+  const bool opens = ChatMarkup::opens(web.url);
+  const QString question = opens ? L::t(
+                                       "[font_size=26]Открыть ссылку в браузере?[/font_size]\n"
+                                       "[font_size=40][b]%s[/b][/font_size]\n")
+                                 : L::t(
+                                       "[font_size=26]Эту ссылку не открыть: в адресе "
+                                       "ошибка[/font_size]\n[font_size=40][b]%s[/b][/font_size]\n");
+  const QString markup = App::fill(question, {BBCode::escape(web.host)}) +
                          QString("[font_size=24][color=#%1]%2[/color][/font_size]")
                              .arg(_color("muted"), BBCode::escape(web.address));
-  _show_sheet(markup, {{L::t("Открыть"),
-                        [this, url = web.url] {
-                          hide_sheet();
-                          _open_address(url);
-                        },
-                        "AccentButton", "sheet_open"},
-                       {L::t("Копировать"),
-                        [this, address = web.address] {
-                          hide_sheet();
-                          QApplication::clipboard()->setText(address);
-                          _app.toast(L::t("Адрес скопирован"));
-                        },
-                        "FlatButton", "sheet_copy"},
-                       {L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"}});
+  std::vector<SheetButton> buttons;
+  if (opens)
+    buttons.push_back({L::t("Открыть"),
+                       [this, url = web.url] {
+                         hide_sheet();
+                         _open_address(url);
+                       },
+                       "AccentButton", "sheet_open"});
+  buttons.push_back({L::t("Копировать"),
+                     [this, address = web.address] {
+                       hide_sheet();
+                       QApplication::clipboard()->setText(address);
+                       _app.toast(L::t("Адрес скопирован"));
+                     },
+                     opens ? "FlatButton" : "AccentButton", "sheet_copy"});
+  buttons.push_back({L::t("Отмена"), [this] { hide_sheet(); }, "FlatButton", "sheet_cancel"});
+  _show_sheet(markup, buttons);
   _web_address = web.address;
 }
 
 void ChatLinks::_open_address(const QUrl& url) {
   // Only web pages: an address that is no http(s) page never reaches the system.
-  if (!url.isValid() || url.host().isEmpty() ||
-      (url.scheme() != "https" && url.scheme() != "http")) {
+  if (!ChatMarkup::opens(url)) {
     log_warningf("ChatLinks: a link that is not a web address was not opened");
     return;
   }

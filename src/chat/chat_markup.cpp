@@ -234,10 +234,14 @@ ChatMarkup::WebTarget ChatMarkup::web_target(const QString& target) {
   }
   web.address = web.url.toString(QUrl::FullyEncoded);
   web.host = without_www(web.url.host(QUrl::FullyEncoded).toLower());
-  const bool web_page = web.url.scheme() == "https" || web.url.scheme() == "http";
-  web.trusted =
-      web_page && web.url.userInfo().isEmpty() && web.host == host_of(text) && trusted(web.host);
+  web.trusted = opens(web.url) && web.url.userInfo().isEmpty() && web.host == host_of(text) &&
+                trusted(web.host);
   return web;
+}
+
+bool ChatMarkup::opens(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() &&
+         (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
 bool ChatMarkup::trusted(const QString& host) {

@@ -69,6 +69,9 @@ class ChatMarkup {
     bool trusted = false;
   };
   static WebTarget web_target(const QString& target);
+  // A web page a browser can open: a valid http or https address with a host (a port out of
+  // range or a host with a NUL in it never opens).
+  static bool opens(const QUrl& url);
 
   // The sheet text for an item description record; muted is six hex digits.
   static QString item_text(const Value& record, const QString& muted);

@@ -176,6 +176,22 @@ TEST_F(ChatLinksTest, WebLinksOpenWhenTrustedAndAskOtherwise) {
   links().open_web("http://free-zeny.example/get");
   QTest::mouseClick(sheet(), Qt::LeftButton, {}, QPoint(10, 10));  // the dimming layer
   EXPECT_FALSE(links().sheet_open());
+
+  // An address no browser can open is not offered for opening, only for copying, and the
+  // sheet says why.
+  for (const char* broken : {"https://vornwiki.ru:99999/x", "https://evil%00.example/",
+                             "https://%00/"}) {
+    SCOPED_TRACE(broken);
+    links().open_web(broken);
+    ASSERT_TRUE(links().sheet_open());
+    EXPECT_TRUE(sheet_text().startsWith("Эту ссылку не открыть: в адресе ошибка"));
+    EXPECT_EQ(sheet()->button(0)->text(), "Копировать");
+    EXPECT_EQ(sheet()->button(1)->text(), "Отмена");
+    EXPECT_EQ(sheet()->findChild<QPushButton*>("sheet_open"), nullptr);
+    click_sheet("sheet_copy");
+    EXPECT_EQ(QApplication::clipboard()->text(), broken);
+  }
+  EXPECT_EQ(opened.back(), "http://free-zeny.example/get");
 }
 
 TEST_F(ChatLinksTest, EmojiPickerInsertsCodesWithinTheFieldLimit) {
