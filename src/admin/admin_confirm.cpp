@@ -1,10 +1,7 @@
 #include "admin/admin_confirm.h"
 
-#include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "kit/widgets.h"
 #include "platform/l.h"
@@ -12,46 +9,37 @@
 namespace vorn {
 
 namespace {
-constexpr int SIDE_MARGIN = 40;
 constexpr int QUESTION_FONT_SIZE = 28;
 }  // namespace
 
-AdminConfirm::AdminConfirm(const Widgets& w, QWidget* parent) : QWidget(parent) {
-  setObjectName("admin_confirm");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(SIDE_MARGIN, 0, SIDE_MARGIN, 0);
+QWidget* AdminConfirm::_make_panel(const Widgets& w) {
   VBox* column = w.vbox(18);
-  _text = w.label(QString(), {}, QUESTION_FONT_SIZE);
-  _text->setObjectName("admin_confirm_text");
-  column->add(_text);
+  QLabel* text = w.label(QString(), {}, QUESTION_FONT_SIZE);
+  text->setObjectName("admin_confirm_text");
+  column->add(text);
   HBox* buttons = w.hbox(12);
-  _no = w.button(
-      L::t("Отмена"),
-      [this] {
-        auto answer = std::move(_on_no);
-        dismiss();
-        if (answer) answer();
-      },
-      "FlatButton");
-  _no->setObjectName("admin_confirm_no");
+  QPushButton* no = w.button(L::t("Отмена"), {}, "FlatButton");
+  no->setObjectName("admin_confirm_no");
   // Made with a caption of its own length: the factory sizes one- and two-letter texts as
   // icons.
-  _yes = w.button(
-      L::t("Подтвердить"),
-      [this] {
-        auto answer = std::move(_on_yes);
-        dismiss();
-        if (answer) answer();
-      },
-      "AccentButton");
-  _yes->setObjectName("admin_confirm_yes");
-  buttons->add(_no, 1);
-  buttons->add(_yes, 1);
+  QPushButton* yes = w.button(L::t("Подтвердить"), {}, "AccentButton");
+  yes->setObjectName("admin_confirm_yes");
+  buttons->add(no, 1);
+  buttons->add(yes, 1);
   column->add(buttons);
-  outer->addStretch(1);
-  outer->addWidget(w.card(column));
-  outer->addStretch(1);
-  hide();
+  return w.card(column);
+}
+
+AdminConfirm::AdminConfirm(const Widgets& w, QWidget* parent)
+    : Overlay(parent, _make_panel(w), "admin_confirm") {
+  _text = panel()->findChild<QLabel*>("admin_confirm_text");
+  _no = panel()->findChild<QPushButton*>("admin_confirm_no");
+  _yes = panel()->findChild<QPushButton*>("admin_confirm_yes");
+  connect(_no, &QPushButton::clicked, this, [this] { _answer(false); });
+  connect(_yes, &QPushButton::clicked, this, [this] { _answer(true); });
+  delete_when_closed = false;
+  set_accept(_yes);
+  set_cancel([this] { _answer(false); });
 }
 
 void AdminConfirm::ask(const QString& text, const QString& button, std::function<void()> on_yes,
@@ -60,20 +48,19 @@ void AdminConfirm::ask(const QString& text, const QString& button, std::function
   _yes->setText(button);
   _on_yes = std::move(on_yes);
   _on_no = std::move(on_no);
-  if (parentWidget()) setGeometry(parentWidget()->rect());
-  show();
-  raise();
+  present();
 }
 
 void AdminConfirm::dismiss() {
   _on_yes = nullptr;
   _on_no = nullptr;
-  hide();
+  close_overlay();
 }
 
-void AdminConfirm::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, 150));
+void AdminConfirm::_answer(bool yes) {
+  auto answer = std::move(yes ? _on_yes : _on_no);
+  dismiss();
+  if (answer) answer();
 }
 
 }  // namespace vorn

@@ -1,13 +1,15 @@
 #pragma once
 
 // The question the administration screen asks before an operation that affects players
-// (a maintenance, a ban, an unban): a dimmed layer over the screen with a card saying what
-// will happen, "Отмена" and the confirming button. It covers its parent and follows its size.
+// (a maintenance, a ban, an unban): the app's dialog layer over the screen with a card saying
+// what will happen, "Отмена" and the confirming button. Made once and asked again and again;
+// Escape and the back action answer "Отмена", Enter the confirming button.
 //
 // Interface thread.
 
-#include <QWidget>
 #include <functional>
+
+#include "kit/overlay.h"
 
 class QLabel;
 class QPushButton;
@@ -16,7 +18,7 @@ namespace vorn {
 
 class Widgets;
 
-class AdminConfirm : public QWidget {
+class AdminConfirm : public Overlay {
   Q_OBJECT
  public:
   AdminConfirm(const Widgets& w, QWidget* parent);
@@ -30,10 +32,10 @@ class AdminConfirm : public QWidget {
   QPushButton* yes() const { return _yes; }
   QPushButton* no() const { return _no; }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
+  static QWidget* _make_panel(const Widgets& w);
+  void _answer(bool yes);
+
   QLabel* _text = nullptr;
   QPushButton* _yes = nullptr;
   QPushButton* _no = nullptr;

@@ -200,11 +200,6 @@ void AdminScreen::_show_error(const QString& text) {
   _error->setVisible(!text.isEmpty());
 }
 
-void AdminScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _confirm->setGeometry(rect());
-}
-
 // ---- Packets -----------------------------------------------------------------------------
 
 void AdminScreen::_on_packet(const std::string& action, const Value::Array& payloads) {

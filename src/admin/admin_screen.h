@@ -111,9 +111,6 @@ class AdminScreen : public QWidget {
   QLabel* error_line() const { return _error; }
   AdminConfirm* confirm() const { return _confirm; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void _on_packet(const std::string& action, const Value::Array& payloads);
   void _on_entered(const Value& record);

@@ -3,6 +3,7 @@
 // countdown, bans that keep an account out, and the account list's navigation.
 #include "admin_fixture.h"
 #include "dev_admin.h"
+#include "kit/overlay.h"
 #include "server/test_client.h"
 #include "support/seen_text.h"
 
@@ -213,8 +214,15 @@ TEST_F(AdminTest, MaintenanceIsConfirmedAnnouncedAndCancelled) {
             "закроется до запуска сервера.");
   ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
-  // Saying no sends nothing.
+  // The app's own dialog layer, the topmost over the screen.
+  EXPECT_EQ(Overlay::shown_over(confirm->parentWidget()), confirm);
+  EXPECT_EQ(confirm->geometry(), confirm->parentWidget()->rect());
+  // Saying no, by the button or by Escape, sends nothing.
   click_widget(confirm->no());
+  EXPECT_FALSE(confirm->isVisible());
+  click_widget(find<QPushButton>("server_maint_announce"));
+  ASSERT_TRUE(confirm->isVisible());
+  QTest::keyClick(confirm, Qt::Key_Escape);
   EXPECT_FALSE(confirm->isVisible());
   ASSERT_TRUE(round_trip());
   EXPECT_EQ(server.received_count("AppAdmin"), before);
