@@ -9,11 +9,13 @@
 #include <cmath>
 
 #include "kit/avatar.h"
+#include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/row_list.h"
 #include "kit/spoken.h"
 #include "kit/two_lines.h"
 #include "kit/widgets.h"
+#include "platform/l.h"
 
 namespace vorn {
 
@@ -54,6 +56,12 @@ int window_height_of(const QPainter& painter) {
 // the button and whom it is for.
 QString part_name(const CardButton& button, const CardLine& line) {
   if (!button.spoken.isEmpty()) return spoken_text(button.spoken);
+  if (button.spoken_pattern) {
+    QString said = L::t(button.spoken_pattern);
+    const qsizetype at = said.indexOf(QLatin1String("%s"));
+    if (at >= 0) said.replace(at, 2, visible_name(button.subject));
+    return spoken_text(said);
+  }
   return spoken_text(line.title.isEmpty() ? button.text
                                           : button.text + QLatin1Char(' ') + line.title);
 }

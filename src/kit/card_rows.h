@@ -51,6 +51,10 @@ struct CardButton {
   // What a screen reader calls it, in words ("Написать Alice"); empty: its text and the
   // line's title.
   QString spoken = {};
+  // Or worked out only when a reader asks, so drawing a card formats no names: the pattern
+  // through L::t with "%s" as the subject shown (visible_name).
+  const char* spoken_pattern = nullptr;
+  QString subject = {};
 };
 
 struct CardLine {

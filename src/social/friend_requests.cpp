@@ -34,10 +34,10 @@ Card FriendRequests::request_card(App& app, const Value& request) {
       {app.job_name(request["job_class"].as_int()), QString::number(request["level"].as_int())});
   return PersonRow::card(
       name, PersonRow::line(name, {}, line, QColor(0, 0, 0, 0), 0,
-                            {{L::t("Принять"), ACCEPT_BUTTON, true, "request_accept",
-                              PersonRow::spoken("Принять заявку %s", name)},
-                             {L::t("Отказать"), DECLINE_BUTTON, false, "request_decline",
-                              PersonRow::spoken("Отказать %s", name)}}));
+                            {PersonRow::button(L::t("Принять"), ACCEPT_BUTTON, true,
+                                               "request_accept", "Принять заявку %s", name),
+                             PersonRow::button(L::t("Отказать"), DECLINE_BUTTON, false,
+                                               "request_decline", "Отказать %s", name)}));
 }
 
 void FriendRequests::tap_request(App& app, const Value& request, int button) {
@@ -48,7 +48,7 @@ Card FriendRequests::sent_card(const Value& sent) {
   const QString name = str(sent["name"]);
   CardLine line;
   line.line = App::fill(L::t("%s — ждёт ответа"), {visible_name(name)});
-  line.buttons = {{"✕", 0, false, "sent_cancel", PersonRow::spoken("Отменить заявку %s", name)}};
+  line.buttons = {PersonRow::button("✕", 0, false, "sent_cancel", "Отменить заявку %s", name)};
   return PersonRow::card(name, line);
 }
 

@@ -139,8 +139,8 @@ Card FriendsView::_group_card(Kind kind) const {
   line.title = screen->channel().title();
   line.line = screen->channel().summary();
   line.badge = screen->unread();
-  line.buttons = {{"✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open",
-                   PersonRow::spoken("Открыть «%s»", line.title)}};
+  line.buttons = {PersonRow::button("✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open",
+                                    "Открыть «%s»", line.title)};
   return PersonRow::card(screen->kind() + "_card", line);
 }
 
@@ -157,9 +157,9 @@ Card FriendsView::_friend_card(const Value& f) const {
   // As on the online page, a name that hides who the player is offers nothing to do.
   std::vector<CardButton> buttons;
   if (!PersonRow::hidden_name(name))
-    buttons = {{"✉", CHAT_BUTTON, false, "friend_chat", PersonRow::spoken("Написать %s", name)},
-               {"✕", REMOVE_BUTTON, false, "friend_remove",
-                PersonRow::spoken("Удалить %s из друзей", name)}};
+    buttons = {PersonRow::button("✉", CHAT_BUTTON, false, "friend_chat", "Написать %s", name),
+               PersonRow::button("✕", REMOVE_BUTTON, false, "friend_remove", "Удалить %s из друзей",
+                                 name)};
   return PersonRow::card(name, PersonRow::line(name, {}, line, _app.w->skin.color(dot),
                                                _app.chats->unread_of(name), std::move(buttons)));
 }

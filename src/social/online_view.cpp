@@ -205,7 +205,7 @@ Card OnlineView::_world_card() const {
   line.line = L::t(WorldChannels::CARD_TEXT);
   line.badge = _world_unread();
   line.buttons = {
-      {"✉", OPEN_WORLD_BUTTON, false, "world_open", PersonRow::spoken("Открыть «%s»", line.title)}};
+      PersonRow::button("✉", OPEN_WORLD_BUTTON, false, "world_open", "Открыть «%s»", line.title)};
   return PersonRow::card("world_card", line);
 }
 
@@ -222,7 +222,7 @@ Card OnlineView::_unread_card() const {
     std::vector<CardButton> buttons;
     if (!PersonRow::hidden_name(name))
       buttons.push_back(
-          {"✉", CHAT_BUTTON, false, "unread_chat", PersonRow::spoken("Написать %s", name)});
+          PersonRow::button("✉", CHAT_BUTTON, false, "unread_chat", "Написать %s", name));
     CardLine line = PersonRow::line(name, heart, {}, QColor(0, 0, 0, 0), count, buttons);
     line.avatar_side = Widgets::AVATAR_CHAT;
     line.title_px = UNREAD_NAME_SIZE;
@@ -253,10 +253,10 @@ Card OnlineView::_player_card(const Value& player) const {
   std::vector<CardButton> buttons;
   if (actions)
     buttons.push_back(
-        {"✉", CHAT_BUTTON, false, "online_chat", PersonRow::spoken("Написать %s", name)});
+        PersonRow::button("✉", CHAT_BUTTON, false, "online_chat", "Написать %s", name));
   if (actions && !is_friend)
     buttons.push_back(
-        {"+", ADD_BUTTON, false, "online_add", PersonRow::spoken("Добавить %s в друзья", name)});
+        PersonRow::button("+", ADD_BUTTON, false, "online_add", "Добавить %s в друзья", name));
   if (actions) buttons.push_back(ignore_button(_app, name, "online_ignore"));
   CardLine row = PersonRow::line(name, marks(player, is_friend), line,
                                  _app.w->skin.color(in_app ? "app" : "game"),

@@ -46,6 +46,14 @@ const Value* PersonRow::find(const Value::Array& records, int hint, const std::s
   return it == records.end() ? nullptr : &*it;
 }
 
+CardButton PersonRow::button(const QString& text, int id, bool accent, const QString& object_name,
+                             const char* pattern, const QString& name) {
+  CardButton out{text, id, accent, object_name};
+  out.spoken_pattern = pattern;
+  out.subject = name;
+  return out;
+}
+
 QString PersonRow::spoken(const char* pattern, const QString& name) {
   return App::fill(L::t(pattern), {visible_name(name)});
 }

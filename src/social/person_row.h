@@ -33,6 +33,10 @@ class PersonRow {
   // A part's name for a screen reader: the pattern through L::t with the name as shown
   // ("Написать %s" -> "Написать Alice").
   static QString spoken(const char* pattern, const QString& name);
+  // A button whose name a reader hears is pattern with the name ("Написать %s"), worked out
+  // only when asked.
+  static CardButton button(const QString& text, int id, bool accent, const QString& object_name,
+                           const char* pattern, const QString& name);
   // The record a row shows, found again in a list that may have been replaced since the row
   // was drawn: the one with that name and id (the id read as the record says it, 0 without
   // one), looked for at hint first; null when it is gone.
