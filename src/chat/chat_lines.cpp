@@ -308,8 +308,13 @@ void ChatLines::_update_tops() {
 int ChatLines::_lead() const {
   if (!_above) return 0;
   const int width = std::max(1, viewport()->width());
-  const int height =
+  const int wanted =
       _above->hasHeightForWidth() ? _above->heightForWidth(width) : _above->sizeHint().height();
+  // As tall as the widget can be made: a button's minimum height is more than its hint, and
+  // rows counted from a shorter lead would lie under it.
+  const int height =
+      std::clamp(std::max(wanted, _above->minimumSizeHint().height()), _above->minimumHeight(),
+                 std::max(_above->minimumHeight(), _above->maximumHeight()));
   return height + ROW_SPACING;
 }
 

@@ -180,6 +180,38 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
   EXPECT_NEAR(on_screen(rows, 299), before, 1);
 }
 
+TEST_F(WorldScreenTest, ABurstPastTheCapWhileScrolledUpNeverDrawsTheOlderButtonOverARow) {
+  enter_as();
+  world().open();
+  frames();
+  ChatLines* rows = world().rows;
+  ASSERT_NE(find_button(rows, "world_older"), nullptr);
+  bar(rows)->setValue(0);
+  frames();
+  // The button and the first row, as the list shows them, at every frame of the burst.
+  int overlaps = 0;
+  const auto check = [&] {
+    QWidget* above = rows->above();
+    if (!above || !above->isVisible() || rows->shown() == 0) return;
+    const QRect first = rows->row_rect(rows->first());
+    if (above->geometry().intersects(first)) ++overlaps;
+  };
+  const size_t target = 700;
+  for (size_t i = 0; i < target; ++i) dev().say("world", "Alice", QString("пачка %1").arg(i));
+  ASSERT_TRUE(wait([&] {
+    check();
+    return channel("world").lines.back().text == QString("пачка %1").arg(target - 1);
+  }));
+  for (int i = 0; i < 8; ++i) {
+    frames(1);
+    check();
+  }
+  EXPECT_EQ(lines("world"), 600u);
+  EXPECT_EQ(overlaps, 0);
+  if (QWidget* above = rows->above())
+    EXPECT_LE(above->geometry().bottom(), rows->row_rect(rows->first()).top());
+}
+
 TEST_F(WorldScreenTest, OlderPagesComeInAboveWithoutMovingTheViewUntilNoneAreLeft) {
   enter_as();
   world().open();
