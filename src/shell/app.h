@@ -85,6 +85,10 @@ class App : public QWidget {
   static const char* const SERVER_VERSION;
   static const char* const DENY_MAINTENANCE_PREFIX;
   static const char* const IN_GAME_REASON;
+  // Shown when app.cfg's "network" section names no usable server address.
+  static constexpr const char* BAD_SERVER_ADDRESS =
+      "Адрес сервера в app.cfg (раздел [network]) неверен: исправьте его и запустите приложение "
+      "снова";
   static const char* const JOB_NAMES_PATH;
   static const char* const LOCATION_NAMES_PATH;
 

@@ -87,6 +87,14 @@ void App::_on_login_pressed() {
 
 void App::_connect() {
   _in_lobby = false;
+  const Connection::ServerConfig server = Connection::server_config();
+  if (!server.valid()) {
+    // No attempt could ever start: retrying would keep the splash up with no way out.
+    log_errorf("App: the server address in app.cfg [network] is not usable (host \"%s\", port %d)",
+               qUtf8Printable(server.host), server.port);
+    _end_session(L::t(BAD_SERVER_ADDRESS), true);
+    return;
+  }
   _set_login_enabled(false);
   _set_login_message(L::t("Подключение…"), false);
   conn->open();

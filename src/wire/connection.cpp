@@ -1,6 +1,7 @@
 #include "wire/connection.h"
 
 #include <QSslConfiguration>
+#include <QUrl>
 #include <algorithm>
 
 #include "platform/config_file.h"
@@ -51,12 +52,20 @@ Connection::ServerConfig Connection::server_config() {
   // Each key overrides alone; the app never writes them.
   if (file.has(NETWORK, "host")) config.host = file.get_string(NETWORK, "host", config.host);
   if (file.has(NETWORK, "port")) {
-    // Out of range stays out of range (the attempt then cannot start); never wraps around.
-    const qint64 port = file.get_int(NETWORK, "port", config.port);
+    // Out of range or no number stays unusable (valid() says so); never wraps around, and
+    // never falls back to the built-in port behind the user's back.
+    const qint64 port = file.get_int(NETWORK, "port", -1);
     config.port = port >= 0 && port <= 65535 ? static_cast<int>(port) : -1;
   }
   if (file.has(NETWORK, "tls")) config.tls = file.get_bool(NETWORK, "tls", config.tls);
   return config;
+}
+
+bool Connection::ServerConfig::valid() const {
+  if (port <= 0 || port > 65535 || host.isEmpty()) return false;
+  QUrl url;
+  url.setHost(host, QUrl::StrictMode);
+  return url.isValid() && !url.host().isEmpty();
 }
 
 QString Connection::language() {

@@ -41,6 +41,8 @@ class Connection : public QObject {
     QString host;
     int port = 0;
     bool tls = false;
+    // A host and a port from 1 to 65535: an address a connection can be made to.
+    bool valid() const;
   };
 
   explicit Connection(FrameLoop* loop = FrameLoop::current(), QObject* parent = nullptr);

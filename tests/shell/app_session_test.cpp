@@ -295,6 +295,34 @@ TEST_F(SessionTest, SigningOutNeverShowsTheListThatAnswersItsLogout) {
   EXPECT_FALSE(app->conn->is_open());
 }
 
+// A "network" port that no connection can use: the start leaves the splash for the login
+// screen with a message saying what to fix, logs it and tries nothing more; the token stays.
+TEST_F(SessionTest, AnUnusableServerPortInTheSettingsIsSaidOnTheLoginScreen) {
+  start_server();
+  start_app();
+  enter(1001);
+  for (const Value& port : {Value(99999), Value(-1), Value(0), Value("восемь"), Value(1.5e12)}) {
+    SCOPED_TRACE(port.debug());
+    config_set("network", "port", port);
+    AppLogCapture log;
+    restart_app();
+    ASSERT_TRUE(wait_screen("login"));
+    EXPECT_EQ(message(), L::t(App::BAD_SERVER_ADDRESS));
+    EXPECT_TRUE(message_is_error());
+    EXPECT_TRUE(log.contains("App: the server address in app.cfg [network] is not usable"));
+    EXPECT_FALSE(app->_reconnect_timer->active());
+    EXPECT_TRUE(SecretStore::instance().has_token());
+    // The button says the same and stays usable.
+    click("login_button");
+    EXPECT_EQ(message(), L::t(App::BAD_SERVER_ADDRESS));
+    EXPECT_TRUE(ui<QPushButton>("login_button")->isEnabled());
+  }
+  // Put right, the next start signs in again.
+  config_set("network", "port", Value(int64_t(server.ws_port())));
+  restart_app();
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+}
+
 TEST_F(SessionTest, AnotherAccountForgetsTokenAndCharacter) {
   start_server();
   start_app();
