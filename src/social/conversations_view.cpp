@@ -46,6 +46,9 @@ ConversationsView::ConversationsView(App& app, QWidget* parent) : QWidget(parent
 
 void ConversationsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A sign-out since it was last shown emptied the filter.
+  if (_filter && _filter->text().trimmed() != _app.conversations->filter())
+    _filter->setText(_app.conversations->filter());
   render();
 }
 
@@ -53,7 +56,10 @@ void ConversationsView::render() {
   if (!isVisible()) return;
   _friends.clear();
   for (const Value& f : _app.friends)
-    if (f.is_map()) _friends.insert(QString::fromStdString(f["name"].as_str()), &f);
+    if (f.is_map())
+      _friends.insert(QString::fromStdString(f["name"].as_str()), f["online"].as_bool() ? "game"
+                                                                  : f["app"].as_bool()  ? "app"
+                                                                                        : "off");
   _app.conversations->rebuild(*_app.chats, *_app.ignored);
   draw();
 }
@@ -65,9 +71,10 @@ void ConversationsView::draw() {
 
 Conversations::Presence ConversationsView::_presence(const QString& peer) const {
   Conversations::Presence out;
-  if (const Value* f = _friends.value(peer)) {
+  const auto known = _friends.constFind(peer);
+  if (known != _friends.cend()) {
     out.is_friend = true;
-    out.dot = (*f)["online"].as_bool() ? "game" : (*f)["app"].as_bool() ? "app" : "off";
+    out.dot = *known;
     return out;
   }
   // Only the rows drawn look their partner up among the players online.

@@ -55,8 +55,9 @@ class ConversationsView : public QWidget {
   App& _app;
   QPointer<RowList> _list;
   QPointer<QLineEdit> _filter;
-  // The friends by name, read once per drawing; the cards of the rows drawn since.
-  QHash<QString, const Value*> _friends;
+  // The friends' status dots by name, read once per drawing (a copy: the friend list may be
+  // replaced before the next drawing); the cards of the rows drawn since.
+  QHash<QString, QString> _friends;
   mutable QHash<QString, Card> _cards;
 };
 
