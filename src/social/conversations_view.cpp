@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "chat/chat_drafts.h"
 #include "chat/chat_store.h"
@@ -37,8 +38,9 @@ ConversationsView::ConversationsView(App& app, QWidget* parent) : QWidget(parent
   column->addWidget(_filter);
 
   _list = CardRows::list(
-      w.skin, [this] { return _app.conversations->count(); }, {}, [this](int i) { return card(i); },
-      [this](int i, int, int button) { _tap(i, button); }, LIST_SPACING);
+      w.skin, [this] { return std::max(1, _app.conversations->count()); }, {},
+      [this](int i) { return card(i); }, [this](int i, int, int button) { _tap(i, button); },
+      LIST_SPACING);
   _list->setObjectName("conversations_list");
   _list->setAccessibleName(L::t("Переписки"));
   column->addWidget(_list, 1);
@@ -89,6 +91,13 @@ Conversations::Presence ConversationsView::_presence(const QString& peer) const 
 
 Card ConversationsView::card(int index) const {
   const Conversations& list = *_app.conversations;
+  if (list.count() == 0 && index == 0)
+    return Card{.key = "no_conversations",
+                .framed = false,
+                .note = list.filter().isEmpty()
+                            ? L::t("Переписок пока нет. Напишите игроку из списка «Онлайн» "
+                                   "или «Друзья».")
+                            : L::t("Нет переписок с таким именем.")};
   if (index < 0 || index >= list.count()) return {};
   const Conversation& c = list.at(index);
   auto it = _cards.constFind(c.peer);

@@ -89,6 +89,11 @@ TEST_F(ConversationsTest, SixtyPartnersNewestFirstWithLastLineDraftAndUnread) {
   ASSERT_TRUE(view());
   EXPECT_EQ(view()->filter()->text(), "peer1");
   EXPECT_EQ(list()->count(), 10);
+  // No match: a note says so, and nothing is offered.
+  view()->filter()->setText("zzz");
+  ASSERT_EQ(list()->count(), 1);
+  EXPECT_EQ(view()->card(0).key, "no_conversations");
+  EXPECT_TRUE(list()->parts_of(0).empty());
   view()->filter()->clear();
   EXPECT_EQ(list()->count(), 60);
 
