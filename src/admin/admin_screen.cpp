@@ -14,6 +14,7 @@
 #include "admin/admin_format.h"
 #include "admin/admin_market.h"
 #include "admin/admin_server.h"
+#include "kit/choice_accessible.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/text_painter.h"
@@ -58,6 +59,7 @@ AdminScreen::AdminScreen(App& app, const AdminScreen* previous) : QWidget(), _ap
     QPushButton* tab = w.button(
         AdminFormat::tab_title(key), [this, key] { show_tab(key); }, "FlatButton");
     tab->setObjectName("admin_tab_" + key);
+    set_choice_kind(tab, ChoiceKind::Tab);
     _tabs.insert(key, tab);
     tabs->add(tab, 1);
   }
@@ -254,7 +256,12 @@ void AdminScreen::_on_answer(const Value& answer) {
 
 void AdminScreen::_set_pending(int count) {
   _state.pending = count;
-  if (_button) _button->setText(count > 0 ? QString("⚒ %1").arg(count) : QString("⚒"));
+  if (_button) {
+    _button->setText(count > 0 ? QString("⚒ %1").arg(count) : QString("⚒"));
+    const QString name = L::t("Админка");
+    _button->setAccessibleName(
+        count > 0 ? App::fill(L::t("%s, заявок: %d"), {name, QString::number(count)}) : name);
+  }
   if (QPushButton* market = _tabs.value("market"))
     market->setText(count > 0 ? App::fill(L::t("Рынок (%d)"), {QString::number(count)})
                               : L::t("Рынок"));
@@ -265,6 +272,7 @@ void AdminScreen::_highlight_tab() {
     set_variation(it.value(), it.key() == _state.tab ? "AccentButton" : "FlatButton");
     it.value()->style()->unpolish(it.value());
     it.value()->style()->polish(it.value());
+    set_chosen(it.value(), it.key() == _state.tab);
   }
 }
 

@@ -61,6 +61,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName(this->kind() + "_send");
+  send_button->setAccessibleName(L::t("Отправить"));
   bottom->add(send_button);
   column->addWidget(bottom);
   connect(_app.conn, &Connection::opened, this, [this] { _channel.forget_requests(); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/rich_images.h"
+#include "platform/l.h"
 #include "wire/error_log.h"
 
 namespace vorn {
@@ -137,6 +138,11 @@ QStringList ChatEmoji::names() {
 
 bool ChatEmoji::known(const QString& name) {
   return find(name) != nullptr;
+}
+
+QString ChatEmoji::label(const QString& name) {
+  const Entry* entry = find(name);
+  return entry ? L::t(entry->label) : QString();
 }
 
 QString ChatEmoji::code(const QString& name) {

@@ -34,6 +34,8 @@ class ChatEmoji {
 
   static QStringList names();
   static bool known(const QString& name);
+  // The emoji's name in words, as a reader says it ("Улыбка"); empty for an unknown one.
+  static QString label(const QString& name);
   static QString code(const QString& name);
   static QString path(const QString& name);
   static QString still_path(const QString& name);

@@ -263,6 +263,10 @@ BottomSheet* ChatLinks::_ready_sheet() {
       _emoji->watch(_sheet->text(), text.contains(".anim[/img]"));
     });
     connect(_sheet->text(), &RichLabel::link_activated, this, &ChatLinks::on_link);
+    // The picker's emoji are pictures: a reader says their names.
+    _sheet->text()->set_link_names([](const QString& target) {
+      return target.startsWith("emoji:") ? ChatEmoji::label(target.mid(6)) : QString();
+    });
   }
   // Whatever the sheet showed before is gone: a description still on its way must not land
   // in a link confirmation or the picker.
@@ -445,6 +449,7 @@ QPushButton* ChatLinks::emoji_button(QLineEdit* field) {
   QPointer<QLineEdit> target(field);
   QPushButton* button = _app.w->button(EMOJI_ICON, [this, target] { open_emoji(target); });
   button->setObjectName("EmojiButton");
+  button->setAccessibleName(L::t("Смайлики"));
   return button;
 }
 

@@ -86,6 +86,7 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName("chat_send");
+  send_button->setAccessibleName(L::t("Отправить"));
   bottom->add(send_button);
   column->addWidget(bottom);
 }

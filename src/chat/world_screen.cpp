@@ -14,6 +14,7 @@
 #include "chat/mention_bar.h"
 #include "chat/world_channels.h"
 #include "kit/bidi_text.h"
+#include "kit/choice_accessible.h"
 #include "kit/skins.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
@@ -53,6 +54,7 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
     _tabs[i] = _app.w->button(
         QString(), [this, key] { select(key); }, "FlatButton");
     _tabs[i]->setObjectName("world_tab_" + key);
+    set_choice_kind(_tabs[i], ChoiceKind::Tab);
     tabs->add(_tabs[i], 1);
   }
   column->addWidget(tabs);
@@ -81,12 +83,14 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   QPushButton* send_button = _app.w->button(
       "➤", [this] { send(); }, "AccentButton");
   send_button->setObjectName("world_send");
+  send_button->setAccessibleName(L::t("Отправить"));
   bottom->add(send_button);
   column->addWidget(bottom);
 
   // A new connection will not answer what the old one was asked.
   connect(_app.conn, &Connection::opened, this, [this] { _channels().forget_older_requests(); });
   edit->setPlaceholderText(L::t(WorldChannels::hint(_channels().current)));
+  edit->setAccessibleName(L::t(WorldChannels::hint(_channels().current)));
   load_draft();
   render();
 }
@@ -219,6 +223,7 @@ void WorldScreen::select(const QString& key) {
   _land_on_divider = first >= 0;
   shown.unread = 0;
   edit->setPlaceholderText(L::t(WorldChannels::hint(channels.current)));
+  edit->setAccessibleName(L::t(WorldChannels::hint(channels.current)));
   load_draft();
   render();
   _app._render_online();
@@ -232,7 +237,10 @@ void WorldScreen::_render_tabs() {
     const int unread = channels.unread(key);
     if (unread > 0) caption += App::fill(" (%d)", {QString::number(unread)});
     _tabs[i]->setText(caption);
+    const QString title = L::t(WorldChannels::caption(key));
+    _tabs[i]->setAccessibleName(unread > 0 ? title + ", " + Widgets::unread_words(unread) : title);
     restyle(_tabs[i], key == channels.current ? "AccentButton" : "FlatButton");
+    set_chosen(_tabs[i], key == channels.current);
   }
 }
 

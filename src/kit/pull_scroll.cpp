@@ -92,6 +92,7 @@ PullScroll::PullScroll(QWidget* content, QWidget* parent)
   area_->setWidgetResizable(true);
   area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area_->setFrameShape(QFrame::NoFrame);
+  area_->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside, which it scrolls to
   area_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   if (content) area_->setWidget(content);
   area_->viewport()->installEventFilter(this);

@@ -3,6 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/choice_accessible.h"
+#include "kit/rich_label_accessible.h"
+#include "kit/spoken_text.h"
+
 namespace vorn {
 
 RichLabel::RichLabel(QWidget* parent) : QLabel(parent) {
@@ -12,6 +16,8 @@ RichLabel::RichLabel(QWidget* parent) : QLabel(parent) {
   link_color_ = text_color_;
   _apply_font();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  RichLabelAccessible::install();
+  renew_accessible(this);
 }
 
 RichLabel::~RichLabel() = default;
@@ -93,6 +99,26 @@ QRect RichLabel::anchor_rect(const QString& target) const {
   const QRect area = _text_rect();
   const QRect rect = text_.anchor_rect(target, area.width());
   return rect.isEmpty() ? rect : rect.translated(area.topLeft());
+}
+
+QStringList RichLabel::link_targets() const {
+  QStringList targets;
+  for (const RichText::Anchor& anchor : text_.anchors(_text_rect().width()))
+    if (!targets.contains(anchor.target)) targets << anchor.target;
+  return targets;
+}
+
+bool RichLabel::has_link(const QString& target) const {
+  return !anchor_rect(target).isEmpty();
+}
+
+QString RichLabel::link_name(const QString& target) const {
+  for (const RichText::Anchor& anchor : text_.anchors(_text_rect().width())) {
+    if (anchor.target != target) continue;
+    const QString shown = readable_text(anchor.text);
+    if (!shown.isEmpty()) return shown;
+  }
+  return link_names_ ? link_names_(target) : QString();
 }
 
 int RichLabel::animated_pictures() const {

@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "kit/rich_text.h"
 
@@ -38,6 +40,18 @@ class RichLabel : public QLabel {
   QString anchor_at(const QPoint& point) const;
   // Where the first link to target is drawn, in widget coordinates; empty when none.
   QRect anchor_rect(const QString& target) const;
+
+  // Targets of the links, each once, in reading order.
+  QStringList link_targets() const;
+  bool has_link(const QString& target) const;
+  // What a screen reader says for a link: its shown text, or for a link that shows only
+  // pictures the name given by set_link_names.
+  QString link_name(const QString& target) const;
+  // Names the links whose text is a picture (runs on the interface thread, while the label
+  // lives).
+  void set_link_names(std::function<QString(const QString& target)> names) {
+    link_names_ = std::move(names);
+  }
 
   // Asks for a repaint of the animated pictures only (the ticker's step), not the whole text.
   void update_pictures();
@@ -69,6 +83,7 @@ class RichLabel : public QLabel {
   QColor text_color_;
   QColor link_color_;
   QString pressed_anchor_;
+  std::function<QString(const QString&)> link_names_;
 };
 
 }  // namespace vorn

@@ -63,6 +63,9 @@ void RichText::_invalidate() {
 void RichText::_lay_out(int width) const {
   width = std::max(1, width);
   if (doc_->textWidth() != width) doc_->setTextWidth(width);
+  // The document lays out lazily, and its lines are read right after (links, pictures): this
+  // finishes the layout, and costs nothing once it is finished.
+  doc_->size();
 }
 
 int RichText::height_at(int width) const {

@@ -1,5 +1,7 @@
 #include "kit/widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
@@ -12,8 +14,10 @@
 #include <QTextBoundaryFinder>
 
 #include "kit/avatar.h"
+#include "kit/choice_accessible.h"
 #include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
+#include "kit/spoken_text.h"
 #include "kit/wrap_label.h"
 #include "platform/l.h"
 
@@ -37,6 +41,23 @@ QString color_css(const QColor& color) {
   return QStringLiteral("color: %1;").arg(Skins::css_color(color));
 }
 
+// The toast as a screen reader sees it: an alert whose name is what it says.
+class ToastAccessible : public QAccessibleWidget {
+ public:
+  explicit ToastAccessible(QWidget* toast) : QAccessibleWidget(toast, QAccessible::AlertMessage) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name)
+      return without_direction_marks(static_cast<QLabel*>(widget())->text());
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* toast_accessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("vorn::Toast") || !object || !object->isWidgetType())
+    return nullptr;
+  return new ToastAccessible(static_cast<QWidget*>(object));
+}
+
 }  // namespace
 
 Toast::Toast(QWidget* parent) : QLabel(parent) {
@@ -51,6 +72,23 @@ Toast::Toast(QWidget* parent) : QLabel(parent) {
   setStyleSheet(box.css() + color_css(Qt::white) + font_css(TOAST_FONT_SIZE));
   hide();
   if (parent) parent->installEventFilter(this);
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(toast_accessible);
+    return true;
+  }();
+  Q_UNUSED(factory_installed);
+  renew_accessible(this);
+}
+
+void Toast::announce(const QString& text) {
+  setText(text);
+  show();
+  raise();
+  // Readers speak an alert when it appears; a new text over a shown toast is a name change.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void Toast::place() {
@@ -109,7 +147,10 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
                              const QString& variation) const {
   auto* button = new QPushButton(text);
   button->setMinimumSize(ROW_HEIGHT, ROW_HEIGHT);
-  button->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it; a press does not take the focus from the field being typed in.
+  button->setFocusPolicy(Qt::TabFocus);
+  const QString name = spoken(text);
+  if (name != text && !name.isEmpty()) button->setAccessibleName(name);
   if (!variation.isEmpty()) set_variation(button, variation);
   if (visible_length(text) <= ICON_TEXT_MAX) set_font_size(button, ICON_FONT_SIZE, false);
   if (action) QObject::connect(button, &QPushButton::clicked, button, std::move(action));
@@ -119,6 +160,7 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
 QLineEdit* Widgets::edit(const QString& placeholder) const {
   auto* edit = new KitEdit(skin.color("accent"));
   edit->setPlaceholderText(placeholder);
+  edit->setAccessibleName(spoken(placeholder));
   edit->setMinimumHeight(ROW_HEIGHT);
   return edit;
 }
@@ -147,6 +189,7 @@ QScrollArea* Widgets::scroll(QWidget* content) const {
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside, which it scrolls to
   area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   if (content) area->setWidget(content);
   return area;
@@ -168,6 +211,7 @@ QLabel* Widgets::logo(int side) const {
   if (!picture.isNull()) {
     logo->setPixmap(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
+  logo->setAccessibleName(QStringLiteral("Vorn"));
   return logo;
 }
 
@@ -201,6 +245,7 @@ QLabel* Widgets::status_dot(const QString& role) const {
   dot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   set_role(dot, role);
   set_font_size(dot, DOT_FONT_SIZE, false);
+  dot->setAccessibleName(status_words(role));
   return dot;
 }
 
@@ -235,11 +280,24 @@ QLabel* Widgets::badge(int count) const {
   badge->setAlignment(Qt::AlignCenter);
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   set_variation(badge, "Badge");  // accent / 18 / 6, on_accent, size 24: from the theme
+  badge->setAccessibleName(unread_words(count));
   return badge;
 }
 
 Toast* Widgets::toast() const {
   return new Toast();
+}
+
+QString Widgets::status_words(const QString& role) {
+  if (role == QLatin1String("game")) return L::t("в игре");
+  if (role == QLatin1String("app")) return L::t("в приложении");
+  return L::t("не в сети");
+}
+
+QString Widgets::unread_words(int count) {
+  const bool one = count % 10 == 1 && count % 100 != 11;
+  return (one ? L::t("%d непрочитанное") : L::t("%d непрочитанных"))
+      .replace(QLatin1String("%d"), QString::number(count));
 }
 
 QByteArray Widgets::eye_svg(const QColor& stroke, bool slashed) {
@@ -271,8 +329,11 @@ QPushButton* Widgets::skin_swatch(const QString& key, std::function<void()> acti
   auto* swatch = new QPushButton(L::t(preview.title()));
   swatch->setMinimumHeight(SWATCH_HEIGHT);
   swatch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  swatch->setFocusPolicy(Qt::NoFocus);
+  swatch->setFocusPolicy(Qt::TabFocus);
   const bool active = preview.name == skin.name;
+  // The border shows the skin in use; a reader hears it as the checked option.
+  set_choice_kind(swatch, ChoiceKind::Option);
+  set_chosen(swatch, active);
   StyleBox face = preview.box("bg", SWATCH_RADIUS, SWATCH_MARGIN, active ? "accent" : "line");
   if (active) face.border_width = SWATCH_ACTIVE_BORDER;
   const QString look = face.css() + color_css(preview.color("accent"));

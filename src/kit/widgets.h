@@ -43,6 +43,8 @@ class Toast : public QLabel {
   explicit Toast(QWidget* parent = nullptr);
   // Places it against the current parent's size.
   void place();
+  // Shows the text and tells screen readers (an alert, its name changed).
+  void announce(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +99,10 @@ class Widgets {
   // runs on the interface thread when it is pressed, while the swatch lives.
   QPushButton* skin_swatch(const QString& key, std::function<void()> action) const;
 
+  // A status colour role in words, as a reader says it ("в игре").
+  static QString status_words(const QString& role);
+  // An unread count as a reader says it: "3 непрочитанных".
+  static QString unread_words(int count);
   // Number of characters as a reader counts them (an emoji is one).
   static int visible_length(const QString& text);
   // Sets a widget's font size; styled_size: its variation sizes it in the theme.

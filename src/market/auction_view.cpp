@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/choice_accessible.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/skins.h"
@@ -88,6 +89,7 @@ QWidget* AuctionView::_build_tabs() {
     QPushButton* tab = _app.w->button(
         section_title(key), [this, key] { show_section(key); }, "FlatButton");
     tab->setObjectName("auction_tab_" + key);
+    set_choice_kind(tab, ChoiceKind::Tab);
     tab->setStyleSheet("font-size: 24px;");
     _tabs.push_back(tab);
     row->add(tab, 1);
@@ -101,6 +103,7 @@ QWidget* AuctionView::_build_orders_bar() {
     QPushButton* button = _app.w->button(
         view_title(key), [this, key] { show_orders_view(key); }, "FlatButton");
     button->setObjectName("auction_view_" + key);
+    set_choice_kind(button, ChoiceKind::Tab);
     _view_buttons.push_back(button);
     row->add(button, 1);
   }
@@ -127,6 +130,7 @@ QWidget* AuctionView::_build_search_bar() {
   HBox* bottom = _app.w->hbox();
   _kinds = new QComboBox;
   _kinds->setObjectName("auction_kinds");
+  _kinds->setAccessibleName(L::t("Раздел"));
   _kinds->setMinimumHeight(Widgets::ROW_HEIGHT);
   const Skins& skin = *_app.skin;
   StyleBox field = skin.box("field", 14, 0, "line");
@@ -188,6 +192,7 @@ QWidget* AuctionView::_build_watch_bar() {
   QPushButton* add = _app.w->button(
       "+", [this] { add_watch(); }, "AccentButton");
   add->setObjectName("watch_add");
+  add->setAccessibleName(L::t("Следить"));
   row->add(_watch_name, 1);
   row->add(_watch_price);
   row->add(add);
@@ -206,10 +211,13 @@ void AuctionView::_apply_visibility() {
     const QString& key = SECTIONS[i];
     tab->setVisible(key == "orders" ? _s.orders_ok : key == "black" ? _s.trade_ok : true);
     restyle(tab, key == _s.section ? "AccentButton" : "FlatButton");
+    set_chosen(tab, key == _s.section);
   }
-  for (int i = 0; i < ORDER_VIEWS.size(); ++i)
-    restyle(_view_buttons[size_t(i)],
-            ORDER_VIEWS[i] == _s.orders_view ? "AccentButton" : "FlatButton");
+  for (int i = 0; i < ORDER_VIEWS.size(); ++i) {
+    QPushButton* view = _view_buttons[size_t(i)];
+    restyle(view, ORDER_VIEWS[i] == _s.orders_view ? "AccentButton" : "FlatButton");
+    set_chosen(view, ORDER_VIEWS[i] == _s.orders_view);
+  }
   _orders_bar->setVisible(_s.section == "orders");
   _search_bar->setVisible(_s.section == "search" || in_order_search());
   _order_block->setVisible(_s.section == "orders" && _s.orders_view == "mine");
@@ -217,6 +225,7 @@ void AuctionView::_apply_visibility() {
   if (_trade->form) _trade->form->setVisible(_s.trade_ok);
   _watch_bar->setVisible(_s.section == "watch");
   _sort->setText(_s.desc ? L::t("Цена ▼") : L::t("Цена ▲"));
+  _sort->setAccessibleName(_s.desc ? L::t("Цена: сначала дорогие") : L::t("Цена: сначала дешёвые"));
 }
 
 QString AuctionView::kind_caption(const QString& key) {

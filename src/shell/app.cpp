@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -22,11 +23,13 @@
 #include "kit/avatar.h"
 #include "kit/bidi_text.h"
 #include "kit/image_cache.h"
+#include "kit/key_focus.h"
 #include "kit/net_spinner.h"
 #include "kit/overlay.h"
 #include "kit/picker_guard.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
+#include "kit/spoken_text.h"
 #include "kit/widgets.h"
 #include "market/auction_view.h"
 #include "market/character_view.h"
@@ -85,6 +88,7 @@ App::App(QWidget* parent) : QWidget(parent) {
   resize(WINDOW_WIDTH, WINDOW_HEIGHT);
   // The system back key reaches event() below instead of closing the window.
   setFocusPolicy(Qt::StrongFocus);
+  KeyFocus::instance();
 
   _job_names = _read_json(JOB_NAMES_PATH);
   _reload_location_names();
@@ -270,6 +274,14 @@ QString App::nav_text(const QString& page_key, int count) const {
   return fill("%s (%d)", {title.mid(2), QString::number(count)});
 }
 
+void App::set_nav(const QString& page_key, int count) {
+  auto* nav = qobject_cast<QPushButton*>(_ui.value("nav_" + page_key).data());
+  if (!nav) return;
+  nav->setText(nav_text(page_key, count));
+  const QString title = spoken(L::t(PAGE_TITLES.value(page_key)));
+  nav->setAccessibleName(count > 0 ? title + ", " + Widgets::unread_words(count) : title);
+}
+
 QString App::job_name(qint64 job_class) const {
   const Value& name = _job_names.get(std::string_view(std::to_string(job_class)));
   return name.is_str() ? str(name) : QString("Novice");
@@ -322,10 +334,7 @@ void App::_add_friend(const QString& name) {
 void App::toast(const QString& text) {
   _toast_left = TOAST_SEC;
   _toast_text = text;
-  if (!_toast) return;
-  _toast->setText(text);
-  _toast->show();
-  _toast->raise();
+  if (auto* shown = qobject_cast<Toast*>(_toast.data())) shown->announce(text);
 }
 
 void App::_render_online() {
@@ -402,15 +411,19 @@ QWidget* App::overlay_host() {
 }
 
 void App::_go_back() {
+  if (!_step_back()) Resume::to_background(chats.get());
+}
+
+bool App::_step_back() {
   if (Overlay* dialog = Overlay::shown_over(overlay_host())) {
     dialog->cancel();
-    return;
+    return true;
   }
-  if (_chat && _chat->links->hide_sheet()) return;
+  if (_chat && _chat->links->hide_sheet()) return true;
   // Back from a search leaves the search, not the conversation.
   if (screen == "chat" && _chat && chat_search->open()) {
     _chat->close_search();
-    return;
+    return true;
   }
   if (screen == "chat") {
     _close_chat();
@@ -431,15 +444,26 @@ void App::_go_back() {
   } else if (screen == "home" && page != "online") {
     _select_page("online");
   } else {
-    Resume::to_background(chats.get());
+    return false;
   }
+  return true;
 }
 
 bool App::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Back || key == Qt::Key_Escape) {
+    const auto* press = static_cast<QKeyEvent*>(event);
+    // The system's back may leave the app; Esc only goes back inside it (minimising is the
+    // window's own control).
+    if (press->key() == Qt::Key_Back) {
       _go_back();
+      return true;
+    }
+    if (press->key() == Qt::Key_Escape) {
+      _step_back();
+      return true;
+    }
+    if (press->matches(QKeySequence::Find) && screen == "chat" && _chat) {
+      _chat->open_search();
       return true;
     }
   }

@@ -169,11 +169,15 @@ class App : public QWidget {
   // conversation shows both.
   void _follow_friends();
   void _go_back();
+  // The back action inside the app: false (and nothing done) where only leaving the app is left.
+  bool _step_back();
   void _render_online();
   void _render_friends();
   // Draws the sheet, or the loading text while none has arrived.
   void _render_character();
   QString nav_text(const QString& page_key, int count) const;
+  // Puts nav_text on the page's navigation button and its name in words for screen readers.
+  void set_nav(const QString& page_key, int count);
   QString job_name(qint64 job_class) const;
   QString location_name(const QString& code) const;
   static QString _version();

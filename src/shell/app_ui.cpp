@@ -17,6 +17,8 @@
 #include "chat/chat_store.h"
 #include "chat/unread_marks.h"
 #include "chat/world_screen.h"
+#include "kit/choice_accessible.h"
+#include "kit/key_focus.h"
 #include "kit/net_spinner.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
@@ -85,6 +87,7 @@ void App::_build_ui() {
 
   skin->make_theme().apply(this);
   w = std::make_unique<Widgets>(*skin);
+  KeyFocus::set_color(skin->color("accent"));
 
   _root = new QWidget(this);
   _root->setObjectName("app_root");
@@ -149,6 +152,7 @@ Header* App::back_header(const QString& title, const QString& subtitle, const QS
                          std::function<void()> back) const {
   QPushButton* button = w->button("‹", std::move(back), "FlatButton");
   button->setObjectName(back_name);
+  button->setAccessibleName(L::t("Назад"));
   return w->header(title, subtitle, button);
 }
 
@@ -171,6 +175,7 @@ QWidget* App::_build_chars() {
   QPushButton* settings = w->button(
       "⚙", [this] { _show("settings"); }, "FlatButton");
   settings->setObjectName("chars_settings");
+  settings->setAccessibleName(L::t("Настройки"));
   column->add(w->header(L::t("Кем войти?"), L::t("Друзья и личка — у каждого персонажа свои"),
                         w->logo(84), settings));
   VBox* list = w->vbox(14);
@@ -267,6 +272,8 @@ QWidget* App::_build_nav() {
   HBox* row = w->hbox(6);
   for (const QString& key : PAGES) {
     auto* button = new NavButton(nav_text(key, 0));
+    button->setFocusPolicy(Qt::TabFocus);
+    set_choice_kind(button, ChoiceKind::Tab);
     button->setMinimumHeight(Widgets::ROW_HEIGHT);
     button->setStyleSheet("font-size: 22px;");
     set_variation(button, "FlatButton");
@@ -277,6 +284,7 @@ QWidget* App::_build_nav() {
     });
     button->setObjectName("nav_" + key);
     _ui.insert("nav_" + key, button);
+    set_nav(key, 0);
     row->add(button, 1);
   }
   QFrame* bar = w->card(row);
@@ -308,6 +316,7 @@ void App::_show(const QString& key) {
   if (_toast) _toast->raise();
   if (_spinner) _spinner->raise();
   if (_settings && _settings->change_button) _settings->change_button->setVisible(_entered());
+  KeyFocus::focus_screen(_screens.value(key));
   if (key == "home" && page == "online") {
     if (!_online_timer->active()) _online_timer->start(ONLINE_REFRESH_SEC);
   } else {
@@ -320,8 +329,10 @@ void App::_select_page(const QString& key) {
   if (screen == "home" && page == "online") _online_view->render_if_dirty();
   for (const QString& p : PAGES) {
     if (QWidget* widget = _ui.value("page_" + p).data()) widget->setVisible(p == page);
-    if (QWidget* nav = _ui.value("nav_" + p).data())
+    if (auto* nav = qobject_cast<QPushButton*>(_ui.value("nav_" + p).data())) {
       restyle(nav, p == page ? "AccentButton" : "FlatButton");
+      set_chosen(nav, p == page);
+    }
   }
   if (screen == "home") _show("home");
   if (!conn->is_open() || !_entered()) return;

@@ -53,6 +53,7 @@ QWidget* App::_build_login() {
   eye->setIcon(w->eye_icon(false));
   eye->setIconSize(QSize(Widgets::EYE_PX, Widgets::EYE_PX));
   eye->setCheckable(true);
+  eye->setAccessibleName(L::t("Показать пароль"));
   QPointer<QLineEdit> password_field = password;
   QPointer<QPushButton> eye_button = eye;
   connect(eye, &QPushButton::toggled, this, [this, password_field, eye_button](bool shown) {

@@ -91,8 +91,7 @@ void FriendsView::draw() {
     unread += std::max(0, _app.chats->unread_of(str(_ordered[size_t(i)]["name"])));
   }
   if (_list) _list->reset();
-  if (auto* nav = qobject_cast<QPushButton*>(_app._ui.value("nav_friends").data()))
-    nav->setText(_app.nav_text("friends", unread));
+  _app.set_nav("friends", unread);
   _app._render_online();
 }
 

@@ -87,11 +87,14 @@ QWidget* NotifyScreen::_event_block(int index) {
       notify->set_value(event, "sound", Value(Notify::SOUNDS[k].key));
   });
   sound->setObjectName("notify_sound_" + event);
+  const QString title = L::t(Notify::DEFAULTS[index].title);
+  sound->setAccessibleName(App::fill(L::t("Звук: %s"), {title}));
   row->add(sound, 1);
   auto* vibrate =
       new SettingsSwitch(w.skin, L::t("Вибрация"), s.vibrate, 24,
                          [notify, event](bool v) { notify->set_value(event, "vibrate", v); });
   vibrate->setObjectName("notify_vibrate_" + event);
+  vibrate->setAccessibleName(App::fill(L::t("Вибрация: %s"), {title}));
   vibrate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   row->add(vibrate);
   block->add(row);

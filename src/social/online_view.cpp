@@ -146,8 +146,7 @@ void OnlineView::_draw() {
 }
 
 void OnlineView::_set_nav(int count) {
-  if (auto* nav = qobject_cast<QPushButton*>(_app._ui.value("nav_online").data()))
-    nav->setText(_app.nav_text("online", count));
+  _app.set_nav("online", count);
 }
 
 int OnlineView::_world_unread() const {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "kit/skins.h"
+#include "kit/spoken_text.h"
 
 namespace vorn {
 
@@ -18,7 +19,10 @@ SettingsSwitch::SettingsSwitch(const Skins& skin, const QString& text, bool on, 
   setText(text);
   setCheckable(true);
   setChecked(on);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it and Space flips it; a tap does not move the focus.
+  setFocusPolicy(Qt::TabFocus);
+  const QString name = without_direction_marks(text);
+  if (name != text) setAccessibleName(name);
   setCursor(Qt::PointingHandCursor);
   QFont f = font();
   f.setPixelSize(font_size);

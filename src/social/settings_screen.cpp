@@ -8,6 +8,7 @@
 
 #include "chat/chat_screen.h"
 #include "chat/emoji_ticker.h"
+#include "kit/choice_accessible.h"
 #include "kit/image_cache.h"
 #include "kit/pull_scroll.h"
 #include "kit/widgets.h"
@@ -130,6 +131,8 @@ QWidget* SettingsScreen::_language_card() {
     QPushButton* button = w.button(
         name, [this, key] { choose_language(key); }, key == current ? "AccentButton" : QString());
     button->setObjectName("language_" + key);
+    set_choice_kind(button, ChoiceKind::Option);
+    set_chosen(button, key == current);
     buttons->add(button, 1);
   }
   body->add(buttons);

@@ -302,7 +302,9 @@ TEST_F(ResumeTest, TapsOfOtherKindsLeadToTheirPage) {
   // With the plugin the outermost back action sends the app to the back.
   app->_close_chat();
   app->_select_page("online");
-  QTest::keyClick(app.get(), Qt::Key_Escape);
+  QTest::keyClick(app.get(), Qt::Key_Escape);  // Esc stays inside the app
+  EXPECT_EQ(plugin->moved_to_back, 0);
+  QTest::keyClick(app.get(), Qt::Key_Back);
   EXPECT_EQ(plugin->moved_to_back, 1);
   EXPECT_EQ(backgrounded, 0);
 }
@@ -320,7 +322,7 @@ TEST_F(ResumeTest, QuittingWithoutThePluginWritesThePendingWhispersFirst) {
   });
   // Changed in this frame: its write is still pending at the end of the frame.
   app->chats->add("Borin", "Borin", "последнее слово", false);
-  QTest::keyClick(app.get(), Qt::Key_Escape);
+  QTest::keyClick(app.get(), Qt::Key_Back);
   EXPECT_EQ(backgrounded, 1);
   EXPECT_TRUE(written);
 }

@@ -1,0 +1,187 @@
+#include "kit/key_focus.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace vorn {
+namespace {
+
+constexpr const char* OWN_RING = "vorn_own_ring";
+
+bool is_text_field(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// Keys that move through the controls or between screens; in a text field the arrows and
+// Home/End only move the caret.
+bool moves_focus(const QKeyEvent* key, const QWidget* focused) {
+  switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return !is_text_field(focused);
+    default:
+      return key->modifiers() & Qt::ControlModifier;
+  }
+}
+
+bool is_pointer_press(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::TouchBegin || type == QEvent::TabletPress;
+}
+
+bool takes_tab(const QWidget* widget, const QWidget* screen) {
+  return widget != screen && screen->isAncestorOf(widget) && widget->isEnabled() &&
+         widget->isVisibleTo(screen) && (widget->focusPolicy() & Qt::TabFocus) &&
+         !widget->focusProxy();
+}
+
+}  // namespace
+
+KeyFocus::KeyFocus() {
+  qApp->installEventFilter(this);
+}
+
+KeyFocus& KeyFocus::instance() {
+  static KeyFocus* focus = [] {
+    auto* made = new KeyFocus();
+    made->setParent(qApp);  // goes with the application
+    return made;
+  }();
+  return *focus;
+}
+
+bool KeyFocus::keyboard() {
+  return instance()._keyboard;
+}
+
+void KeyFocus::set_color(const QColor& accent) {
+  KeyFocus& focus = instance();
+  focus._color = accent;
+  if (focus._focused) focus._focused->update();
+}
+
+QColor KeyFocus::color() {
+  return instance()._color;
+}
+
+void KeyFocus::paint_ring(QPainter& painter, const QRectF& rect, qreal radius) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(color(), RING_WIDTH));
+  const qreal inset = RING_WIDTH / 2;
+  const QRectF ring = rect.adjusted(inset, inset, -inset, -inset);
+  const qreal r = std::min({radius, ring.width() / 2, ring.height() / 2});
+  painter.drawRoundedRect(ring, r, r);
+  painter.restore();
+}
+
+void KeyFocus::set_own_ring(QWidget* widget) {
+  widget->setProperty(OWN_RING, true);
+}
+
+QWidget* KeyFocus::first_control(QWidget* screen) {
+  if (!screen) return nullptr;
+  // The focus chain runs through the whole window in Tab order; the screen's part of it is
+  // what Tab visits there.
+  for (QWidget* next = screen->nextInFocusChain(); next && next != screen;
+       next = next->nextInFocusChain()) {
+    if (takes_tab(next, screen)) return next;
+  }
+  return nullptr;
+}
+
+void KeyFocus::focus_screen(QWidget* screen) {
+  if (!screen || !screen->isVisible()) return;
+  QWidget* focused = screen->window()->focusWidget();
+  if (focused && screen->isAncestorOf(focused) && focused->isVisible()) return;
+  if (QWidget* first = first_control(screen))
+    first->setFocus(Qt::OtherFocusReason);
+  else
+    screen->setFocus(Qt::OtherFocusReason);  // nothing hidden keeps the keys
+}
+
+void KeyFocus::_set_keyboard(bool keyboard) {
+  if (_keyboard == keyboard) return;
+  _keyboard = keyboard;
+  if (_focused) _focused->update();
+  emit keyboard_changed(keyboard);
+}
+
+void KeyFocus::_follow(QWidget* focused) {
+  if (_focused == focused) return;
+  if (_focused) _focused->update();
+  _focused = focused;
+  if (_focused) _focused->update();
+}
+
+bool KeyFocus::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (is_pointer_press(type)) {
+    _set_keyboard(false);
+    return false;
+  }
+  if (!watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  switch (type) {
+    case QEvent::KeyPress:
+      if (moves_focus(static_cast<QKeyEvent*>(event), widget)) _set_keyboard(true);
+      return _press_focused(widget, event);
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) _set_keyboard(true);
+      _follow(widget);
+      return false;
+    }
+    case QEvent::FocusOut:
+      if (widget == _focused) _follow(nullptr);
+      return false;
+    case QEvent::Paint:
+      return _paint_over(widget, event);
+    default:
+      return false;
+  }
+}
+
+bool KeyFocus::_paint_over(QWidget* widget, QEvent* event) {
+  if (widget != _focused || !_keyboard || _painting || widget->property(OWN_RING).toBool())
+    return false;
+  // The widget paints itself first; the ring goes over its edge.
+  _painting = true;
+  static_cast<QObject*>(widget)->event(event);  // public on QObject
+  _painting = false;
+  QPainter painter(widget);
+  paint_ring(painter, QRectF(widget->rect()));
+  return true;
+}
+
+bool KeyFocus::_press_focused(QWidget* widget, QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  auto* button = qobject_cast<QAbstractButton*>(widget);
+  if (!button || !button->hasFocus() || !button->isEnabled()) return false;
+  button->click();
+  return true;
+}
+
+}  // namespace vorn
