@@ -77,6 +77,7 @@ AdminScreen::AdminScreen(App& app, const AdminScreen* previous) : QWidget(), _ap
                        .painter = [this](int kind) { return _painter(kind); }},
                       12);
   _list->setObjectName("admin_list");
+  _list->setAccessibleName(L::t("Записи"));
   _list->set_fill(w.skin.color("bg"));
   _pull = w.pull(_list, [this] { refresh(); });
   _pull->setObjectName("admin_pull");

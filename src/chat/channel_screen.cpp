@@ -46,6 +46,7 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
       _app, *_app._chat->links,
       {[this] { return int(_channel.lines().size()); }, [this](int i) { return _row(i); }});
   rows->setObjectName(this->kind() + "_list");
+  rows->setAccessibleName(L::t("Сообщения канала"));
   rows->set_marks([this] { return &_channel.marks; });
   column->addWidget(rows, 1);
   HBox* bottom = _app.w->hbox(12);

@@ -64,6 +64,7 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   _lines = new ChatLines(
       _app, *links, {[this] { return int(_records().size()); }, [this](int i) { return _row(i); }});
   _lines->setObjectName("chat_list");
+  _lines->setAccessibleName(L::t("Переписка"));
   // The keyboard or a turn of the phone resized the list: the newest messages stay in view.
   _lines->set_bottom_on_resize(true);
   _lines->on_retry = [this](int index) {

@@ -16,6 +16,7 @@
 #include "kit/bidi_text.h"
 #include "kit/choice_accessible.h"
 #include "kit/skins.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "platform/local_time.h"
@@ -64,6 +65,7 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
                     {[this] { return int(_channels().channel(_channels().current).lines.size()); },
                      [this](int i) { return _row(i); }});
   rows->setObjectName("world_list");
+  rows->setAccessibleName(L::t("Сообщения канала"));
   rows->set_marks([this] { return &_channels().channel(_channels().current).marks; });
   column->addWidget(rows, 1);
 
@@ -238,7 +240,7 @@ void WorldScreen::_render_tabs() {
     if (unread > 0) caption += App::fill(" (%d)", {QString::number(unread)});
     _tabs[i]->setText(caption);
     const QString title = L::t(WorldChannels::caption(key));
-    _tabs[i]->setAccessibleName(unread > 0 ? title + ", " + Widgets::unread_words(unread) : title);
+    _tabs[i]->setAccessibleName(unread > 0 ? title + ", " + unread_words(unread) : title);
     restyle(_tabs[i], key == channels.current ? "AccentButton" : "FlatButton");
     set_chosen(_tabs[i], key == channels.current);
   }

@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 
 namespace vorn {
 namespace {
@@ -23,7 +23,7 @@ class ChoiceAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const QString given = widget()->accessibleName();
-    return given.isEmpty() ? spoken(button()->text()) : given;
+    return given.isEmpty() ? spoken_caption(button()->text()) : given;
   }
 
   QAccessible::State state() const override {

@@ -1,6 +1,7 @@
 #include "kit/key_focus.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -54,6 +55,16 @@ bool takes_tab(const QWidget* widget, const QWidget* screen) {
          !widget->focusProxy();
 }
 
+// Where the ring of a focused widget is drawn: a scroll area draws in its viewport.
+QWidget* ring_surface(QWidget* focused) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(focused)) return area->viewport();
+  return focused;
+}
+
+void repaint_ring(QWidget* focused) {
+  if (focused) ring_surface(focused)->update();
+}
+
 }  // namespace
 
 KeyFocus::KeyFocus() {
@@ -76,7 +87,7 @@ bool KeyFocus::keyboard() {
 void KeyFocus::set_color(const QColor& accent) {
   KeyFocus& focus = instance();
   focus._color = accent;
-  if (focus._focused) focus._focused->update();
+  repaint_ring(focus._focused);
 }
 
 QColor KeyFocus::color() {
@@ -123,15 +134,15 @@ void KeyFocus::focus_screen(QWidget* screen) {
 void KeyFocus::_set_keyboard(bool keyboard) {
   if (_keyboard == keyboard) return;
   _keyboard = keyboard;
-  if (_focused) _focused->update();
+  repaint_ring(_focused);
   emit keyboard_changed(keyboard);
 }
 
 void KeyFocus::_follow(QWidget* focused) {
   if (_focused == focused) return;
-  if (_focused) _focused->update();
+  repaint_ring(_focused);
   _focused = focused;
-  if (_focused) _focused->update();
+  repaint_ring(_focused);
 }
 
 bool KeyFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -146,12 +157,11 @@ bool KeyFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (moves_focus(static_cast<QKeyEvent*>(event), widget)) _set_keyboard(true);
       return _press_focused(widget, event);
-    case QEvent::FocusIn: {
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) _set_keyboard(true);
+    case QEvent::FocusIn:
+      // Only a key sets the mode: Qt also moves the focus "by Tab" when the focused widget is
+      // hidden (a screen change after a tap).
       _follow(widget);
       return false;
-    }
     case QEvent::FocusOut:
       if (widget == _focused) _follow(nullptr);
       return false;
@@ -163,7 +173,8 @@ bool KeyFocus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool KeyFocus::_paint_over(QWidget* widget, QEvent* event) {
-  if (widget != _focused || !_keyboard || _painting || widget->property(OWN_RING).toBool())
+  if (!_focused || !_keyboard || _painting || _focused->property(OWN_RING).toBool() ||
+      widget != ring_surface(_focused))
     return false;
   // The widget paints itself first; the ring goes over its edge.
   _painting = true;

@@ -5,7 +5,7 @@
 
 #include "kit/choice_accessible.h"
 #include "kit/rich_label_accessible.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 
 namespace vorn {
 
@@ -115,7 +115,7 @@ bool RichLabel::has_link(const QString& target) const {
 QString RichLabel::link_name(const QString& target) const {
   for (const RichText::Anchor& anchor : text_.anchors(_text_rect().width())) {
     if (anchor.target != target) continue;
-    const QString shown = readable_text(anchor.text);
+    const QString shown = spoken_text(anchor.text);
     if (!shown.isEmpty()) return shown;
   }
   return link_names_ ? link_names_(target) : QString();

@@ -2,7 +2,7 @@
 
 #include "kit/part_accessible.h"
 #include "kit/rich_label.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 
 namespace vorn {
 namespace {
@@ -57,7 +57,7 @@ RichLabel* RichLabelAccessible::label() const {
 QString RichLabelAccessible::text(QAccessible::Text t) const {
   if (t != QAccessible::Name) return QAccessibleWidget::text(t);
   const QString given = widget()->accessibleName();
-  return given.isEmpty() ? readable_text(label()->shown_text()) : given;
+  return given.isEmpty() ? spoken_text(label()->shown_text()) : given;
 }
 
 int RichLabelAccessible::childCount() const {

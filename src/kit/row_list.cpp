@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/key_focus.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list_accessible.h"
 #include "kit/spoken.h"
@@ -37,6 +38,7 @@ RowList::RowList(Source source, int spacing, QWidget* parent)
   // The keyboard reaches the list by Tab; a tap on a row leaves the focus where it is (the
   // message field keeps its keyboard).
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::set_own_ring(this);  // the focused row has the ring, not the whole list
   PullScroll::pass_touch(this);
   RowListAccessible::install();
   reset();

@@ -11,10 +11,15 @@
 
 namespace vorn {
 
-// The shown text without direction marks, its lines and runs of spaces as ", " and " ".
+// The shown text without direction marks and picture placeholders (U+FFFC), its lines and
+// runs of spaces as ", " and " ".
 QString spoken_text(const QString& shown);
 // The texts that are not empty, each spoken, one after another.
 QString spoken_join(const QStringList& parts);
+// A caption as a reader says it: spoken_text without the pictographs and arrows that
+// decorate its ends ("‹ Назад", "● Онлайн", "Настроить ›"), which readers spell out. Empty when
+// nothing but symbols is left (an icon button, which needs a name of its own).
+QString spoken_caption(const QString& shown);
 // An unread badge in words: "1 непрочитанное", "3 непрочитанных".
 QString unread_words(int count);
 

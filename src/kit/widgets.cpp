@@ -17,7 +17,7 @@
 #include "kit/choice_accessible.h"
 #include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 #include "kit/wrap_label.h"
 #include "platform/l.h"
 
@@ -46,8 +46,7 @@ class ToastAccessible : public QAccessibleWidget {
  public:
   explicit ToastAccessible(QWidget* toast) : QAccessibleWidget(toast, QAccessible::AlertMessage) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name)
-      return without_direction_marks(static_cast<QLabel*>(widget())->text());
+    if (t == QAccessible::Name) return spoken_text(static_cast<QLabel*>(widget())->text());
     return QAccessibleWidget::text(t);
   }
 };
@@ -149,7 +148,7 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
   button->setMinimumSize(ROW_HEIGHT, ROW_HEIGHT);
   // Tab reaches it; a press does not take the focus from the field being typed in.
   button->setFocusPolicy(Qt::TabFocus);
-  const QString name = spoken(text);
+  const QString name = spoken_caption(text);
   if (name != text && !name.isEmpty()) button->setAccessibleName(name);
   if (!variation.isEmpty()) set_variation(button, variation);
   if (visible_length(text) <= ICON_TEXT_MAX) set_font_size(button, ICON_FONT_SIZE, false);
@@ -160,7 +159,7 @@ QPushButton* Widgets::button(const QString& text, std::function<void()> action,
 QLineEdit* Widgets::edit(const QString& placeholder) const {
   auto* edit = new KitEdit(skin.color("accent"));
   edit->setPlaceholderText(placeholder);
-  edit->setAccessibleName(spoken(placeholder));
+  edit->setAccessibleName(spoken_caption(placeholder));
   edit->setMinimumHeight(ROW_HEIGHT);
   return edit;
 }
@@ -292,12 +291,6 @@ QString Widgets::status_words(const QString& role) {
   if (role == QLatin1String("game")) return L::t("в игре");
   if (role == QLatin1String("app")) return L::t("в приложении");
   return L::t("не в сети");
-}
-
-QString Widgets::unread_words(int count) {
-  const bool one = count % 10 == 1 && count % 100 != 11;
-  return (one ? L::t("%d непрочитанное") : L::t("%d непрочитанных"))
-      .replace(QLatin1String("%d"), QString::number(count));
 }
 
 QByteArray Widgets::eye_svg(const QColor& stroke, bool slashed) {

@@ -101,8 +101,6 @@ class Widgets {
 
   // A status colour role in words, as a reader says it ("в игре").
   static QString status_words(const QString& role);
-  // An unread count as a reader says it: "3 непрочитанных".
-  static QString unread_words(int count);
   // Number of characters as a reader counts them (an emoji is one).
   static int visible_length(const QString& text);
   // Sets a widget's font size; styled_size: its variation sizes it in the theme.

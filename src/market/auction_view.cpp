@@ -76,6 +76,7 @@ void AuctionView::_build() {
                        .painter = [this](int kind) { return _painter(kind); }},
                       12);
   _list->setObjectName("auction_list");
+  _list->setAccessibleName(L::t("Лоты"));
   // The skin's background between the rows (the window's may still be an earlier skin's).
   _list->set_fill(_app.skin->color("bg"));
   _pull = _app.w->pull(_list, [this] { refresh(); });

@@ -29,7 +29,7 @@
 #include "kit/picker_guard.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "market/auction_view.h"
 #include "market/character_view.h"
@@ -278,8 +278,8 @@ void App::set_nav(const QString& page_key, int count) {
   auto* nav = qobject_cast<QPushButton*>(_ui.value("nav_" + page_key).data());
   if (!nav) return;
   nav->setText(nav_text(page_key, count));
-  const QString title = spoken(L::t(PAGE_TITLES.value(page_key)));
-  nav->setAccessibleName(count > 0 ? title + ", " + Widgets::unread_words(count) : title);
+  const QString title = spoken_caption(L::t(PAGE_TITLES.value(page_key)));
+  nav->setAccessibleName(count > 0 ? title + ", " + unread_words(count) : title);
 }
 
 QString App::job_name(qint64 job_class) const {

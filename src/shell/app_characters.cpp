@@ -9,7 +9,7 @@
 #include "chat/chat_store.h"
 #include "kit/bidi_text.h"
 #include "kit/pull_scroll.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
 #include "platform/l.h"
@@ -180,7 +180,7 @@ void App::_render_chars() {
     if (id == _in_game_actor && id != -1) text += L::t(" · в игре, жду выхода");
     QPushButton* button = w->button(text, [this, id] { _enter(id); });
     button->setObjectName(QString("char_%1").arg(id));
-    button->setAccessibleName(spoken(QString(text).replace("&&", "&").replace('\n', ", ")));
+    button->setAccessibleName(spoken_caption(QString(text).replace("&&", "&")));
     button->setMinimumHeight(110);
     button->setStyleSheet("text-align: left;");
     box->addWidget(button);

@@ -49,6 +49,7 @@ QWidget* FriendsView::build_page() {
       [this](int i) { return int(_items[size_t(i)].kind); }, [this](int i) { return card(i); },
       [this](int i, int, int button) { _tap(i, button); }, LIST_SPACING);
   _list->setObjectName("friends_list");
+  _list->setAccessibleName(L::t("Друзья и заявки"));
   _app._ui.insert("friends_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("FriendList"); });
   pull->setObjectName("pull_FriendList");

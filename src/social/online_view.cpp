@@ -46,6 +46,7 @@ QWidget* OnlineView::build_page() {
       [this](int i) { return int(_items[size_t(i)].kind); }, [this](int i) { return card(i); },
       [this](int i, int line, int button) { _tap(i, line, button); }, LIST_SPACING);
   _list->setObjectName("online_list");
+  _list->setAccessibleName(L::t("Кто в сети"));
   _app._ui.insert("online_list", _list.data());
   PullScroll* pull = w.pull(_list, [this] { _app._refresh("OnlineList"); });
   pull->setObjectName("pull_OnlineList");

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 #include "kit/skins.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 
 namespace vorn {
 
@@ -21,7 +21,7 @@ SettingsSwitch::SettingsSwitch(const Skins& skin, const QString& text, bool on, 
   setChecked(on);
   // Tab reaches it and Space flips it; a tap does not move the focus.
   setFocusPolicy(Qt::TabFocus);
-  const QString name = without_direction_marks(text);
+  const QString name = spoken_text(text);
   if (name != text) setAccessibleName(name);
   setCursor(Qt::PointingHandCursor);
   QFont f = font();

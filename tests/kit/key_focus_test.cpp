@@ -11,7 +11,7 @@
 
 #include "kit/choice_accessible.h"
 #include "kit/rich_label.h"
-#include "kit/spoken_text.h"
+#include "kit/spoken.h"
 #include "kit_fixture.h"
 
 namespace vorn::test {
@@ -105,9 +105,9 @@ TEST(SpokenTextTest, DecorationAndDirectionMarksAreNotRead) {
   for (const Case& c :
        {Case{"‹ Назад", "Назад"}, Case{"● Онлайн", "Онлайн"}, Case{"Настроить ›", "Настроить"},
         Case{"⚙", ""}, Case{"➤", ""}, Case{"🔍", ""}, Case{"⚒ 3", "3"}, Case{"Цена ▲", "Цена"},
-        Case{"Друзья (3)", "Друзья (3)"}, Case{"\u2068Aria\u2069\nAssassin", "Aria Assassin"},
+        Case{"Друзья (3)", "Друзья (3)"}, Case{"\u2068Aria\u2069\nAssassin", "Aria, Assassin"},
         Case{"\u202eecilA", "ecilA"}, Case{"a ★ b", "a ★ b"}}) {
-    EXPECT_EQ(spoken(QString::fromUtf8(c.shown)), QString::fromUtf8(c.spoken)) << c.shown;
+    EXPECT_EQ(spoken_caption(QString::fromUtf8(c.shown)), QString::fromUtf8(c.spoken)) << c.shown;
   }
 }
 
