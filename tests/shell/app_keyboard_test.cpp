@@ -168,6 +168,7 @@ TEST_F(KeyboardTest, EveryScreensControlsHaveNamesInWordsAndTheirStates) {
   EXPECT_TRUE(state_of(eye).checked);
 
   enter(1001);
+  ASSERT_TRUE(wait([&] { return !app->friends.empty(); }));  // the notify screen lists them
   expect_controls_named();
   app->_select_page("auction");
   expect_controls_named();
