@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/number_box.h"
 #include "kit/overlay.h"
 #include "kit/skins.h"
 #include "kit/widgets.h"
@@ -32,14 +33,10 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
 
   // The spinner counts in int; a larger stock than that is offered up to what it can count.
   const int top = int(std::clamp<qint64>(most, 1, INT_MAX));
-  auto* spin = new QSpinBox;
+  auto* spin = new NumberBox(*app.skin);
   spin->setObjectName("amount_spin");
   spin->setRange(1, top);
   spin->setValue(1);
-  spin->setMinimumHeight(Widgets::ROW_HEIGHT);
-  const StyleBox field = app.skin->box("field", 14, 0, "line");
-  spin->setStyleSheet(QString("QSpinBox { %1 color: %2; padding: 0 18px; }")
-                          .arg(field.css(), app.skin->color("text").name()));
   spin->setVisible(top > 1);
   column->add(spin);
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "kit/choice_accessible.h"
+#include "kit/drop_down.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/skins.h"
@@ -129,16 +130,9 @@ QWidget* AuctionView::_build_search_bar() {
   bar->add(top);
 
   HBox* bottom = _app.w->hbox();
-  _kinds = new QComboBox;
+  _kinds = new DropDown(*_app.skin);
   _kinds->setObjectName("auction_kinds");
   _kinds->setAccessibleName(L::t("Раздел"));
-  _kinds->setMinimumHeight(Widgets::ROW_HEIGHT);
-  const Skins& skin = *_app.skin;
-  StyleBox field = skin.box("field", 14, 0, "line");
-  _kinds->setStyleSheet(
-      QString("QComboBox { %1 color: %2; padding: 0 18px; } "
-              "QComboBox QAbstractItemView { background: %3; color: %2; }")
-          .arg(field.css(), skin.color("text").name(), skin.color("card").name()));
   connect(_kinds, &QComboBox::currentIndexChanged, this, [this] { _on_kind_chosen(); });
   connect(_kinds, &QComboBox::activated, this, [this] { search(); });
   _sort = _app.w->button(

@@ -14,6 +14,8 @@
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "dev_market.h"
+#include "kit/drop_down.h"
+#include "kit/number_box.h"
 #include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
@@ -93,6 +95,8 @@ TEST_F(AuctionTest, FirstShowAsksOpenThenTheSearchTheControlsDescribe) {
   EXPECT_EQ(Value(last("AuctionSearch")).debug(), Value::array({"", "", "", false, 0}).debug());
 
   auto* kinds = view()->findChild<QComboBox*>("auction_kinds");
+  ASSERT_NE(qobject_cast<DropDown*>(kinds), nullptr)
+      << "the kit's drop-down, with room for its arrow";
   const int dagger = kinds->findData(QStringList{"weapon", "dagger"});
   ASSERT_GT(dagger, 0);
   EXPECT_EQ(kinds->itemText(dagger), "    Кинжалы");
@@ -218,6 +222,8 @@ TEST_F(AuctionTest, BuyingALotThroughTheAmountDialog) {
   ASSERT_NE(dialog(), nullptr);
   auto* spin = in_dialog<QSpinBox>("amount_spin");
   EXPECT_FALSE(spin->isHidden());
+  EXPECT_NE(qobject_cast<NumberBox*>(spin), nullptr)
+      << "the kit's number box, with room for its steps";
   EXPECT_TRUE(spin->isAncestorOf(app->focusWidget())) << "the keys go to the dialog";
   EXPECT_EQ(spin->maximum(), quantity);
   spin->setValue(2);
