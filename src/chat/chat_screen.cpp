@@ -10,6 +10,7 @@
 #include "chat/chat_lines.h"
 #include "chat/chat_search.h"
 #include "chat/chat_search_bar.h"
+#include "chat/press_detector.h"
 #include "chat/unread_marks.h"
 #include "kit/avatar.h"
 #include "kit/bidi_text.h"
@@ -51,6 +52,13 @@ ChatScreen::ChatScreen(App& app, QWidget* parent)
   player_button->setObjectName("chat_player");
   player_button->setAccessibleName(L::t("Действия с игроком"));
   header->add(player_button);
+  // A long press on the partner's name or picture in the header opens the same sheet.
+  auto* header_presses = new PressDetector(this);
+  header_presses->attach(header);
+  connect(header_presses, &PressDetector::held, this, [this, header_presses] {
+    header_presses->end();
+    links->open_player_sheet(_app.chat_with, false);
+  });
   column->addWidget(header);
   _search_bar = new ChatSearchBar(*_app.w);
   connect(_search_bar, &ChatSearchBar::query_changed, this, &ChatScreen::search_for);

@@ -7,12 +7,15 @@
 #include <QLineEdit>
 
 #include "chat/bottom_sheet.h"
+#include "chat/channel_screen.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_links.h"
 #include "chat/chat_screen.h"
 #include "chat/mention_bar.h"
+#include "chat/press_detector.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
+#include "kit/widgets.h"
 #include "platform/config_file.h"
 #include "social/ignore_list.h"
 #include "social/notify.h"
@@ -110,6 +113,16 @@ TEST_F(IgnoreTest, AnIgnoredPlayerIsKeptButNeverAnnouncedCountedOrSuggested) {
   settle();
   EXPECT_EQ(rows.row_rect(nox_line).height(), 0);
 
+  // A party line naming the user: not counted nor announced from Nox, from Alice it is.
+  ASSERT_TRUE(wait([&] { return app->_party->member(); }));
+  const int party_unread = app->_party->unread();
+  server.send("Aria", "PartyChat", {"Nox", "Aria, дай денег"});
+  server.send("Aria", "PartyChat", {"Alice", "Aria, мы у ворот"});
+  ASSERT_TRUE(wait([&] { return app->_party->unread() == party_unread + 1; }));
+  ASSERT_TRUE(round_trip());
+  EXPECT_EQ(announced, (QStringList{"message:Tarn", "party_mention:Alice"}));
+  EXPECT_EQ(app->_party->unread(), party_unread + 1);
+
   // Tags: the ignored player is never suggested.
   QLineEdit* edit = app->_world->edit;
   edit->setFocus();
@@ -151,6 +164,14 @@ TEST_F(IgnoreTest, TheListIsKeptPerAccountAcrossARestartAndManagedInTheSettings)
   enter_aria();
   // The conversation header's sheet has no «Написать»: the conversation is open.
   app->_open_chat("Tarn");
+  // A long press on the header's name opens the sheet, as ⋮ does.
+  QWidget* title = app->_chat->header->title;
+  ASSERT_TRUE(title);
+  QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
+  loop->advance(PressDetector::LONG_PRESS_SEC + 0.1);
+  QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(app->_chat->links->sheet_open());
+  app->_chat->links->hide_sheet();
   click_widget(app->_chat->findChild<QPushButton*>("chat_player"));
   EXPECT_FALSE(sheet_button("sheet_write"));
   ASSERT_TRUE(sheet_button("sheet_ignore"));
