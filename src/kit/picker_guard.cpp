@@ -37,6 +37,25 @@ void pass_to(QAbstractScrollArea* area, const QMouseEvent* mouse) {
   QCoreApplication::sendEvent(viewport, &passed);
 }
 
+// Marks a picker in a list whose click focus the guard took over.
+constexpr char CLICK_FOCUS[] = "vorn_click_focus";
+
+// Qt gives a widget the focus as a press lands, before any filter sees the press: a picker in
+// a list takes its focus from the guard instead, once the press proves a tap. The keyboard
+// still reaches it by Tab.
+void take_click_focus(QWidget* picker) {
+  if (picker->property(CLICK_FOCUS).isValid()) return;
+  const bool clicks = picker->focusPolicy() & Qt::ClickFocus;
+  picker->setProperty(CLICK_FOCUS, clicks);
+  if (!clicks) return;
+  const auto without_click = [](QWidget* widget) {
+    widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::ClickFocus));
+  };
+  without_click(picker);
+  for (QWidget* part : picker->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    without_click(part);
+}
+
 }  // namespace
 
 void PickerGuard::install(QObject* owner) {
@@ -47,6 +66,11 @@ bool PickerGuard::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   switch (event->type()) {
+    case QEvent::Show:
+      if ((qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) &&
+          area_around(widget))
+        take_click_focus(widget);
+      return false;
     case QEvent::Wheel:
       return _wheel(widget, static_cast<QWheelEvent*>(event));
     case QEvent::MouseButtonPress:
@@ -100,6 +124,8 @@ bool PickerGuard::_mouse(QWidget* widget, QMouseEvent* mouse) {
   _held = nullptr;
   if (_dragged) return true;
   // A tap: the picker gets its press now and then the release, as if nothing stood between.
+  if (QWidget* picker = picker_of(widget); picker && picker->property(CLICK_FOCUS).toBool())
+    picker->setFocus(Qt::MouseFocusReason);
   _replaying = true;
   QCoreApplication::sendEvent(widget, _press.get());
   _replaying = false;

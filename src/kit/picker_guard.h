@@ -2,7 +2,8 @@
 
 // A closed drop-down or number box inside a scrolling list changes only when the user means
 // it: a wheel turned over it scrolls the list instead, and so does a drag (touch or mouse)
-// that starts on it; only a tap (press and release within the drag distance) reaches it.
+// that starts on it; only a tap (press and release within the drag distance) reaches it, and
+// only a tap gives it the focus (Tab still does).
 // Installed once on the application; a wheel over an open drop-down list still moves through
 // that list, and a number box being typed into still takes the wheel.
 //

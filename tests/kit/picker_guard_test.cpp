@@ -113,6 +113,7 @@ TEST_F(PickerGuardTest, OnlyATapReachesAClosedPicker) {
       list_->area()->verticalScrollBar()->setValue(0);
       spin_->setValue(0);
       spin_->clearFocus();
+      list_->setFocus();
       const bool tap =
           c.dy > -QApplication::startDragDistance() && c.dy < QApplication::startDragDistance();
       if (c.touch)
@@ -123,9 +124,14 @@ TEST_F(PickerGuardTest, OnlyATapReachesAClosedPicker) {
       EXPECT_EQ(combo_->currentIndex(), 0);
       EXPECT_EQ(spin_->value(), tap && picker == spin_ ? 1 : 0);
       EXPECT_EQ(list_->area()->verticalScrollBar()->value() > 0, c.scrolls);
+      // A drag leaves the focus where it was: only a tap brings the keyboard to the box.
+      const bool focused = spin_->hasFocus() || spin_->isAncestorOf(root_->focusWidget());
+      if (!tap) EXPECT_FALSE(focused) << "the drag gave the box the focus";
+      if (tap && picker == spin_) EXPECT_TRUE(focused) << "the tap gave the box the focus";
       combo_->hidePopup();
     }
   }
+  EXPECT_TRUE(spin_->focusPolicy() & Qt::TabFocus) << "the keyboard still reaches it";
 }
 
 // The wheel over a closed picker (a number box's field counts as the box) scrolls the list;
