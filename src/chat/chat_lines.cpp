@@ -540,7 +540,7 @@ std::vector<ChatLines::Pressable> ChatLines::pressables_of(int index) {
     out.push_back({index,
                    LinePart::Nick,
                    {},
-                   spoken_text(visible_name(line.sender)),
+                   spoken_text(App::fill(L::t("Упомянуть %s"), {visible_name(line.sender)})),
                    laid.nick.translated(at)});
   if (laid.body && line.look != ChatLine::Look::Notice)
     for (const RichText::Anchor& anchor : laid.body->anchors())

@@ -6,6 +6,7 @@
 #include "kit/image_cache.h"
 #include "kit/spoken.h"
 #include "kit/widgets.h"
+#include "platform/l.h"
 
 namespace vorn {
 
@@ -115,7 +116,9 @@ std::vector<RowPart> ItemCards::parts(int index, const QSize& size) {
                                                   : text;
     out.push_back({laid.buttons[k], spoken_text(said)});
   }
-  if (!laid.item.isEmpty()) out.push_back({laid.item, spoken_text(laid.content.title)});
+  if (!laid.item.isEmpty())
+    out.push_back(
+        {laid.item, spoken_text(QString(L::t("Подробнее: %s")).replace("%s", laid.content.title))});
   return out;
 }
 

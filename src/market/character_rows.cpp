@@ -6,9 +6,12 @@
 #include "kit/image_cache.h"
 #include "kit/item_cards.h"
 #include "kit/skins.h"
+#include "kit/spoken.h"
 #include "kit/text_block.h"
 #include "market/character_items.h"
 #include "market/character_view.h"
+#include "platform/l.h"
+#include "shell/app.h"
 
 namespace vorn {
 
@@ -136,6 +139,31 @@ QString SheetPainter::text(int index) {
   }
   spoken.removeAll(QString());
   return spoken.join('\n');
+}
+
+QString SheetPainter::spoken(int index) {
+  const Laid& laid = _laid(index, std::max(1, _list ? _list->width() : 1));
+  const SheetSummary& s = _summary;
+  auto bare = [](const QString& text) { return spoken_caption(text); };
+  switch (laid.row.kind) {
+    case SheetRow::Header:
+      return spoken_join({s.name, s.job, s.levels, bare(s.location)});
+    case SheetRow::Stats: {
+      QStringList said{s.stats_title};
+      for (size_t i = 0; i < s.stat_values.size(); ++i)
+        said << s.stat_captions[i] + " " + s.stat_values[i];
+      said << s.points << App::fill(L::t("деньги: %s"), {bare(s.zeny)})
+           << App::fill(L::t("вес: %s"), {bare(s.weight)});
+      return spoken_join(said);
+    }
+    case SheetRow::ListItem:
+      return spoken_join({laid.entry.name, laid.entry.sub,
+                          laid.entry.quantity.isEmpty()
+                              ? QString()
+                              : App::fill(L::t("%s шт."), {bare(laid.entry.quantity)})});
+    default:
+      return RowPainter::spoken(index);
+  }
 }
 
 QString SheetPainter::key(int index) {

@@ -93,6 +93,8 @@ class SheetPainter : public RowPainter {
   QString text(int index) override;
   // The sheet's cards by what they are ("bars"), its entries by their item and name.
   QString key(int index) override;
+  // The same in words: the place, money, weight and counts without their signs.
+  QString spoken(int index) override;
 
  private:
   struct Laid {

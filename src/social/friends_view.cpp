@@ -139,8 +139,8 @@ Card FriendsView::_group_card(Kind kind) const {
   line.title = screen->channel().title();
   line.line = screen->channel().summary();
   line.badge = screen->unread();
-  line.buttons = {PersonRow::button("✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open",
-                                    "Открыть «%s»", line.title)};
+  line.buttons = {CardButton{"✉", OPEN_GROUP_BUTTON, false, screen->kind() + "_open",
+                             App::fill(L::t("Открыть: %s"), {line.title})}};
   return PersonRow::card(screen->kind() + "_card", line);
 }
 

@@ -205,7 +205,7 @@ Card OnlineView::_world_card() const {
   line.line = L::t(WorldChannels::CARD_TEXT);
   line.badge = _world_unread();
   line.buttons = {
-      PersonRow::button("✉", OPEN_WORLD_BUTTON, false, "world_open", "Открыть «%s»", line.title)};
+      {"✉", OPEN_WORLD_BUTTON, false, "world_open", App::fill(L::t("Открыть: %s"), {line.title})}};
   return PersonRow::card("world_card", line);
 }
 

@@ -283,7 +283,7 @@ def run(server):
     check(find(rows("Aria"), "online: the own row").childCount == 0,
           "online: the own row is in the tree with nothing to press")
     alice = named_rows_and_parts("online", "Alice", "Написать Alice")
-    named_rows_and_parts("online", "Общий чат", "Открыть «Общий чат»")
+    named_rows_and_parts("online", "Общий чат", "Открыть: Общий чат")
     # A reader moves the keyboard's focus to a row.
     check(alice.queryComponent().grabFocus(), "online: a row takes the focus through the bus")
     until(lambda: pump(0.1) or alice.name in focused, "online: the focus event names the row")
@@ -318,7 +318,7 @@ def run(server):
 
     # World chat: its lines are rows.
     press(find(button_with("Онлайн"), "the online tab"))
-    press(find(lambda n: n.name == "Открыть «Общий чат»", "online: the world card's button"))
+    press(find(lambda n: n.name == "Открыть: Общий чат", "online: the world card's button"))
     world = find(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM and ", " in n.name
                  and not n.name.startswith("Вы, ") and n.childCount >= 0 and n.name[:1].isupper()
                  and "Общий чат" not in n.name, "world: a line as a row")

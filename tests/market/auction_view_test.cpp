@@ -519,7 +519,7 @@ TEST_F(AuctionTest, ItemButtonsOpenTheSheetFromTheRecordOrByTheId) {
   QStringList expected;
   for (const AuctionRow::Button& b : view()->rows()[0].buttons)
     expected << (b.text == "☆" ? "Следить: " + title : b.text + ": " + title);
-  expected << title;
+  expected << "Подробнее: " + title;
   QStringList named;
   for (const RowPart& part : view()->list()->parts_of(0)) named << part.name;
   EXPECT_EQ(named, expected);

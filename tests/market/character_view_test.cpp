@@ -285,6 +285,9 @@ TEST_F(SheetTest, ALongInventoryBuildsOnlyTheRowsOnScreen) {
   ASSERT_FALSE(visible.empty());
   EXPECT_EQ(visible.back(), last);
   EXPECT_EQ(view.text_of(last), isolate("Зелье 9999") + "\nРазное\n× 2");
+  // A screen reader hears the count in words, and each row by what it shows.
+  EXPECT_EQ(view.spoken_of(last), "Зелье 9999, Разное, 2 шт.");
+  EXPECT_EQ(view.key_of(0), "header");
   EXPECT_EQ(view.row_rect(last).bottom() + 1, view.total_height());
   EXPECT_EQ(bar->value() + pull->area()->viewport()->height(), view.total_height());
   // The strips of a card touch, and the last one is drawn in the card's colour.
