@@ -127,7 +127,8 @@ def button(name):
 
 
 def button_with(word):
-    return lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and word in n.name
+    """A button or a page tab whose name holds word."""
+    return lambda n: n.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PAGE_TAB) and word in n.name
 
 
 def children(node):
