@@ -160,8 +160,11 @@ void AdminScreen::refresh() {
 }
 
 bool AdminScreen::send(const Value::Array& payload, const QStringList& drafts) {
-  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-    focused->clearFocus();
+  // A sent field lets the phone's keyboard go; the keys stay on the screen (Tab goes on from
+  // its first control) and a focused button keeps them.
+  if (QWidget* focused = QApplication::focusWidget();
+      focused && isAncestorOf(focused) && focused->testAttribute(Qt::WA_InputMethodEnabled))
+    setFocus(Qt::OtherFocusReason);
   if (!_app.conn->is_open()) {
     _pull->stop_spin();
     _show_error(L::t("Нет связи с сервером — ничего не отправлено, введённое сохранено."));

@@ -143,6 +143,7 @@ void motd_card(AdminScreen& screen, const Value& data) {
   box->add(w.label(L::t("Строки в чат при входе в мир, до 10 строк."), "Muted"));
   const QString key = "server_motd";
   QPointer<QPlainTextEdit> text = screen.text_area(key, str(data["motd"]), MOTD_MIN_HEIGHT);
+  text->setAccessibleName(L::t("Сообщение дня"));
   box->add(text);
   box->add(
       screen.button("server_motd_save", L::t("Сохранить"), "AccentButton", [&screen, text, key] {

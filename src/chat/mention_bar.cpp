@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "kit/bidi_text.h"
+#include "kit/spoken.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -125,6 +126,7 @@ void MentionBar::_show_names(const QStringList& names) {
     QPushButton* button = _app.w->button(
         "@" + visible_name(name).replace('&', "&&"), [this, name] { pick(name); }, "FlatButton");
     button->setObjectName("mention_" + name);
+    button->setAccessibleName(App::fill(L::t("Упомянуть %s"), {spoken_text(visible_name(name))}));
     _row->add(button);
   }
   _row->add_stretch();

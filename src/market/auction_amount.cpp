@@ -35,6 +35,7 @@ QWidget* AuctionTrade::ask_amount(App& app, const QString& title, qint64 price, 
   const int top = int(std::clamp<qint64>(most, 1, INT_MAX));
   auto* spin = new NumberBox(*app.skin);
   spin->setObjectName("amount_spin");
+  spin->setAccessibleName(L::t("Количество"));
   spin->setRange(1, top);
   spin->setValue(1);
   spin->setVisible(top > 1);

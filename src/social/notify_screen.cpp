@@ -133,6 +133,8 @@ QWidget* NotifyScreen::_hour_picker(const QString& key, int hour) {
     if (h >= 0) notify->set_quiet(key, Value(h));
   });
   picker->setObjectName("quiet_" + key);
+  picker->setAccessibleName(key == QLatin1String("from") ? L::t("Тихие часы: с")
+                                                         : L::t("Тихие часы: до"));
   picker->setMinimumWidth(160);
   picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return picker;

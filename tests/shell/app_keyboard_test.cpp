@@ -3,11 +3,15 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include "admin/admin_format.h"
+#include "admin/admin_screen.h"
 #include "app_fixture.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search.h"
 #include "chat/chat_search_bar.h"
+#include "kit/key_focus.h"
 #include "kit/row_list.h"
+#include "market/auction_trade.h"
 #include "shell/catch_up.h"
 #include "social/notify.h"
 
@@ -233,6 +237,38 @@ TEST_F(KeyboardTest, EveryScreensControlsHaveNamesInWordsAndTheirStates) {
   ASSERT_NE(animate, nullptr);
   EXPECT_TRUE(animate->focusPolicy() & Qt::TabFocus);
   EXPECT_TRUE(state_of(animate).checkable);
+}
+
+// The staff screen and the app's dialogs say what their controls are; a dialog takes the focus.
+TEST_F(KeyboardTest, AdminTabsAndDialogsHaveNamesInWords) {
+  start_server();
+  start_active_app();
+  sign_in("gm", "gm");
+  click_widget(named("char_1201"));
+  ASSERT_TRUE(wait([&] { return app->_entered() && app->screen == "home"; }));
+  EXPECT_TRUE(name_of(named("admin_button")).startsWith("Админка"));
+  click_widget(named("admin_button"));
+  ASSERT_EQ(app->screen, "admin");
+  EXPECT_TRUE(focus_on_screen());
+  for (const QString& tab : AdminFormat::TABS) {
+    click_widget(named("admin_tab_" + tab));
+    ASSERT_TRUE(wait([&] { return app->_admin->findChild<QWidget*>("admin_list")->isVisible(); }));
+    loop->advance(0.2);
+    expect_controls_named();
+    EXPECT_TRUE(state_of(named("admin_tab_" + tab)).selected) << qPrintable(tab);
+  }
+
+  app->_show("home");
+  app->_select_page("auction");
+  AuctionTrade::ask_amount(
+      *app, "Белое зелье", 100, 5, [](qint64) {}, false);
+  QWidget* spin = named("amount_spin");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(name_of(spin), "Количество");
+  EXPECT_EQ(focused(), spin) << "the dialog's first control takes the keys";
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(named("amount_dialog") && named("amount_dialog")->isVisible());
+  EXPECT_EQ(app->screen, "home");
 }
 
 // A toast (a whisper while another screen is shown is one) is an alert for screen readers,
