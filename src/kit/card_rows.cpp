@@ -114,34 +114,50 @@ int CardPainter::_text_height(int px) {
   return it.value();
 }
 
+size_t qHash(const TextKey& key, size_t seed) {
+  return qHashMulti(seed, key.text, key.px, key.width, key.wrap);
+}
+
 int CardPainter::_advance(const QString& text, int px) {
-  const QString key = QString::number(px) + QLatin1Char('|') + text;
+  const TextKey key{text, px};
   if (const int* known = _advances.object(key)) return *known;
   const int advance = QFontMetrics(_font(px)).horizontalAdvance(text);
-  _advances.insert(key, new int(advance), key_cost(key, ADVANCE_BYTES));
+  _advances.insert(key, new int(advance), key_cost(text, ADVANCE_BYTES));
   return advance;
 }
 
 const QStaticText& CardPainter::_shaped(const QString& text, int px, int width, bool wrap) {
-  const QString key = QString::number(px) + QLatin1Char(wrap ? 'w' : 'e') + QString::number(width) +
-                      QLatin1Char('|') + text;
-  if (const QStaticText* known = _texts.object(key)) return *known;
-  const QFont& font = _font(px);
+  // A line is shaped once whole (kept without its room), which also says whether it fits;
+  // only a line too wide for its room is shaped again, elided.
+  if (wrap) {
+    const TextKey key{text, px, width, true};
+    const QStaticText* known = _texts.object(key);
+    return known ? *known : *_shape(key, text);
+  }
+  const QStaticText& whole = _whole(text, px);
+  if (whole.size().width() <= width) return whole;
+  const TextKey cut{text, px, width, false};
+  if (const QStaticText* known = _texts.object(cut)) return *known;
+  return *_shape(cut, QFontMetrics(_font(px)).elidedText(text, Qt::ElideRight, width));
+}
+
+const QStaticText& CardPainter::_whole(const QString& text, int px) {
+  const TextKey key{text, px};
+  const QStaticText* known = _texts.object(key);
+  return known ? *known : *_shape(key, text);
+}
+
+const QStaticText* CardPainter::_shape(const TextKey& key, const QString& shown) {
   auto* shaped = new QStaticText;
   shaped->setTextFormat(Qt::PlainText);
   shaped->setPerformanceHint(QStaticText::AggressiveCaching);
-  if (wrap) shaped->setTextWidth(std::max(1, width));
-  shaped->setText(text);
-  shaped->prepare(QTransform(), font);
-  // Shaped once; only a text too wide for its place is shaped again, elided.
-  if (!wrap && shaped->size().width() > width) {
-    shaped->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    shaped->prepare(QTransform(), font);
-  }
+  if (key.wrap) shaped->setTextWidth(std::max(1, key.width));
+  shaped->setText(shown);
+  shaped->prepare(QTransform(), _font(key.px));
   // The cache takes it and, when full, lets go of the text used longest ago; the new one
   // stays until the next insert, after the caller has drawn it.
-  _texts.insert(key, shaped, text_cost(key, TEXT_BYTES));
-  return *shaped;
+  _texts.insert(key, shaped, text_cost(shown, TEXT_BYTES));
+  return shaped;
 }
 
 QSize CardPainter::_badge_size(int count) {
@@ -177,12 +193,12 @@ int CardPainter::_texts_height(const CardLine& line, int width) {
 }
 
 QStringList CardPainter::wrapped(const QString& text, int px, int width) {
-  if (_advance(text, px) <= width) return {text};
-  const QString key =
-      QString::number(px) + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+  // Measured by the shape it is drawn from when it fits.
+  if (_whole(text, px).size().width() <= width) return {text};
+  const TextKey key{text, px, width, true};
   if (const QStringList* known = _wraps.object(key)) return *known;
   auto* lines = new QStringList(two_lines(text, _font(px), width));
-  _wraps.insert(key, lines, text_cost(key, WRAP_BYTES));
+  _wraps.insert(key, lines, text_cost(text, WRAP_BYTES));
   return *lines;
 }
 
@@ -285,9 +301,15 @@ size_t CardPainter::_fingerprint(const Card& card, const QSize& size, int presse
   return seed;
 }
 
+void CardPainter::prepare(const Card& card, const QSize& size, qreal dpr) {
+  // Drawn as a paint would draw it, once a paint has said how tall the window is.
+  if (_window_height > 0) _picture(QRect(QPoint(0, 0), size), card, -1, dpr, _window_height);
+}
+
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
   const qreal dpr = painter.device()->devicePixelRatioF();
-  if (const QPixmap* picture = _picture(rect, card, pressed, dpr, window_height_of(painter))) {
+  _window_height = window_height_of(painter);
+  if (const QPixmap* picture = _picture(rect, card, pressed, dpr, _window_height)) {
     painter.drawPixmap(rect.topLeft(), *picture);
     return;
   }
@@ -615,16 +637,34 @@ RowList* CardRows::list(const Skins& skin, std::function<int()> count, std::func
   return list;
 }
 
+const Card& CardRows::_card(int index) {
+  if (const Card* known = _cards.object(index)) return *known;
+  auto* card = new Card(_card_of(index));
+  _cards.insert(index, card);
+  return *card;
+}
+
+void CardRows::prepare(int index, const QSize& size, qreal dpr) {
+  _painter->prepare(_card(index), size, dpr);
+}
+
+void CardRows::changed(int index) {
+  if (index < 0)
+    _cards.clear();
+  else
+    _cards.remove(index);
+}
+
 int CardRows::height(int index, int width) {
-  return _painter->height(_card_of(index), width);
+  return _painter->height(_card(index), width);
 }
 
 void CardRows::paint(QPainter& painter, const QRect& rect, int index, int pressed) {
-  _painter->paint(painter, rect, _card_of(index), pressed);
+  _painter->paint(painter, rect, _card(index), pressed);
 }
 
 std::vector<RowPart> CardRows::parts(int index, const QSize& size) {
-  return _painter->parts(_card_of(index), size);
+  return _painter->parts(_card(index), size);
 }
 
 void CardRows::tap(int index, int part) {
@@ -641,16 +681,16 @@ void CardRows::tap(int index, int part) {
 }
 
 QString CardRows::text(int index) {
-  return CardPainter::text(_card_of(index));
+  return CardPainter::text(_card(index));
 }
 
 QString CardRows::spoken(int index) {
-  return CardPainter::spoken(_card_of(index));
+  return CardPainter::spoken(_card(index));
 }
 
 QString CardRows::key(int index) {
   // A card is known by its key even when that is empty (a player without a name).
-  const QString key = _card_of(index).key;
+  const QString key = _card(index).key;
   return key.isNull() ? QStringLiteral("") : key;
 }
 

@@ -81,6 +81,16 @@ struct Card {
   int spacing = 8;  // between the heading and the lines
 };
 
+// What a text is kept under: the text, its size and the room it was shaped for.
+struct TextKey {
+  QString text;
+  int px = 0;
+  int width = 0;  // 0 where the room does not matter
+  bool wrap = false;
+  bool operator==(const TextKey&) const = default;
+};
+size_t qHash(const TextKey& key, size_t seed = 0);
+
 class CardPainter {
  public:
   static constexpr int RADIUS = 22;
@@ -119,6 +129,9 @@ class CardPainter {
   int height(const Card& card, int width);
   // From the card's picture when one shows the same; drawn and kept otherwise.
   void paint(QPainter& painter, const QRect& rect, const Card& card, int pressed);
+  // Draws the card's picture ahead, as paint would draw it at that size (a row about to come
+  // into view); nothing before the first paint, which says how tall the window is.
+  void prepare(const Card& card, const QSize& size, qreal dpr);
   // Draws the card itself, without pictures.
   void draw(QPainter& painter, const QRect& rect, const Card& card, int pressed);
   int pictures_kept() const { return int(_pictures.size()); }
@@ -161,7 +174,11 @@ class CardPainter {
                    const QColor& color);
   void _draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
                   const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+  // The text shaped for a room that wide: whole when it fits, else elided (or wrapped to it).
   const QStaticText& _shaped(const QString& text, int px, int width, bool wrap);
+  // The text shaped whole, however wide.
+  const QStaticText& _whole(const QString& text, int px);
+  const QStaticText* _shape(const TextKey& key, const QString& shown);
   const QFont& _font(int px);
   int _advance(const QString& text, int px);
   int _text_height(int px);
@@ -192,13 +209,14 @@ class CardPainter {
   QColor _text, _muted, _card, _disc_fill, _accent, _on_accent, _bg;
   QHash<QString, Picture> _pictures;  // card key -> its picture
   qint64 _picture_bytes = 0;
+  int _window_height = 0;  // of the window the last paint drew in
   quint64 _uses = 0;
   QFont _base;
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
-  QCache<QString, QStaticText> _texts{TEXT_BYTES};
-  QCache<QString, QStringList> _wraps{WRAP_BYTES};
-  QCache<QString, int> _advances{ADVANCE_BYTES};
+  QCache<TextKey, QStaticText> _texts{TEXT_BYTES};
+  QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
+  QCache<TextKey, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _buttons{BUTTON_BYTES};
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
@@ -231,11 +249,21 @@ class CardRows : public RowPainter {
   QString text(int index) override;
   QString spoken(int index) override;
   QString key(int index) override;
+  void changed(int index) override;
+  void prepare(int index, const QSize& size, qreal dpr) override;
+
+  // Cards asked for by index and kept until they change: a row is measured, painted twice
+  // (the window and a render) and hit-tested from one card built once.
+  static constexpr int CARDS_KEPT = 256;
 
  private:
+  // The item's card; valid until the next call.
+  const Card& _card(int index);
+
   std::shared_ptr<CardPainter> _painter;
   CardOf _card_of;
   OnTap _on_tap;
+  QCache<int, Card> _cards{CARDS_KEPT};
 };
 
 }  // namespace vorn

@@ -55,6 +55,9 @@ void RowList::reset() {
   _heights.assign(size_t(n), -1);
   _tops_valid = false;
   _keys_valid = false;
+  for (const auto& [kind, painter] : _painters)
+    if (painter) painter->changed(-1);
+  _prepared.clear();
   // Rows on screen go back to the spares without hiding: the next pass takes most of them
   // again, and only those left over are hidden.
   while (!_bound.empty()) _release(_bound.begin()->first);
@@ -74,6 +77,8 @@ void RowList::refill(int index) {
   _heights[size_t(index)] = -1;
   _tops_valid = false;
   _keys_valid = false;
+  if (RowPainter* painter = _painter(index)) painter->changed(index);
+  _prepared.remove(index);
   if (_bound.count(index)) _release(index);
   _place();
   if (painted(index)) update(row_rect(index));
@@ -423,6 +428,7 @@ void RowList::_place() {
   if (width() != _measured_width) {
     _measured_width = width();
     std::fill(_heights.begin(), _heights.end(), -1);
+    _prepared.clear();
     // Rows on screen stay bound: they measure again at the new width now, or they would
     // count with the guess of their kind.
     for (const auto& [index, row] : _bound) _heights[size_t(index)] = _measure(row);
@@ -457,6 +463,7 @@ void RowList::_place() {
     update(QRect(0, top_of(_first_changed) - _origin, width(), height()));
   _first_changed = INT_MAX;
   _placing = false;
+  _prepare_soon();
 }
 
 bool RowList::_bind_visible(int view_top, int view_height) {

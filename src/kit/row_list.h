@@ -36,6 +36,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 #include <climits>
 #include <functional>
@@ -62,6 +63,9 @@ class RowList : public QWidget {
   // the ends of the scroll bar are the ends of the list.
   static constexpr int WINDOW_PX = 8'000'000;
   static constexpr int WINDOW_EDGE_PX = 2'000'000;
+  // Painted rows within half a view above and below it are prepared (RowPainter::prepare) in
+  // frames in which the list placed nothing, a few a frame; then the list asks for no frames.
+  static constexpr int PREPARED_PER_FRAME = 3;
   // The ring round the row or part the keyboard's focus is on.
   static constexpr qreal RING_WIDTH = 4;
   static constexpr qreal RING_RADIUS = 16;
@@ -182,6 +186,11 @@ class RowList : public QWidget {
   void _frame(int top, int total);
   void _follow_bar();
   void _resize_to(int total);
+  // Asks for frames until the rows near the view are prepared.
+  void _prepare_soon();
+  void _prepare_frame();
+  // The next painted row near the view not yet prepared, -1 for none.
+  int _next_to_prepare();
   RowPainter* _painter_of_kind(int kind);
   RowPainter* _painter(int index);
   // The painted part under a point of the list, as {item, part}; item -1 for none.
@@ -215,6 +224,9 @@ class RowList : public QWidget {
   int _first_changed = INT_MAX;  // the first item whose height changed in this placing
   QPointer<QScrollArea> _area;
   int _origin = 0;  // where the widget's top lies in the whole list
+  QSet<int> _prepared;
+  int _prepare_id = 0;   // the frame callback preparing rows, 0: none
+  bool _placed = false;  // rows were placed since the last frame of it
   std::map<int, std::unique_ptr<RowPainter>> _painters;  // kind -> its painter, null: widgets
   QColor _fill;
   // Keys of the items and the item of each key, worked out when first asked after a change.

@@ -64,6 +64,13 @@ class RowPainter {
   // A name for the row that stays while it shows the same thing (a player's name, "world_card");
   // null: the row has none, and the list knows it by its kind and what it says.
   virtual QString key(int /*index*/) { return {}; }
+  // What the item shows changed (index -1: every item, at a reset): anything the painter keeps
+  // of it goes. The list says so before it measures or paints the item again.
+  virtual void changed(int /*index*/) {}
+  // The work of drawing the item done ahead, in a frame the list has nothing else to do, so
+  // the frame it scrolls into view has less (a card's texts shaped, its picture drawn). size:
+  // its row's; dpr: the list's device pixel ratio.
+  virtual void prepare(int /*index*/, const QSize& /*size*/, qreal /*dpr*/) {}
 };
 
 }  // namespace vorn

@@ -102,6 +102,23 @@ TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
   badge_ = 5;  // the line gains a badge and a text: the same card, drawn again in its picture
   EXPECT_NE(drawn(), before);
   EXPECT_EQ(cards.pictures_kept(), 1);
+  // A card prepared ahead is drawn into its picture then, and its paint is that picture.
+  cards.prepare(card(2), rect.size(), 1.0);
+  EXPECT_EQ(cards.pictures_kept(), 2);
+  const QImage prepared = [&] {
+    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    cards.paint(painter, rect, card(2), -1);
+    return canvas;
+  }();
+  EXPECT_EQ(cards.pictures_kept(), 2);
+  CardPainter fresh(skin_, {});
+  QImage direct(rect.size(), QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter painter(&direct);
+    fresh.paint(painter, rect, card(2), -1);
+  }
+  EXPECT_EQ(prepared, direct);
   QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
   for (int i = 0; i < 100; ++i) cards.paint(painter, rect, card(i), -1);

@@ -259,7 +259,12 @@ class SquaresPainter : public RowPainter {
     return true;
   }
   QString text(int index) override { return QStringLiteral("Строка %1").arg(index); }
+  void prepare(int index, const QSize& size, qreal) override {
+    prepared.push_back(index);
+    EXPECT_EQ(size.height(), HEIGHT);
+  }
 
+  std::vector<int> prepared;
   std::vector<int> painted;
   std::vector<std::pair<int, int>> taps;
   std::vector<int> longs;
@@ -517,6 +522,39 @@ TEST_F(KeyedRowsTest, TheKeyboardMovesARowFocusThatFollowsItsRowAndPressesItsPar
   people_.erase(people_.begin());
   list_->reset();
   EXPECT_EQ(list_->key_of(list_->focus_row()), "Ansa");
+}
+
+TEST_F(PaintedRowsTest, RowsNearTheViewArePreparedInFramesWithNothingElseToDo) {
+  QScrollBar* bar = pull_->area()->verticalScrollBar();
+  bar->setValue(5000);
+  painter_->prepared.clear();
+  // The frame that placed the rows has had its work; the next ones prepare a few rows each.
+  loop_->step(1.0 / 60);
+  EXPECT_TRUE(painter_->prepared.empty());
+  loop_->step(1.0 / 60);
+  EXPECT_EQ(int(painter_->prepared.size()), RowList::PREPARED_PER_FRAME);
+  advance(1.0);
+  // Every painted row within half a view of it, once; the view's own first, then below.
+  const int view = pull_->area()->viewport()->height();
+  std::vector<int> near;
+  for (int i = 0; i < list_->count(); ++i) {
+    const int top = list_->top_of(i);
+    if (list_->painted(i) && top + SquaresPainter::HEIGHT > 5000 - view / 2 &&
+        top < 5000 + view + view / 2)
+      near.push_back(i);
+  }
+  std::vector<int> prepared = painter_->prepared;
+  std::sort(prepared.begin(), prepared.end());
+  EXPECT_EQ(prepared, near);
+  EXPECT_EQ(painter_->prepared.front(),
+            list_->visible().front() + (list_->painted(list_->visible().front()) ? 0 : 1));
+  // Done: nothing more however long the list stays still, until it moves again.
+  const size_t done = painter_->prepared.size();
+  advance(1.0);
+  EXPECT_EQ(painter_->prepared.size(), done);
+  bar->setValue(9000);
+  advance(0.5);
+  EXPECT_GT(painter_->prepared.size(), done);
 }
 
 TEST_F(RowListTest, AnEmptyListBuildsNothing) {
