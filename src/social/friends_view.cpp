@@ -83,7 +83,9 @@ void FriendsView::draw() {
           {kind, i, records[size_t(i)]["name"].as_str(), records[size_t(i)]["id"].as_int()});
   };
   add(REQUEST, _app.friend_requests);
-  unread += int(_app.friend_requests.size());
+  // A request from an ignored player waits in the list without calling for attention.
+  for (const Value& request : _app.friend_requests)
+    if (!_app._ignores(str(request["name"]))) unread += 1;
   add(SENT, _app.friend_sent);
   if (_app.friends.empty()) _items.push_back({NO_FRIENDS, -1});
   _ordered = _app.chats->order(_app.friends);

@@ -75,13 +75,28 @@ TEST_F(IgnoreTest, AnIgnoredPlayerIsKeptButNeverAnnouncedCountedOrSuggested) {
   EXPECT_EQ(app->_online_view->strangers_unread(), 1);
   EXPECT_EQ(announced, QStringList{"message:Tarn"});
 
-  // Friend request: waits, but is not announced nor toasted.
+  // Friend request: waits in the list, but is not announced, toasted nor counted on the tab.
+  auto friend_list = [&](Value::Array requests) {
+    Value::Map list;
+    list.set("friends", Value(app->friends));
+    list.set("requests", Value(std::move(requests)));
+    server.send("Aria", "FriendList", {Value(std::move(list))});
+  };
+  friend_list({});
+  ASSERT_TRUE(wait([&] { return app->friend_requests.empty(); }));
+  settle();
+  const QString tab_without = nav("friends");
   app->toast(QString());
   server.send("Aria", "FriendRequest", {Value::map({{"name", "Nox"}, {"id", 77}})});
-  ASSERT_TRUE(round_trip());
+  friend_list({Value::map({{"name", "Nox"}, {"id", 77}})});
+  ASSERT_TRUE(wait([&] { return app->friend_requests.size() == 1; }));
+  app->_select_page("friends");
   settle();
   EXPECT_EQ(announced, QStringList{"message:Tarn"});
   EXPECT_EQ(toast(), "");
+  EXPECT_TRUE(friends_person("Nox")) << "the request is listed";
+  EXPECT_EQ(nav("friends"), tab_without);
+  app->_select_page("online");
 
   // Channel line and mention: not counted, not announced; hidden until asked for.
   world_line("Nox", "@Aria смотри сюда", 9001);
