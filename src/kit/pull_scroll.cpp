@@ -53,7 +53,13 @@ class TouchPasser : public QObject {
     if (!from_touch(mouse)) return false;
     auto* widget = static_cast<QWidget*>(watched);
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-      if (auto* list = qobject_cast<PullScroll*>(up)) return list->_on_touch(mouse, widget);
+      if (auto* list = qobject_cast<PullScroll*>(up)) {
+        // A button under a dragging finger would press itself again as the finger moves over
+        // it and click on the release: it sees no more of the drag. Other children see it all
+        // (a painted list ends its own press when the finger moves).
+        const bool drag = list->_on_touch(mouse, widget);
+        return drag && qobject_cast<QAbstractButton*>(widget);
+      }
     }
     return false;
   }

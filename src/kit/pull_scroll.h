@@ -67,8 +67,7 @@ class PullScroll : public QWidget {
  private:
   friend class TouchPasser;
   // Handles a touch-made mouse event seen on the viewport or a passing child; true when it
-  // belongs to a drag of the list (the child must not see it: a button under the finger
-  // would take the drag's release for a tap).
+  // belongs to a drag of the list.
   bool _on_touch(QMouseEvent* event, QWidget* receiver);
   void _press(double y);
   void _drag(double y, QWidget* receiver);

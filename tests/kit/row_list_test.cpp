@@ -354,6 +354,20 @@ TEST_F(PaintedRowsTest, ATapActsOnThePartItBeganOnAndAMoveOrALongPressTapsNothin
   QTest::mouseRelease(list_, Qt::LeftButton, {}, button);
   EXPECT_TRUE(painter_->taps.empty());
   EXPECT_EQ(painter_->longs, std::vector<int>{42});
+
+  // A finger that scrolls the list from the part and stays down past the long-press time
+  // neither taps nor long-presses it.
+  painter_->longs.clear();
+  QPointingDevice* finger = QTest::createTouchDevice();
+  QWidget* window = root_.get();
+  const QPoint start = list_->mapTo(window, button);
+  QTest::touchEvent(window, finger).press(0, start, window);
+  for (int dy = 10; dy <= 100; dy += 10)
+    QTest::touchEvent(window, finger).move(0, start - QPoint(0, dy), window);
+  advance(RowList::LONG_PRESS_SEC + 0.05);
+  QTest::touchEvent(window, finger).release(0, start - QPoint(0, 100), window);
+  EXPECT_TRUE(painter_->taps.empty());
+  EXPECT_TRUE(painter_->longs.empty());
 }
 
 // What a screen reader finds among a list interface's children: the painted row (a list item)
