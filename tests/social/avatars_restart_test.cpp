@@ -1,30 +1,18 @@
 // Player pictures after a restart: the picture cache on disk holds every head, so the friends
 // page and the conversation header show them as soon as the app learns whose head is whose,
 // without waiting for anything else to change.
-#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 
 #include "chat/chat_screen.h"
 #include "kit/image_cache.h"
+#include "kit/picture_server.h"
 #include "social_fixture.h"
 
 namespace vorn::test {
 namespace {
 
-using AvatarsRestartTest = SocialTest;
-
 const QColor PLANTED(255, 0, 255);
-
-QByteArray planted_png() {
-  QImage image(96, 96, QImage::Format_ARGB32);
-  image.fill(PLANTED);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 int planted_pixels(const QImage& image) {
   int count = 0;
@@ -34,11 +22,20 @@ int planted_pixels(const QImage& image) {
   return count;
 }
 
-// A new process: nothing learned, nothing decoded, the files on disk.
-void forget_process_state() {
-  ImageCache::drop_memory();
-  Avatar::forget_looks();
-}
+class AvatarsRestartTest : public SocialTest {
+ protected:
+  // The app paused (its snapshot written) and started again as a new process would: nothing
+  // learned, nothing decoded, the files on disk, the server silent until told otherwise.
+  void restart_from_snapshot() {
+    app->_on_app_state(Qt::ApplicationHidden);
+    server.set_silence(true);
+    app.reset();
+    SecretStore::instance().reset_for_tests();
+    ImageCache::drop_memory();
+    Avatar::forget_looks();
+    start_app();
+  }
+};
 
 TEST_F(AvatarsRestartTest, TheFriendsPageAndTheConversationHeaderShowCachedHeadsAtOnce) {
   enter_aria();
@@ -52,18 +49,13 @@ TEST_F(AvatarsRestartTest, TheFriendsPageAndTheConversationHeaderShowCachedHeads
   }));
   QFile file(ImageCache::file_of(path));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(planted_png());
+  file.write(PictureServer::png(96, PLANTED));
   file.close();
   app->_select_page("friends");
   settle();
 
   // The snapshot of the pause brings the page back before the server says anything.
-  app->_on_app_state(Qt::ApplicationHidden);
-  server.set_silence(true);
-  app.reset();
-  SecretStore::instance().reset_for_tests();
-  forget_process_state();
-  start_app();
+  restart_from_snapshot();
   settle();
   const auto alice_pixels = [&] {
     RowList* list = friends_list();
@@ -81,12 +73,7 @@ TEST_F(AvatarsRestartTest, TheFriendsPageAndTheConversationHeaderShowCachedHeads
 
   // The conversation header, shown before the look is learned, takes the head when it is.
   app->_open_chat("Alice", false);
-  app->_on_app_state(Qt::ApplicationHidden);
-  server.set_silence(true);
-  app.reset();
-  SecretStore::instance().reset_for_tests();
-  forget_process_state();
-  start_app();
+  restart_from_snapshot();
   ASSERT_EQ(app->screen, "chat");
   Avatar::forget_looks();
   server.set_silence(false);
