@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "kit/bidi_text.h"
 #include "platform/config_file.h"
 #include "wire/error_log.h"
 #include "wire/value.h"
@@ -15,8 +16,8 @@ QString IgnoreList::account_key(const QString& login) {
 }
 
 bool IgnoreList::ignorable(const QString& name, const QString& own) {
-  const QString trimmed = name.trimmed();
-  if (trimmed.isEmpty() || trimmed == QLatin1String("???")) return false;
+  // A name that does not say who the player is would silence everyone who hides behind it.
+  if (unknown_name(name)) return false;
   return own.isEmpty() || name.compare(own, Qt::CaseInsensitive) != 0;
 }
 

@@ -161,7 +161,8 @@ TEST_F(IgnoreTest, AnIgnoredPlayerIsKeptButNeverAnnouncedCountedOrSuggested) {
 
 TEST_F(IgnoreTest, TheOwnCharacterAndHiddenNamesCannotBeIgnored) {
   enter_aria();
-  for (const QString name : {"Aria", "aria", "???", "  "}) {
+  for (const QString name : {QString("Aria"), QString("aria"), QString("???"), QString("  "),
+                             QString(QChar(0x2800)), QString(QChar(0x3000))}) {
     SCOPED_TRACE(name.toStdString());
     EXPECT_FALSE(IgnoreList::ignorable(name, "Aria"));
     app->_set_ignored(name, true);
