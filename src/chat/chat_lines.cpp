@@ -16,6 +16,7 @@
 #include "kit/bidi_text.h"
 #include "kit/image_cache.h"
 #include "kit/jump_button.h"
+#include "kit/key_focus.h"
 #include "kit/pull_scroll.h"
 #include "kit/skins.h"
 #include "kit/spoken.h"
@@ -42,6 +43,9 @@ ChatLines::ChatLines(App& app, ChatLinks& links, Source source, QWidget* parent)
   viewport()->setMouseTracking(true);
   // The keyboard reaches the list by Tab; a tap on a row leaves the focus in the message field.
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::set_own_ring(this);  // the focused row has the ring, not the whole list
+  connect(&KeyFocus::instance(), &KeyFocus::keyboard_changed, this,
+          [this] { viewport()->update(_focus_rect()); });
   verticalScrollBar()->setSingleStep(WHEEL_STEP);
   // The list feeds the press detectors itself: only a press on what a long press acts on (a
   // name, a message's text) runs a long-press timer, so nothing else vibrates.
@@ -724,7 +728,6 @@ void ChatLines::_text_held(QObject* target, const QPoint& at) {
 }
 
 bool ChatLines::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) _keyboard = false;  // the ring is for keys only
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

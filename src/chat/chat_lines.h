@@ -250,7 +250,6 @@ class ChatLines : public QAbstractScrollArea {
   quint64 _rows_painted = 0;
   std::weak_ptr<PaintedLine> _focus;  // the row the keyboard's focus is on
   int _focus_part = -1;
-  bool _keyboard = false;  // the keyboard moved the row focus last: its ring shows
 };
 
 }  // namespace vorn

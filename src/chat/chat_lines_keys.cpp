@@ -8,13 +8,9 @@
 #include "chat/chat_lines.h"
 #include "chat/chat_lines_accessible.h"
 #include "chat/chat_links.h"
+#include "kit/key_focus.h"
 
 namespace vorn {
-
-namespace {
-constexpr qreal RING_WIDTH = 4;
-constexpr qreal RING_RADIUS = 16;
-}  // namespace
 
 // ---- Identity -----------------------------------------------------------------------------
 
@@ -85,17 +81,11 @@ QRect ChatLines::_focus_rect() {
 }
 
 void ChatLines::_paint_focus(QPainter& painter) {
-  if (!hasFocus() || !_keyboard) return;
-  const QRect ring = _focus_rect();
-  if (ring.isEmpty()) return;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(_style.accent, RING_WIDTH));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(
-      QRectF(ring).adjusted(-RING_WIDTH / 2, -RING_WIDTH / 2, RING_WIDTH / 2, RING_WIDTH / 2),
-      RING_RADIUS, RING_RADIUS);
-  painter.restore();
+  // The focused row's ring round its bubble, only while the keyboard leads.
+  if (!hasFocus() || !KeyFocus::keyboard()) return;
+  const qreal out = KeyFocus::RING_WIDTH;
+  if (const QRect ring = _focus_rect(); !ring.isEmpty())
+    KeyFocus::paint_ring(painter, QRectF(ring).adjusted(-out, -out, out, out));
 }
 
 void ChatLines::_press_focused() {
@@ -128,7 +118,6 @@ void ChatLines::keyPressEvent(QKeyEvent* event) {
                          : index + (down ? 1 : -1);
       if (to >= 0 && to < _first) show_older();
       if (to >= _first && to < _first + shown()) {
-        _keyboard = true;
         _move_focus(to, -1);
       }
       break;
@@ -169,7 +158,6 @@ bool ChatLines::focusNextPrevChild(bool next) {
   if (index >= 0) {
     const int part = _focus_part + (next ? 1 : -1);
     if (part < int(pressables_of(index).size()) && (part >= 0 || (part == -1 && next))) {
-      _keyboard = true;
       _move_focus(index, part);
       return true;
     }
@@ -179,8 +167,6 @@ bool ChatLines::focusNextPrevChild(bool next) {
 
 void ChatLines::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-    _keyboard = true;
   // Coming in, the focus lands on the newest row in view.
   if (focus_row() < 0)
     if (const std::vector<int> seen = on_screen(); !seen.empty()) {

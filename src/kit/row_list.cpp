@@ -39,6 +39,8 @@ RowList::RowList(Source source, int spacing, QWidget* parent)
   // message field keeps its keyboard).
   setFocusPolicy(Qt::TabFocus);
   KeyFocus::set_own_ring(this);  // the focused row has the ring, not the whole list
+  connect(&KeyFocus::instance(), &KeyFocus::keyboard_changed, this,
+          [this] { update(_focus_rect()); });
   PullScroll::pass_touch(this);
   RowListAccessible::install();
   reset();
@@ -254,19 +256,10 @@ void RowList::paintEvent(QPaintEvent* event) {
     _painter(i)->paint(painter, row_rect(i), i, i == _press_item ? _press_part : -1);
     painter.restore();
   }
-  if (hasFocus() && _keyboard) {
-    const QRect ring = _focus_rect();
-    if (ring.intersects(clip)) {
-      QColor accent = palette().color(QPalette::Highlight);
-      accent.setAlpha(255);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(QPen(accent, RING_WIDTH));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(
-          QRectF(ring).adjusted(RING_WIDTH / 2, RING_WIDTH / 2, -RING_WIDTH / 2, -RING_WIDTH / 2),
-          RING_RADIUS, RING_RADIUS);
-    }
-  }
+  // The focused row's ring, only while the keyboard leads.
+  if (hasFocus() && KeyFocus::keyboard())
+    if (const QRect ring = _focus_rect(); ring.intersects(clip))
+      KeyFocus::paint_ring(painter, QRectF(ring));
 }
 
 std::pair<int, int> RowList::_part_at(const QPoint& at) {
@@ -289,10 +282,6 @@ void RowList::mousePressEvent(QMouseEvent* event) {
     return;
   }
   _end_press();
-  if (_keyboard) {
-    _keyboard = false;
-    update(_focus_rect());
-  }
   _press_item = index;
   _press_part = part;
   _press_key = _painter_key(index);

@@ -66,9 +66,6 @@ class RowList : public QWidget {
   // Painted rows within half a view above and below it are prepared (RowPainter::prepare) in
   // frames in which the list placed nothing, a few a frame; then the list asks for no frames.
   static constexpr int PREPARED_PER_FRAME = 3;
-  // The ring round the row or part the keyboard's focus is on.
-  static constexpr qreal RING_WIDTH = 4;
-  static constexpr qreal RING_RADIUS = 16;
 
   struct Source {
     std::function<int()> count;
@@ -236,7 +233,6 @@ class RowList : public QWidget {
   QString _focus_key;
   int _focus_index = -1;  // where the focused row was, for when it goes
   int _focus_part = -1;
-  bool _keyboard = false;  // the keyboard moved the row focus last: its ring shows
   // The press on a painted row under way: its item and part, where it began.
   int _press_item = -1;
   int _press_part = -1;

@@ -135,7 +135,6 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         const int parts = int(parts_of(index).size());
         const int next = _focus_part + (event->key() == Qt::Key_Right ? 1 : -1);
         if (next >= -1 && next < parts) {
-          _keyboard = true;
           _move_focus(index, next);
         }
       }
@@ -158,7 +157,6 @@ void RowList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  _keyboard = true;
   if (to >= 0)
     _move_focus(to, -1);
   else
@@ -172,7 +170,6 @@ bool RowList::focusNextPrevChild(bool next) {
     const int parts = int(parts_of(index).size());
     const int part = _focus_part + (next ? 1 : -1);
     if (part >= -1 && part < parts && !(part == -1 && !next)) {
-      _keyboard = true;
       _move_focus(index, part);
       return true;
     }
@@ -182,8 +179,6 @@ bool RowList::focusNextPrevChild(bool next) {
 
 void RowList::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  const Qt::FocusReason reason = event->reason();
-  if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) _keyboard = true;
   // Coming in by the keyboard, the focus lands on a row in view.
   if (focus_row() < 0) {
     const std::vector<int> seen = visible();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "kit/key_focus.h"
 #include "kit/pull_scroll.h"
 #include "kit_fixture.h"
 
@@ -525,6 +526,18 @@ TEST_F(KeyedRowsTest, TheKeyboardMovesARowFocusThatFollowsItsRowAndPressesItsPar
   EXPECT_EQ(iface_->focusChild()->text(QAccessible::Name), "Добавить Borin");
   QTest::keyClick(list_, Qt::Key_Space);
   EXPECT_EQ(painter_->added, (std::vector<QString>{"Borin", "Borin"}));
+  // The ring in the accent marks the focused row while the keyboard leads; a click hides it.
+  auto ring_shows = [&] {
+    const QRect row = list_->row_rect(list_->focus_row());
+    const QImage shot = list_->grab(row).toImage();
+    return near(shot.pixelColor(int(KeyFocus::RING_WIDTH / 2), row.height() / 2), KeyFocus::color(),
+                12);
+  };
+  QTest::keyClick(list_, Qt::Key_Down);
+  QTest::keyClick(list_, Qt::Key_Up);
+  EXPECT_TRUE(ring_shows());
+  QTest::mouseClick(list_, Qt::LeftButton, {}, list_->row_rect(2).center());
+  EXPECT_FALSE(ring_shows());
   // A row inserted above: the focus stays on Borin.
   insert(0, "Anen");
   EXPECT_EQ(list_->key_of(list_->focus_row()), "Borin");
