@@ -14,9 +14,11 @@ NetSpinner::NetSpinner(QWidget* parent) : QWidget(parent) {
   setFixedSize(SIZE, SIZE);
   setAttribute(Qt::WA_AcceptTouchEvents);
   hide();
-  if (FrameLoop* loop = FrameLoop::current()) {
-    loop->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
-  }
+  loop_ = FrameLoop::current();
+}
+
+NetSpinner::~NetSpinner() {
+  _stop_turning();
 }
 
 void NetSpinner::start() {
@@ -27,6 +29,25 @@ void NetSpinner::start() {
 
 void NetSpinner::stop() {
   hide();
+}
+
+void NetSpinner::_start_turning() {
+  if (frame_id_ != 0 || !loop_) return;
+  frame_id_ = loop_->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
+}
+
+void NetSpinner::_stop_turning() {
+  if (frame_id_ != 0 && loop_) loop_->remove_frame_callback(frame_id_);
+  frame_id_ = 0;
+}
+
+void NetSpinner::setVisible(bool visible) {
+  QWidget::setVisible(visible);
+  // Frames only while it shows: a hidden spinner costs nothing.
+  if (showing())
+    _start_turning();
+  else
+    _stop_turning();
 }
 
 bool NetSpinner::is_long() const {

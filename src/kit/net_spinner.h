@@ -3,12 +3,15 @@
 // A rotating arc: the wait indicator of pull lists and the connection indicator in the
 // corner. It counts how long it has been visible, so the corner one can show a long outage
 // in its second colour. Animated by the frame loop that is current when it is made (none: it
-// stands still), so it follows manual time in tests.
+// stands still), so it follows manual time in tests; it asks for frames only while it shows.
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 namespace vorn {
+
+class FrameLoop;
 
 class NetSpinner : public QWidget {
   Q_OBJECT
@@ -22,6 +25,8 @@ class NetSpinner : public QWidget {
   static constexpr double LINE_WIDTH = 5.0;
 
   explicit NetSpinner(QWidget* parent = nullptr);
+  ~NetSpinner() override;
+  void setVisible(bool visible) override;
 
   // Shows it and starts the outage time at 0, unless it is already showing.
   void start();
@@ -46,7 +51,11 @@ class NetSpinner : public QWidget {
 
  private:
   void _frame(double frame_sec);
+  void _start_turning();
+  void _stop_turning();
 
+  QPointer<FrameLoop> loop_;
+  int frame_id_ = 0;
   double angle_ = 0.0;
   double visible_sec_ = 0.0;
 };

@@ -103,10 +103,11 @@ PullScroll::PullScroll(QWidget* content, QWidget* parent)
   if (content) area_->setWidget(content);
   area_->viewport()->installEventFilter(this);
   column->addWidget(area_, 1);
+  loop_ = FrameLoop::current();
+}
 
-  if (FrameLoop* loop = FrameLoop::current()) {
-    loop->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
-  }
+PullScroll::~PullScroll() {
+  _stop_counting();
 }
 
 void PullScroll::set_spin_color(const QColor& color) {
@@ -120,6 +121,19 @@ void PullScroll::spin() {
   spinner_->start();
   spin_left_ = SPIN_MAX_SEC;
   spun_sec_ = 0.0;
+  if (frame_id_ == 0 && loop_)
+    frame_id_ = loop_->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
+}
+
+void PullScroll::_stop_counting() {
+  if (frame_id_ != 0 && loop_) loop_->remove_frame_callback(frame_id_);
+  frame_id_ = 0;
+}
+
+void PullScroll::_hide_spin() {
+  spin_row_->hide();
+  spinner_->stop();
+  _stop_counting();
 }
 
 void PullScroll::stop_spin() {
@@ -129,8 +143,7 @@ void PullScroll::stop_spin() {
     return;
   }
   spin_left_ = 0.0;
-  spin_row_->hide();
-  spinner_->stop();
+  _hide_spin();
 }
 
 bool PullScroll::spinning() const {
@@ -138,13 +151,13 @@ bool PullScroll::spinning() const {
 }
 
 void PullScroll::_frame(double frame_sec) {
-  if (!spinning()) return;
+  if (!spinning()) {
+    _stop_counting();
+    return;
+  }
   spin_left_ -= frame_sec;
   spun_sec_ += frame_sec;
-  if (spin_left_ <= 0.0) {
-    spin_row_->hide();
-    spinner_->stop();
-  }
+  if (spin_left_ <= 0.0) _hide_spin();
 }
 
 void PullScroll::pass_touch(QWidget* root) {

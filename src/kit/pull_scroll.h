@@ -20,6 +20,7 @@ class QMouseEvent;
 
 namespace vorn {
 
+class FrameLoop;
 class NetSpinner;
 
 class PullScroll : public QWidget {
@@ -33,6 +34,7 @@ class PullScroll : public QWidget {
   static constexpr int SPIN_ROW_HEIGHT = 44 + 16;
 
   explicit PullScroll(QWidget* content, QWidget* parent = nullptr);
+  ~PullScroll() override;
 
   QScrollArea* area() const { return area_; }
   QLabel* hint() const { return hint_; }
@@ -75,6 +77,8 @@ class PullScroll : public QWidget {
   void _end_pull();
   void _show_hint(double distance);
   void _frame(double frame_sec);
+  void _hide_spin();
+  void _stop_counting();
   bool _at_top() const;
 
   QLabel* hint_;
@@ -89,6 +93,8 @@ class PullScroll : public QWidget {
   bool pulling_ = false;
   double start_y_ = 0.0;
   double pulled_ = 0.0;
+  QPointer<FrameLoop> loop_;
+  int frame_id_ = 0;  // the spinner's countdown, registered only while it spins
   double spin_left_ = 0.0;
   double spun_sec_ = 0.0;  // since the last spin(): several answers still keep the minimum
   // The last event handled, so one that reaches both a passing child and the viewport counts

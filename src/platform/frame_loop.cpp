@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "wire/error_log.h"
 
@@ -18,19 +19,26 @@ std::vector<FrameLoop*>& live_loops() {
 }
 
 constexpr double FIRST_FRAME_SEC = FrameLoop::DISPLAY_INTERVAL_MS / 1000.0;
+constexpr qint64 DISPLAY_INTERVAL_NSEC = FrameLoop::DISPLAY_INTERVAL_MS * 1000000LL;
+// Sums of frame times carry rounding; a timer this close to its time is due.
+constexpr double DUE_SLACK_SEC = 1e-9;
+// A kernel timer may wake a little early; the real loop fires what is due within this.
+constexpr double REAL_DUE_SLACK_SEC = 0.001;
+// Re-arming for a time this close to the armed one changes nothing.
+constexpr qint64 REARM_NSEC = 500000;
 
 }  // namespace
 
 FrameLoop::FrameLoop(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
   live_loops().push_back(this);
-  display_timer_.setTimerType(Qt::PreciseTimer);
-  display_timer_.setInterval(DISPLAY_INTERVAL_MS);
-  connect(&display_timer_, &QTimer::timeout, this, &FrameLoop::_tick);
+  wake_timer_.setSingleShot(true);
+  wake_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&wake_timer_, &QTimer::timeout, this, &FrameLoop::_tick);
   clock_.start();
 }
 
 FrameLoop::~FrameLoop() {
-  display_timer_.stop();
+  wake_timer_.stop();
   // Workers may still hold tasks; their results are dropped with the pool.
   workers_.waitForDone();
   auto& loops = live_loops();
@@ -41,6 +49,13 @@ FrameLoop* FrameLoop::current() {
   auto& loops = live_loops();
   return loops.empty() ? nullptr : loops.back();
 }
+
+double FrameLoop::now() const {
+  if (mode_ == Mode::Manual) return elapsed_;
+  return elapsed_ + double(clock_.nsecsElapsed() - last_tick_nsec_) / 1e9;
+}
+
+// ---- Registration ------------------------------------------------------------------------
 
 int FrameLoop::_add(EntryList& entries, FrameCallback callback, QObject* context) {
   auto entry = std::make_shared<Entry>();
@@ -58,12 +73,23 @@ void FrameLoop::_remove(EntryList& entries, int id) {
   }
 }
 
+bool FrameLoop::_any_live(const EntryList& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return !e->gone(); });
+}
+
 int FrameLoop::add_frame_callback(FrameCallback callback, QObject* context) {
-  return _add(callbacks_, std::move(callback), context);
+  const int id = _add(callbacks_, std::move(callback), context);
+  _arm_unless_in_frame();
+  return id;
 }
 
 void FrameLoop::remove_frame_callback(int id) {
   _remove(callbacks_, id);
+}
+
+int FrameLoop::frame_callbacks() const {
+  return int(std::count_if(callbacks_.begin(), callbacks_.end(),
+                           [](const auto& e) { return !e->gone(); }));
 }
 
 int FrameLoop::add_poller(FrameCallback poll, QObject* context) {
@@ -74,28 +100,86 @@ void FrameLoop::remove_poller(int id) {
   _remove(pollers_, id);
 }
 
-void FrameLoop::defer(std::function<void()> call, QObject* context) {
-  deferred_.push_back(Deferred{std::move(call), context, context != nullptr});
+double FrameLoop::_schedule_base() const {
+  // Manual mode: a timer started from the event pump counts this frame, as a callback added
+  // there runs in this frame; one started later counts from the next frame on.
+  if (mode_ == Mode::Manual) return pumping_ ? elapsed_ - frame_time_ : elapsed_;
+  return now();
 }
 
+int FrameLoop::add_timer(double seconds, TimerCall call, QObject* context) {
+  return add_timer_at(_schedule_base() + std::max(0.0, seconds), std::move(call), context);
+}
+
+int FrameLoop::add_timer_at(double due, TimerCall call, QObject* context) {
+  auto timer = std::make_shared<Timer>();
+  timer->id = next_id_++;
+  timer->due = due;
+  timer->call = std::move(call);
+  timer->context = context;
+  timer->has_context = context != nullptr;
+  timers_.push_back(std::move(timer));
+  _arm_unless_in_frame();
+  return timers_.back()->id;
+}
+
+void FrameLoop::remove_timer(int id) {
+  for (auto& timer : timers_) {
+    if (timer->id == id) timer->removed = true;
+  }
+  _arm_unless_in_frame();
+}
+
+double FrameLoop::timer_due(int id) const {
+  for (const auto& timer : timers_) {
+    if (timer->id == id) return timer->gone() ? -1.0 : timer->due;
+  }
+  return -1.0;
+}
+
+int FrameLoop::timers() const {
+  return int(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->gone(); }));
+}
+
+void FrameLoop::defer(std::function<void()> call, QObject* context) {
+  deferred_.push_back(Deferred{std::move(call), context, context != nullptr});
+  _arm_unless_in_frame();
+}
+
+void FrameLoop::request_frame() {
+  frame_requested_ = true;
+  _arm_unless_in_frame();
+}
+
+// ---- Running -----------------------------------------------------------------------------
+
 void FrameLoop::start() {
-  last_tick_nsec_ = -1;
-  display_timer_.start();
+  running_ = true;
+  armed_for_nsec_ = -1;
+  _arm();
 }
 
 void FrameLoop::stop() {
-  display_timer_.stop();
+  running_ = false;
+  wake_timer_.stop();
+  armed_for_nsec_ = -1;
 }
 
 void FrameLoop::_tick() {
-  qint64 now = clock_.nsecsElapsed();
-  double seconds = last_tick_nsec_ < 0 ? FIRST_FRAME_SEC : (now - last_tick_nsec_) / 1e9;
-  last_tick_nsec_ = now;
-  _run_frame(seconds);
+  armed_for_nsec_ = -1;
+  const qint64 at = clock_.nsecsElapsed();
+  const double since_last = double(at - last_tick_nsec_) / 1e9;
+  // After a sleep the first frame of a new animation gets one display interval, not the
+  // whole sleep; the clock (and with it every timer) moves by the real time.
+  const double seconds = animating_ ? since_last : std::min(since_last, FIRST_FRAME_SEC);
+  last_tick_nsec_ = at;
+  _run_frame(seconds, since_last);
 }
 
 void FrameLoop::step(double seconds) {
-  _run_frame(seconds);
+  if (mode_ == Mode::Real) last_tick_nsec_ = clock_.nsecsElapsed();
+  _run_frame(seconds, seconds);
 }
 
 void FrameLoop::advance(double total, double frame_sec) {
@@ -126,17 +210,49 @@ void FrameLoop::_run_entries(EntryList& entries, double seconds) {
   // so the list may change under the callbacks.
   EntryList snapshot = entries;
   for (auto& entry : snapshot) {
-    if (entry->removed) continue;
-    if (entry->has_context && !entry->context) {
+    if (entry->gone()) {
       entry->removed = true;
       continue;
     }
     entry->callback(seconds);
   }
   entries.erase(
-      std::remove_if(entries.begin(), entries.end(),
-                     [](const auto& e) { return e->removed || (e->has_context && !e->context); }),
+      std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return e->gone(); }),
       entries.end());
+}
+
+void FrameLoop::_fire_timers() {
+  const double slack = mode_ == Mode::Real ? REAL_DUE_SLACK_SEC : DUE_SLACK_SEC;
+  const double clock = elapsed_ + slack;
+  TimerList due;
+  for (const auto& timer : timers_) {
+    if (!timer->gone() && timer->id < timer_mark_ && timer->due <= clock) due.push_back(timer);
+  }
+  // Earliest first; timers due at the same time in the order they were started.
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    return a->due != b->due ? a->due < b->due : a->id < b->id;
+  });
+  for (auto& timer : due) {
+    if (timer->gone()) continue;
+    timer->removed = true;
+    timer->call();
+  }
+  _drop_gone_timers();
+}
+
+void FrameLoop::_drop_gone_timers() {
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->gone(); }),
+      timers_.end());
+}
+
+double FrameLoop::_earliest_due() const {
+  double earliest = -1.0;
+  for (const auto& timer : timers_) {
+    if (timer->gone()) continue;
+    if (earliest < 0 || timer->due < earliest) earliest = timer->due;
+  }
+  return earliest;
 }
 
 void FrameLoop::_run_deferred() {
@@ -148,9 +264,9 @@ void FrameLoop::_run_deferred() {
   }
 }
 
-void FrameLoop::_run_frame(double seconds) {
+void FrameLoop::_run_frame(double seconds, double clock_advance) {
   // A modal dialog opened by an event handled in the pump runs its own event loop, in which
-  // the display timer keeps ticking: those frames run nested, so the network stays alive.
+  // the wake timer keeps firing: those frames run nested, so the network stays alive.
   // Anywhere else a frame inside a frame is a mistake.
   if (in_frame_ && !pumping_) {
     log_warning("FrameLoop: frame requested inside a frame, ignored");
@@ -160,15 +276,20 @@ void FrameLoop::_run_frame(double seconds) {
   const bool outer_in_frame = in_frame_;
   const bool outer_pumping = pumping_;
   in_frame_ = true;
+  frame_requested_ = false;
   frame_time_ = seconds;
-  elapsed_ += seconds;
+  elapsed_ += clock_advance;
   ++frame_number_;
   pumping_ = true;
   QCoreApplication::processEvents();
   if (!self) return;
   pumping_ = false;
+  // What the pump brought (socket readiness) is handled by this frame's pollers.
+  frame_requested_ = false;
+  timer_mark_ = next_id_;
   _run_entries(pollers_, seconds);
   _run_entries(callbacks_, seconds);
+  _fire_timers();
   _run_deferred();
   in_frame_ = outer_in_frame;
   pumping_ = outer_pumping;
@@ -178,65 +299,41 @@ void FrameLoop::_run_frame(double seconds) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (!self) return;
   emit frame_finished();
+  if (!self) return;
+  animating_ = _any_live(callbacks_);
+  _arm();
 }
 
-// FrameTimer
-
-FrameTimer::FrameTimer(QObject* parent, FrameLoop* loop) : QObject(parent), loop_(loop) {}
-
-FrameTimer::~FrameTimer() {
-  stop();
+void FrameLoop::_arm_unless_in_frame() {
+  // A frame arms the timer itself once it is done.
+  if (!in_frame_) _arm();
 }
 
-void FrameTimer::start(double seconds) {
-  if (!loop_) loop_ = FrameLoop::current();
-  wait_ = seconds;
-  left_ = seconds;
-  active_ = true;
-  if (callback_id_ == 0 && loop_) {
-    callback_id_ = loop_->add_frame_callback([this](double sec) { _frame(sec); }, this);
-  }
-  if (!loop_) log_warning("FrameTimer: no frame loop, the timer never fires");
-}
-
-void FrameTimer::stop() {
-  active_ = false;
-  if (callback_id_ != 0 && loop_) loop_->remove_frame_callback(callback_id_);
-  callback_id_ = 0;
-}
-
-void FrameTimer::_frame(double seconds) {
-  if (!active_) return;
-  left_ -= seconds;
-  if (left_ > 0) return;
-  if (one_shot_) {
-    stop();
+void FrameLoop::_arm() {
+  if (mode_ != Mode::Real || !running_) return;
+  const qint64 at = clock_.nsecsElapsed();
+  qint64 target = -1;
+  if (_any_live(callbacks_)) {
+    // Animation: frames at the display rate.
+    target = std::max(at, last_tick_nsec_ + DISPLAY_INTERVAL_NSEC);
+  } else if (frame_requested_ || !deferred_.empty()) {
+    target = at;
   } else {
-    // A frame longer than the wait fires once; missed periods are not replayed.
-    left_ += wait_;
-    if (left_ <= 0) left_ = wait_;
+    _drop_gone_timers();
+    const double earliest = _earliest_due();
+    if (earliest >= 0) {
+      const double wait = earliest - now();
+      target = at + (wait > 0 ? qint64(std::ceil(wait * 1000.0)) * 1000000LL : 0);
+    }
   }
-  emit timeout();
-}
-
-void FrameTimer::single_shot(double seconds, QObject* context, std::function<void()> call) {
-  FrameLoop* loop = FrameLoop::current();
-  if (!loop) {
-    log_warning("FrameTimer: no frame loop, the timer never fires");
+  if (target < 0) {
+    wake_timer_.stop();
+    armed_for_nsec_ = -1;
     return;
   }
-  // A plain frame callback with its own countdown: nothing to delete afterwards, and it goes
-  // away with its context.
-  auto left = std::make_shared<double>(seconds);
-  auto id = std::make_shared<int>(0);
-  *id = loop->add_frame_callback(
-      [loop, left, id, call = std::move(call)](double sec) {
-        *left -= sec;
-        if (*left > 0) return;
-        loop->remove_frame_callback(*id);
-        call();
-      },
-      context);
+  if (wake_timer_.isActive() && std::abs(target - armed_for_nsec_) < REARM_NSEC) return;
+  armed_for_nsec_ = target;
+  wake_timer_.start(int(std::min<qint64>((target - at + 999999) / 1000000, INT32_MAX)));
 }
 
 }  // namespace vorn

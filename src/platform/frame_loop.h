@@ -1,13 +1,18 @@
 #pragma once
 
-// The app thinks in frames. Every tick FrameLoop, in this order: pumps Qt events (network
-// arrives here), polls the transports, runs the per-frame callbacks in registration order with
-// the frame time, then runs the calls deferred to the end of the frame. A call deferred while
-// deferred calls run goes to the next frame.
+// The app thinks in frames, but runs one only when something is due. A frame, in this order:
+// pumps Qt events, polls the transports, runs the per-frame callbacks in registration order
+// with the frame time, fires the timers that are due (earliest first), then runs the calls
+// deferred to the end of the frame. A call deferred while deferred calls run goes to the next
+// frame.
 //
-// Real mode ticks at the display rate (about 60 Hz) with frame time from a monotonic clock.
-// Manual mode (tests) advances only through step(seconds), so 45 s of silence takes
-// microseconds while bytes still travel over real loopback sockets.
+// Real mode: frames run at the display rate (about 60 Hz) only while a per-frame callback is
+// registered (something animates); otherwise the loop sleeps on one kernel timer set for the
+// earliest due timer, and a frame request (socket readiness, a deferred call) wakes it. With
+// nothing registered, nothing due and nothing requested, the interface thread does not wake.
+// Manual mode (tests): the clock advances only through step(seconds), which runs one frame and
+// fires what became due, so 45 s of silence takes microseconds while bytes still travel over
+// real loopback sockets.
 //
 // Everything here runs on the interface thread, except tasks given to run_task.
 
@@ -50,22 +55,43 @@ class FrameLoop : public QObject {
   // Runs on the interface thread, once per frame, with the frame time in seconds.
   using FrameCallback = std::function<void(double frame_sec)>;
   // Runs every frame until removed or until context (when given) is destroyed. Returns an id.
+  // While any is registered the real loop runs frames at the display rate, so register one
+  // only while it has work (an animation running) and remove it when done.
   // A callback added during a frame first runs in the next frame; one removed during a frame
   // does not run again, not even later in the same frame.
   int add_frame_callback(FrameCallback callback, QObject* context = nullptr);
   void remove_frame_callback(int id);
+  // Registered callbacks whose context lives.
+  int frame_callbacks() const;
 
-  // Transports: polled every frame before the frame callbacks.
+  // Transports: polled in every frame before the frame callbacks. A poller does not keep
+  // frames running; a transport asks for a frame (request_frame) when its socket is ready.
   int add_poller(FrameCallback poll, QObject* context = nullptr);
   void remove_poller(int id);
+
+  // Calls call once the loop's clock has moved on by seconds, in the timer phase of a frame,
+  // while context (when given) lives. Returns an id. A timer started during a frame's
+  // callbacks, timers or deferred calls fires in a later frame at the earliest.
+  using TimerCall = std::function<void()>;
+  int add_timer(double seconds, TimerCall call, QObject* context = nullptr);
+  // The same at an absolute time of the loop's clock.
+  int add_timer_at(double due, TimerCall call, QObject* context = nullptr);
+  void remove_timer(int id);
+  // Clock time at which a timer is due; -1 when it is gone (fired, removed or orphaned).
+  double timer_due(int id) const;
+  // Timers waiting to fire.
+  int timers() const;
 
   // Runs at the end of the current frame (the next one when called from a deferred call).
   // Runs on the interface thread; skipped when context (when given) is gone by then.
   void defer(std::function<void()> call, QObject* context = nullptr);
+  // Asks for one frame as soon as possible (real mode; manual frames come from step()).
+  void request_frame();
 
-  // Real mode: start/stop the display-driven ticking (about 60 Hz).
+  // Real mode: start/stop running frames and timers.
   void start();
   void stop();
+  bool running() const { return running_; }
 
   // One frame of the given length. Splits nothing: one call = one frame. Meant for manual
   // mode. A frame is not re-entered (the call is ignored and logged), except from an event
@@ -78,9 +104,12 @@ class FrameLoop : public QObject {
   bool run_until(const std::function<bool()>& pred, double timeout_real_sec = 10.0,
                  double frame_sec = 1.0 / 60.0);
 
-  // Frame time of the frame being run, and the sum of all frame times so far.
+  // Frame time of the frame being run, and the loop's clock at that frame (in manual mode
+  // the sum of all frame times; in real mode the monotonic time since the loop started).
   double frame_time() const { return frame_time_; }
   double elapsed() const { return elapsed_; }
+  // The loop's clock now: in real mode it also moves between frames.
+  double now() const;
   quint64 frame_number() const { return frame_number_; }
 
   // The one worker pool for background tasks.
@@ -104,8 +133,19 @@ class FrameLoop : public QObject {
     QPointer<QObject> context;
     bool has_context;
     bool removed = false;
+    bool gone() const { return removed || (has_context && !context); }
   };
   using EntryList = std::vector<std::shared_ptr<Entry>>;
+  struct Timer {
+    int id;
+    double due;
+    TimerCall call;
+    QPointer<QObject> context;
+    bool has_context;
+    bool removed = false;
+    bool gone() const { return removed || (has_context && !context); }
+  };
+  using TimerList = std::vector<std::shared_ptr<Timer>>;
   struct Deferred {
     std::function<void()> call;
     QPointer<QObject> context;
@@ -113,24 +153,38 @@ class FrameLoop : public QObject {
   };
 
   void _tick();
-  void _run_frame(double seconds);
+  void _run_frame(double seconds, double clock_advance);
   int _add(EntryList& entries, FrameCallback callback, QObject* context);
   static void _remove(EntryList& entries, int id);
   static void _run_entries(EntryList& entries, double seconds);
+  static bool _any_live(const EntryList& entries);
+  void _fire_timers();
+  void _drop_gone_timers();
+  double _earliest_due() const;
   void _run_deferred();
+  double _schedule_base() const;
+  // Real mode: sets the one kernel timer for the next frame or the earliest due timer.
+  void _arm();
+  void _arm_unless_in_frame();
 
   Mode mode_;
-  QTimer display_timer_;
+  QTimer wake_timer_;
   QElapsedTimer clock_;
-  qint64 last_tick_nsec_ = -1;
+  qint64 last_tick_nsec_ = 0;
+  qint64 armed_for_nsec_ = -1;
   double frame_time_ = 0.0;
   double elapsed_ = 0.0;
   quint64 frame_number_ = 0;
+  bool running_ = false;
   bool in_frame_ = false;
   bool pumping_ = false;  // inside the event pump at the start of a frame
+  bool frame_requested_ = false;
+  bool animating_ = false;  // callbacks were registered at the end of the last frame
   int next_id_ = 1;
+  int timer_mark_ = 0;  // timers with a smaller id may fire in the frame being run
   EntryList pollers_;
   EntryList callbacks_;
+  TimerList timers_;
   std::vector<Deferred> deferred_;
   QThreadPool workers_;
 };
@@ -150,44 +204,7 @@ class Task : public TaskHandle {
   std::shared_ptr<Shared> shared_;
 };
 
-// A one-shot or repeating timer counted in frame time (so it follows step() in tests).
-// timeout is emitted on the interface thread during the frame-callback phase.
-class FrameTimer : public QObject {
-  Q_OBJECT
- public:
-  // Counts frames of loop (default: the current loop at the time of start()).
-  explicit FrameTimer(QObject* parent = nullptr, FrameLoop* loop = nullptr);
-  ~FrameTimer() override;
-
-  void set_one_shot(bool one_shot) { one_shot_ = one_shot; }
-  bool one_shot() const { return one_shot_; }
-  // Starts (or restarts) with the given wait in seconds.
-  void start(double seconds);
-  // Restarts with the last wait.
-  void start() { start(wait_); }
-  void stop();
-  bool active() const { return active_; }
-  double wait_time() const { return wait_; }
-  double time_left() const { return active_ ? left_ : 0.0; }
-
-  // Convenience: fires once after seconds of frame time, calling call on the interface thread
-  // while context lives.
-  static void single_shot(double seconds, QObject* context, std::function<void()> call);
-
- signals:
-  void timeout();
-
- private:
-  void _frame(double seconds);
-
-  QPointer<FrameLoop> loop_;
-  bool one_shot_ = true;
-  bool active_ = false;
-  double wait_ = 0.0;
-  double left_ = 0.0;
-  int callback_id_ = 0;
-};
-
 }  // namespace vorn
 
 #include "platform/frame_loop_task.h"
+#include "platform/frame_timer.h"

@@ -119,6 +119,10 @@ App::App(QWidget* parent) : QWidget(parent) {
   _pending_timer = new FrameTimer(this);
   _pending_timer->set_one_shot(true);
   connect(_pending_timer, &FrameTimer::timeout, this, &App::_send_pending);
+  _toast_timer = new FrameTimer(this);
+  connect(_toast_timer, &FrameTimer::timeout, this, [this] {
+    if (_toast) _toast->hide();
+  });
 
   images = new ImageCache(this);
   notify = new Notify(this);
@@ -148,7 +152,10 @@ App::App(QWidget* parent) : QWidget(parent) {
     if (!_resume->restore(saved_actor)) screen = "splash";
   }
   PickerGuard::install(this);
-  FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
+  // Whatever a frame handled (a packet, a timer, a deferred call) may have changed the state
+  // the connection bar shows.
+  connect(FrameLoop::current(), &FrameLoop::frame_finished, this, &App::_follow_connection);
+  _follow_safe_area();
   _build_ui();
   if (has_token) {
     _session_wanted = true;
@@ -332,7 +339,7 @@ void App::_add_friend(const QString& name) {
 }
 
 void App::toast(const QString& text) {
-  _toast_left = TOAST_SEC;
+  _toast_timer->start(TOAST_SEC);
   _toast_text = text;
   if (auto* shown = qobject_cast<Toast*>(_toast.data())) shown->announce(text);
 }
@@ -472,16 +479,17 @@ bool App::event(QEvent* event) {
 
 // ---- Frame, overlays, spinner ------------------------------------------------------------
 
-void App::_on_frame(double frame_sec) {
-  if (_toast_left > 0.0) {
-    _toast_left -= frame_sec;
-    if (_toast_left <= 0.0) {
-      _toast_left = 0.0;
-      if (_toast) _toast->hide();
-    }
+void App::_follow_safe_area() {
+#ifdef Q_OS_ANDROID
+  // The safe area follows the display and the on-screen keyboard; the window's own size is
+  // followed in resizeEvent.
+  connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this,
+          &App::_fit_safe_area);
+  for (QScreen* display : QGuiApplication::screens()) {
+    connect(display, &QScreen::availableGeometryChanged, this, &App::_fit_safe_area);
+    connect(display, &QScreen::geometryChanged, this, &App::_fit_safe_area);
   }
-  _fit_safe_area();
-  _follow_connection();
+#endif
 }
 
 ConnectionBar::State App::_connection_state() const {
@@ -563,6 +571,7 @@ void App::_place_overlays() {
 void App::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _place_overlays();
+  _fit_safe_area();
 }
 
 void App::_start_spinner() {

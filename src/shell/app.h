@@ -309,7 +309,7 @@ class App : public QWidget {
   void _on_packet(const std::string& action, const Value::Array& payloads);
   void _on_whisper(const QString& sender, const QString& text);
   void _on_auth_config(const Value::Array& payloads);
-  void _on_frame(double frame_sec);
+  void _follow_safe_area();
   void _fit_safe_area();
   void _on_spinner_pressed();
   void _place_overlays();
@@ -367,7 +367,7 @@ class App : public QWidget {
   QWidget* _root = nullptr;   // background + frame + overlays; replaced on every rebuild
   QWidget* _frame = nullptr;  // holds the screens, 24 px margins
   bool _friends_queued = false;
-  double _toast_left = 0.0;
+  FrameTimer* _toast_timer = nullptr;
   QString _toast_text;  // shown again when a rebuild replaces the toast label
   bool _signing_out = false;
   bool _paused = false;

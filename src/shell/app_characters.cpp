@@ -45,7 +45,7 @@ void App::_on_characters(const Value::Map& data) {
   _in_lobby = true;
   _session_wanted = true;
   if (auto* edit = _ui.value("password_edit").data()) qobject_cast<QLineEdit*>(edit)->clear();
-  conn->keepalive = true;
+  conn->set_keepalive(true);
   if (!SecretStore::instance().has_token()) conn->send("AppLogin");
   _login_message.clear();
   _login_message_error = false;

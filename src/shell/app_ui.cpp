@@ -127,10 +127,11 @@ void App::_build_ui() {
   toast_label->place();
   toast_label->hide();
   _toast = toast_label;
-  if (_toast_left > 0.0) {
-    const double left = _toast_left;
-    toast(_toast_text);
-    _toast_left = left;  // the same toast, not a new one: its time keeps running
+  if (_toast_timer->active()) {
+    // The same toast, not a new one: its time keeps running.
+    _toast->setText(_toast_text);
+    _toast->show();
+    _toast->raise();
   }
 
   _spinner = new NetSpinner(_root);
@@ -322,6 +323,8 @@ void App::_show(const QString& key) {
   } else {
     _online_timer->stop();
   }
+  // A screen shown between frames (a click) gets its connection bar at once.
+  _follow_connection();
 }
 
 void App::_select_page(const QString& key) {

@@ -17,10 +17,11 @@ SiteLogin::OpenUrl& open_url_hook() {
 }
 }  // namespace
 
-SiteLogin::SiteLogin(QObject* parent) : QObject(parent), _poll_timer(new FrameTimer(this)) {
+SiteLogin::SiteLogin(QObject* parent)
+    : QObject(parent), _poll_timer(new FrameTimer(this)), _expiry_timer(new FrameTimer(this)) {
   _poll_timer->set_one_shot(false);
   connect(_poll_timer, &FrameTimer::timeout, this, &SiteLogin::poll);
-  FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
+  connect(_expiry_timer, &FrameTimer::timeout, this, &SiteLogin::_expire);
 }
 
 SiteLogin::~SiteLogin() = default;
@@ -59,12 +60,17 @@ QUrl SiteLogin::confirm_url(const QString& site, const QString& code) {
 void SiteLogin::start() {
   code = make_code();
   _opened = false;
-  _time_left = WAIT_SEC;
+  _expiry_timer->start(WAIT_SEC);
 }
 
 void SiteLogin::stop() {
   code.clear();
   _poll_timer->stop();
+  _expiry_timer->stop();
+}
+
+double SiteLogin::time_left() const {
+  return active() ? _expiry_timer->time_left() : 0.0;
 }
 
 void SiteLogin::on_auth_config(const QString& site) {
@@ -77,10 +83,8 @@ void SiteLogin::on_auth_config(const QString& site) {
   _poll_timer->start(POLL_SEC);
 }
 
-void SiteLogin::_on_frame(double frame_sec) {
+void SiteLogin::_expire() {
   if (!active()) return;
-  _time_left -= frame_sec;
-  if (_time_left > 0.0) return;
   stop();
   emit expired();
 }

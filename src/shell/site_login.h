@@ -32,7 +32,7 @@ class SiteLogin : public QObject {
   // The server told the site's address: open the browser once per code, (re)start the poll.
   void on_auth_config(const QString& site);
 
-  double time_left() const { return _time_left; }
+  double time_left() const;
   bool browser_opened() const { return _opened; }
 
   // URL-safe Base64 of CODE_BYTES bytes from the system's secure random source.
@@ -54,11 +54,11 @@ class SiteLogin : public QObject {
   void expired();
 
  private:
-  void _on_frame(double frame_sec);
+  void _expire();
 
   bool _opened = false;
-  double _time_left = 0.0;
   FrameTimer* _poll_timer = nullptr;
+  FrameTimer* _expiry_timer = nullptr;
 };
 
 }  // namespace vorn

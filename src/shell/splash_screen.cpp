@@ -16,16 +16,20 @@ const QColor TEXT_COLOR(0xD9, 0xCC, 0xE0);
 }  // namespace
 
 SplashScreen::SplashScreen(QWidget* parent)
-    : QWidget(parent), _image(IMAGE_PATH), _text(L::t("Загрузка")) {
+    : QWidget(parent),
+      _image(IMAGE_PATH),
+      _text(L::t("Загрузка")),
+      _dot_timer(new FrameTimer(this)) {
   setObjectName("splash");
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FrameLoop::current()->add_frame_callback([this](double sec) { _on_frame(sec); }, this);
+  _dot_timer->set_one_shot(false);
+  connect(_dot_timer, &FrameTimer::timeout, this, &SplashScreen::_next_dot);
 }
 
 void SplashScreen::set_text(const QString& text) {
   _text = text;
   _dots = 0;
-  _dot_time = 0.0;
+  if (_dot_timer->active()) _dot_timer->start(DOT_SEC);
   update();
 }
 
@@ -33,14 +37,9 @@ QString SplashScreen::shown_text() const {
   return _text + QString(_dots, '.');
 }
 
-void SplashScreen::_on_frame(double frame_sec) {
-  if (!isVisible()) return;
-  _dot_time += frame_sec;
-  while (_dot_time >= DOT_SEC) {
-    _dot_time -= DOT_SEC;
-    _dots = (_dots + 1) % (MAX_DOTS + 1);
-    update();
-  }
+void SplashScreen::_next_dot() {
+  _dots = (_dots + 1) % (MAX_DOTS + 1);
+  update();
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
@@ -67,6 +66,9 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 }
 
 bool SplashScreen::event(QEvent* event) {
+  // The dots move only while the splash shows.
+  if (event->type() == QEvent::Show && !_dot_timer->active()) _dot_timer->start(DOT_SEC);
+  if (event->type() == QEvent::Hide) _dot_timer->stop();
   // Absorb every touch and click so nothing below reacts while the splash is up.
   switch (event->type()) {
     case QEvent::MouseButtonPress:

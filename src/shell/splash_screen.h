@@ -11,6 +11,8 @@
 
 namespace vorn {
 
+class FrameTimer;
+
 class SplashScreen : public QWidget {
   Q_OBJECT
  public:
@@ -33,12 +35,12 @@ class SplashScreen : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  void _on_frame(double frame_sec);
+  void _next_dot();
 
   QImage _image;
   QString _text;
   int _dots = 0;
-  double _dot_time = 0.0;
+  FrameTimer* _dot_timer;
 };
 
 }  // namespace vorn

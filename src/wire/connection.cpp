@@ -35,11 +35,12 @@ Connection::Connection(FrameLoop* loop, QObject* parent)
     : QObject(parent),
       loop_(loop),
       inbox_([this](DecodedPacket& packet) { _deliver(packet); },
-             [this](Bytes packet) { _start_decode(std::move(packet)); }) {
-  if (loop_)
-    loop_->add_frame_callback([this](double frame_sec) { _frame(frame_sec); }, this);
-  else
-    log_error("Connection: no frame loop; nothing will be received");
+             [this](Bytes packet) { _start_decode(std::move(packet)); }),
+      ping_timer_(new FrameTimer(this, loop)),
+      silence_timer_(new FrameTimer(this, loop)) {
+  if (!loop_) log_error("Connection: no frame loop; nothing will be received");
+  connect(ping_timer_, &FrameTimer::timeout, this, &Connection::_ping);
+  connect(silence_timer_, &FrameTimer::timeout, this, &Connection::_silence_reached);
 }
 
 Connection::~Connection() {
@@ -82,8 +83,6 @@ void Connection::set_language(const QString& code) {
 void Connection::open() {
   close();
   const ServerConfig config = server_config();
-  quiet_sec_ = 0.0;
-  ping_left_sec_ = PING_SEC;
   unanswered_pings_ = 0;
   ++attempt_;
   auto* transport = new WebsocketsClient(loop_, this);
@@ -98,7 +97,7 @@ void Connection::open() {
 }
 
 void Connection::close(bool now) {
-  keepalive = false;
+  set_keepalive(false);
   inbox_.clear();
   if (task_) {
     // The decode touches only its own bytes; waiting keeps its result from reaching a later
@@ -106,6 +105,8 @@ void Connection::close(bool now) {
     task_->wait();
     task_.reset();
   }
+  if (decode_poll_id_ != 0 && loop_) loop_->remove_frame_callback(decode_poll_id_);
+  decode_poll_id_ = 0;
   _release_transport(now);
 }
 
@@ -140,37 +141,64 @@ void Connection::send(std::string_view action, Value::Array payloads) {
 }
 
 void Connection::check_now() {
-  if (!keepalive || !is_open()) return;
-  send(PING);
-  ping_left_sec_ = PING_SEC;
-  quiet_sec_ = std::max(quiet_sec_, DEAD_SEC - RESUME_CHECK_SEC);
+  if (!keepalive_ || !is_open()) return;
+  _ping();
+  quiet_since_ = std::min(quiet_since_, loop_->now() - (DEAD_SEC - RESUME_CHECK_SEC));
+  _restart_silence();
 }
 
-void Connection::_frame(double frame_sec) {
-  _collect_decode();
-  _keep_alive(frame_sec);
+void Connection::set_keepalive(bool on) {
+  if (on == keepalive_) return;
+  keepalive_ = on;
+  if (on)
+    _start_keepalive();
+  else
+    _stop_keepalive();
+}
+
+void Connection::_start_keepalive() {
+  if (!loop_) return;
+  quiet_since_ = loop_->now();
+  ping_timer_->start(PING_SEC);
+  _restart_silence();
+}
+
+void Connection::_stop_keepalive() {
+  ping_timer_->stop();
+  silence_timer_->stop();
+}
+
+void Connection::_restart_silence() {
+  silence_timer_->start(std::max(0.0, quiet_since_ + DEAD_SEC - loop_->now()));
+}
+
+double Connection::quiet_time() const {
+  return keepalive_ && loop_ ? loop_->now() - quiet_since_ : 0.0;
+}
+
+double Connection::ping_countdown() const {
+  return ping_timer_->active() ? ping_timer_->time_left() : PING_SEC;
+}
+
+void Connection::_ping() {
+  if (!keepalive_ || !is_open()) return;
+  ping_timer_->start(PING_SEC);
+  send(PING);
+}
+
+void Connection::_silence_reached() {
+  if (!keepalive_ || !is_open()) return;
+  close();
+  emit closed(QString::fromUtf8(CONNECTION_LOST));
 }
 
 void Connection::_collect_decode() {
   if (!task_ || !task_->finished()) return;
   DecodedPacket result = std::move(task_->result());
   task_.reset();
+  if (decode_poll_id_ != 0) loop_->remove_frame_callback(decode_poll_id_);
+  decode_poll_id_ = 0;
   inbox_.complete(std::move(result));
-}
-
-void Connection::_keep_alive(double frame_sec) {
-  if (!keepalive || !is_open()) return;
-  quiet_sec_ += frame_sec;
-  ping_left_sec_ -= frame_sec;
-  if (quiet_sec_ >= DEAD_SEC) {
-    close();
-    emit closed(QString::fromUtf8(CONNECTION_LOST));
-    return;
-  }
-  if (ping_left_sec_ <= 0) {
-    ping_left_sec_ = PING_SEC;
-    send(PING);
-  }
 }
 
 void Connection::_on_connected() {
@@ -189,7 +217,10 @@ void Connection::_on_disconnected(bool) {
 }
 
 void Connection::_on_data(const QByteArray& message) {
-  quiet_sec_ = 0.0;
+  if (keepalive_) {
+    quiet_since_ = loop_->now();
+    _restart_silence();
+  }
   inbox_.receive(ByteView(reinterpret_cast<const uint8_t*>(message.constData()),
                           static_cast<size_t>(message.size())));
 }
@@ -207,6 +238,9 @@ void Connection::_start_decode(Bytes packet) {
   // Runs on a worker thread; it owns the moved bytes and writes only the task's result.
   task_ = loop_->run_task<DecodedPacket>(
       [bytes = std::move(packet)]() { return from_bytes(ByteView(bytes)); });
+  // Frames only while the worker decodes: each looks whether it is done.
+  if (decode_poll_id_ == 0)
+    decode_poll_id_ = loop_->add_frame_callback([this](double) { _collect_decode(); }, this);
 }
 
 }  // namespace vorn

@@ -69,7 +69,8 @@ class Connection : public QObject {
   void check_now();
 
   // Pings and the silence check run only while this is on; every close turns it off.
-  bool keepalive = false;
+  void set_keepalive(bool on);
+  bool keepalive() const { return keepalive_; }
 
   // Pings sent on this connection that are not answered yet; the server answers in order, so
   // the next answers belong to these.
@@ -77,9 +78,9 @@ class Connection : public QObject {
   // Counts the attempts opened so far: answers to requests of an earlier attempt never come.
   int attempt() const { return attempt_; }
 
-  // Tests and diagnostics.
-  double quiet_time() const { return quiet_sec_; }
-  double ping_countdown() const { return ping_left_sec_; }
+  // Tests and diagnostics: seconds of silence counted so far, and until the next ping.
+  double quiet_time() const;
+  double ping_countdown() const;
   bool decoding() const { return static_cast<bool>(task_); }
   WebsocketsClient* transport() const { return transport_; }
 
@@ -92,9 +93,12 @@ class Connection : public QObject {
   void closed(const QString& reason);
 
  private:
-  void _frame(double frame_sec);
   void _collect_decode();
-  void _keep_alive(double frame_sec);
+  void _start_keepalive();
+  void _stop_keepalive();
+  void _ping();
+  void _silence_reached();
+  void _restart_silence();
   void _release_transport(bool now);
   void _on_connected();
   void _on_error();
@@ -105,8 +109,13 @@ class Connection : public QObject {
 
   QPointer<FrameLoop> loop_;
   QPointer<WebsocketsClient> transport_;
-  double quiet_sec_ = 0.0;
-  double ping_left_sec_ = PING_SEC;
+  bool keepalive_ = false;
+  // The loop's clock when the current silence began (the last packet, the open, or keepalive
+  // turned on).
+  double quiet_since_ = 0.0;
+  FrameTimer* ping_timer_;
+  FrameTimer* silence_timer_;
+  int decode_poll_id_ = 0;
   int unanswered_pings_ = 0;
   int attempt_ = 0;
   Inbox inbox_;

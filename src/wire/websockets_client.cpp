@@ -85,7 +85,8 @@ qint64 behind_since(const std::deque<QByteArray>& waiting, qint64 behind_since, 
 WebsocketsClient::WebsocketsClient(FrameLoop* loop, QObject* parent)
     : QObject(parent),
       loop_(loop),
-      socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this)) {
+      socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this)),
+      connect_timer_(new FrameTimer(this, loop)) {
   socket_->setMaxAllowedIncomingMessageSize(INBOUND_BUFFER_SIZE);
   socket_->setMaxAllowedIncomingFrameSize(INBOUND_BUFFER_SIZE);
   connect(socket_, &QWebSocket::binaryMessageReceived, this, &WebsocketsClient::_on_message);
@@ -98,6 +99,9 @@ WebsocketsClient::WebsocketsClient(FrameLoop* loop, QObject* parent)
     for (const QSslError& e : errors)
       log_warningf("WebSocket: certificate refused: %s", qUtf8Printable(e.errorString()));
   });
+  // Socket readiness wakes the loop: the next frame's poll sees the new state.
+  connect(socket_, &QWebSocket::stateChanged, this, &WebsocketsClient::_wake);
+  connect(connect_timer_, &FrameTimer::timeout, this, &WebsocketsClient::_connect_timed_out);
 }
 
 WebsocketsClient::~WebsocketsClient() {
@@ -115,7 +119,6 @@ void WebsocketsClient::connected_to_server(const QString& host, int port,
   url.setHost(host, QUrl::StrictMode);
   url.setPort(port);
   was_open_ = false;
-  connecting_time_ = 0.0;
   if (port <= 0 || port > 65535 || !url.isValid() || url.host().isEmpty()) {
     _refuse_start("invalid address");
     return;
@@ -131,6 +134,8 @@ void WebsocketsClient::connected_to_server(const QString& host, int port,
   phase_ = Phase::Connecting;
   socket_->open(url);
   _start_polling();
+  connect_timer_->start(CONNECT_TIMEOUT);
+  _wake();
 }
 
 void WebsocketsClient::_refuse_start(const char* why) {
@@ -175,7 +180,12 @@ void WebsocketsClient::close_now() {
 void WebsocketsClient::stop() {
   stopped_ = true;
   waiting_.clear();
+  connect_timer_->stop();
   _stop_polling();
+}
+
+void WebsocketsClient::_wake() {
+  if (loop_ && poller_id_ != 0) loop_->request_frame();
 }
 
 void WebsocketsClient::_start_polling() {
@@ -191,30 +201,38 @@ void WebsocketsClient::_stop_polling() {
 void WebsocketsClient::_on_message(const QByteArray& message) {
   if (stopped_ || (phase_ != Phase::Connecting && phase_ != Phase::Open)) return;
   waiting_.push_back(message);
+  _wake();
 }
 
-void WebsocketsClient::_poll(double frame_sec) {
+void WebsocketsClient::_poll(double) {
   if (stopped_) return;
-  if (phase_ == Phase::Connecting) _poll_connecting(frame_sec);
+  if (phase_ == Phase::Connecting) _poll_connecting();
   if (phase_ == Phase::Open) _poll_open();
 }
 
-void WebsocketsClient::_poll_connecting(double frame_sec) {
+void WebsocketsClient::_poll_connecting() {
   switch (socket_->state()) {
     case QAbstractSocket::ConnectedState:
       phase_ = Phase::Open;
       was_open_ = true;
+      connect_timer_->stop();
       ClientLog::info(QStringLiteral("Connected with protocol: %1").arg(socket_->subprotocol()));
       emit connected();
       return;
     case QAbstractSocket::UnconnectedState:
+      connect_timer_->stop();
       _closed();
       return;
     default:
       break;
   }
-  connecting_time_ += frame_sec;
-  if (connecting_time_ < CONNECT_TIMEOUT) return;
+}
+
+void WebsocketsClient::_connect_timed_out() {
+  if (stopped_ || phase_ != Phase::Connecting) return;
+  // The socket may have finished meanwhile: what it reached counts first.
+  _poll_connecting();
+  if (phase_ != Phase::Connecting) return;
   ClientLog::info(QStringLiteral("Connection timeout"));
   phase_ = Phase::Closed;
   _stop_polling();
@@ -232,7 +250,10 @@ void WebsocketsClient::_poll_open() {
   }
   const qint64 now = clock_();
   _deliver(receive_budget(behind_since_, now));
-  if (!stopped_) behind_since_ = behind_since(waiting_, behind_since_, now);
+  if (stopped_) return;
+  behind_since_ = behind_since(waiting_, behind_since_, now);
+  // Input waiting beyond the frame's budget: the next frame goes on with it.
+  if (!waiting_.empty()) _wake();
 }
 
 void WebsocketsClient::_deliver(qint64 budget_usec) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // One WebSocket client socket to the game server for the life of one connection attempt.
-// Polled once per frame by the frame loop: turns socket state changes into four events, hands
-// every received message on unchanged (within a per-frame time budget) and sends packets as
-// binary messages. A transport is never reused: the connection makes a fresh one per attempt.
+// Polled in each frame of the frame loop, and asks for a frame whenever its socket has news:
+// turns socket state changes into four events, hands every received message on unchanged
+// (within a per-frame time budget, asking for the next frame while any is left) and sends
+// packets as binary messages. A transport is never reused: the connection makes a fresh one per
+// attempt.
 
 #include <QByteArray>
 #include <QObject>
@@ -89,7 +91,9 @@ class WebsocketsClient : public QObject {
   void _start_polling();
   void _stop_polling();
   void _poll(double frame_sec);
-  void _poll_connecting(double frame_sec);
+  void _poll_connecting();
+  void _connect_timed_out();
+  void _wake();
   void _poll_open();
   void _deliver(qint64 budget_usec);
   void _closed();
@@ -98,13 +102,13 @@ class WebsocketsClient : public QObject {
 
   QPointer<FrameLoop> loop_;
   QWebSocket* socket_;
+  FrameTimer* connect_timer_;
   MicrosecondClock clock_ = monotonic_usec;
   Phase phase_ = Phase::Idle;
   int poller_id_ = 0;
   bool stopped_ = false;
   bool was_open_ = false;
   bool socket_failed_ = false;  // the socket reported an error: no close frame came
-  double connecting_time_ = 0.0;
   qint64 behind_since_ = -1;
   int close_code_ = -1;
   QString close_reason_;

@@ -118,7 +118,7 @@ TEST_F(ConnectionTest, PingsEveryTwentySecondsAndLostAfterFortyFiveOfSilence) {
   EXPECT_EQ(conn.ping_countdown(), Connection::PING_SEC);
   EXPECT_TRUE(closes.isEmpty());
 
-  conn.keepalive = true;
+  conn.set_keepalive(true);
   struct Step {
     double seconds;
     double countdown_after;
@@ -134,14 +134,14 @@ TEST_F(ConnectionTest, PingsEveryTwentySecondsAndLostAfterFortyFiveOfSilence) {
   EXPECT_DOUBLE_EQ(conn.quiet_time(), 44.75);
   loop.step(0.25);
   EXPECT_EQ(closes, QStringList{LOST});
-  EXPECT_FALSE(conn.keepalive);
+  EXPECT_FALSE(conn.keepalive());
   EXPECT_FALSE(conn.is_open());
 }
 
 TEST_F(ConnectionTest, AnythingReceivedResetsTheSilence) {
   peer.answer_pings = true;
   open_and_wait();
-  conn.keepalive = true;
+  conn.set_keepalive(true);
   for (int i = 0; i < 4; ++i) {
     loop.advance(20.0, 0.25);
     ASSERT_TRUE(wait_for([&] { return conn.quiet_time() == 0.0; }));
@@ -160,7 +160,7 @@ TEST_F(ConnectionTest, CheckNowGivesTheConnectionEightSecondsAtMost) {
     opens = 0;
     open_and_wait();
     peer.clear_received();
-    conn.keepalive = true;
+    conn.set_keepalive(true);
     loop.advance(c.quiet, 0.25);
     conn.check_now();
     EXPECT_EQ(conn.ping_countdown(), Connection::PING_SEC);

@@ -48,7 +48,7 @@ TEST_F(SessionTest, PasswordLoginSavesTheTokenAndDropsThePassword) {
   sign_in("demo", "demo");
   EXPECT_TRUE(app->_password.isEmpty());
   EXPECT_TRUE(ui<QLineEdit>("password_edit")->text().isEmpty());
-  EXPECT_TRUE(app->conn->keepalive);
+  EXPECT_TRUE(app->conn->keepalive());
   EXPECT_TRUE(app->_session_wanted);
   EXPECT_EQ(ConfigFile::read().get_string("account", "login"), "demo");
   // The token lives in the secret store, never in the settings file.
