@@ -16,11 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -30,6 +26,7 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "bench_server.h"
 #include "chat/chat_store.h"
 #include "chat/world_channels.h"
 #include "platform/config_file.h"
@@ -54,12 +51,6 @@ constexpr int SENDERS_FEW = 40;
 constexpr int SENDERS_MANY = 5000;
 constexpr qint64 ARIA = 1001;
 
-quint16 free_port() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
   QElapsedTimer clock;
   clock.start();
@@ -73,48 +64,13 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
   return true;
 }
 
-// The development server in its own process, on free ports.
-class ServerProcess {
+// The server with the entered character as the receiver of /dev/send.
+class ServerProcess : public bench::ServerProcess {
  public:
-  bool start() {
-    ws_port = free_port();
-    http_port = free_port();
-    const QString program = QCoreApplication::applicationDirPath() + "/../server/vorn-devserver";
-    process_.start(program,
-                   {"--port", QString::number(ws_port), "--http-port", QString::number(http_port),
-                    "--no-life", "--players", QString::number(ONLINE_PLAYERS)});
-    if (!process_.waitForStarted(5000)) return false;
-    // Ready once the site answers.
-    return pump_until([this] { return post("/dev/log/clear", Value::map({})) == 200; }, 10000);
-  }
-  ~ServerProcess() {
-    process_.terminate();
-    process_.waitForFinished(3000);
-  }
-  int post(const QString& path, const Value& body) {
-    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1%2").arg(http_port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = net_.post(request, to_json(body));
-    QEventLoop wait;
-    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    if (!reply->isFinished()) wait.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-  }
-  // One packet to the connections of the entered character.
+  bool start() { return bench::ServerProcess::start(ONLINE_PLAYERS); }
   bool send(const std::string& action, Value::Array payloads) {
-    return post("/dev/send", Value::map({{"character", ARIA},
-                                         {"action", Value(action)},
-                                         {"payloads", Value(std::move(payloads))}})) == 200;
+    return bench::ServerProcess::send(ARIA, action, std::move(payloads));
   }
-
-  quint16 ws_port = 0;
-  quint16 http_port = 0;
-
- private:
-  QProcess process_;
-  QNetworkAccessManager net_;
 };
 
 Value look(int i) {

@@ -2,11 +2,12 @@
 
 // The single-line text field of the kit: a QLineEdit whose caret is drawn in the skin's
 // accent colour (Qt paints the caret in the text colour), 2 px wide, blinking at the system
-// rate while the field has focus.
+// rate while the field has focus. The blink rides on Qt's own caret timer, which repaints
+// only the caret's rectangle: there is no second timer and no repaint of the whole field.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace vorn {
 
@@ -20,6 +21,8 @@ class KitEdit : public QLineEdit {
   QColor caret_color() const { return caret_; }
   // The caret's x in widget coordinates.
   int caret_x() const { return cursorRect().center().x(); }
+  // The caret is in the shown half of its blink (focus aside).
+  bool caret_on() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,8 +33,7 @@ class KitEdit : public QLineEdit {
   void _restart_blink();
 
   QColor caret_;
-  QTimer blink_;
-  bool caret_on_ = false;
+  QElapsedTimer blink_clock_;  // since Qt's caret timer last started over
 };
 
 }  // namespace vorn

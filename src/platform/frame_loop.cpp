@@ -31,6 +31,7 @@ constexpr qint64 REARM_NSEC = 500000;
 
 FrameLoop::FrameLoop(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
   live_loops().push_back(this);
+  wake_timer_.setObjectName("frame_loop_wake");
   wake_timer_.setSingleShot(true);
   wake_timer_.setTimerType(Qt::PreciseTimer);
   connect(&wake_timer_, &QTimer::timeout, this, &FrameLoop::_tick);
@@ -166,6 +167,10 @@ void FrameLoop::stop() {
   armed_for_nsec_ = -1;
 }
 
+double FrameLoop::next_wake_in() const {
+  return wake_timer_.isActive() ? wake_timer_.remainingTime() / 1000.0 : -1.0;
+}
+
 void FrameLoop::_tick() {
   armed_for_nsec_ = -1;
   const qint64 at = clock_.nsecsElapsed();
@@ -174,12 +179,13 @@ void FrameLoop::_tick() {
   // whole sleep; the clock (and with it every timer) moves by the real time.
   const double seconds = animating_ ? since_last : std::min(since_last, FIRST_FRAME_SEC);
   last_tick_nsec_ = at;
-  _run_frame(seconds, since_last);
+  // Woken by the event loop itself: its events are handled already, no pump needed.
+  _run_frame(seconds, since_last, false);
 }
 
 void FrameLoop::step(double seconds) {
   if (mode_ == Mode::Real) last_tick_nsec_ = clock_.nsecsElapsed();
-  _run_frame(seconds, seconds);
+  _run_frame(seconds, seconds, true);
 }
 
 void FrameLoop::advance(double total, double frame_sec) {
@@ -264,7 +270,7 @@ void FrameLoop::_run_deferred() {
   }
 }
 
-void FrameLoop::_run_frame(double seconds, double clock_advance) {
+void FrameLoop::_run_frame(double seconds, double clock_advance, bool pump) {
   // A modal dialog opened by an event handled in the pump runs its own event loop, in which
   // the wake timer keeps firing: those frames run nested, so the network stays alive.
   // Anywhere else a frame inside a frame is a mistake.
@@ -280,10 +286,12 @@ void FrameLoop::_run_frame(double seconds, double clock_advance) {
   frame_time_ = seconds;
   elapsed_ += clock_advance;
   ++frame_number_;
-  pumping_ = true;
-  QCoreApplication::processEvents();
-  if (!self) return;
-  pumping_ = false;
+  if (pump) {
+    pumping_ = true;
+    QCoreApplication::processEvents();
+    if (!self) return;
+    pumping_ = false;
+  }
   // What the pump brought (socket readiness) is handled by this frame's pollers.
   frame_requested_ = false;
   timer_mark_ = next_id_;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The app thinks in frames, but runs one only when something is due. A frame, in this order:
-// pumps Qt events, polls the transports, runs the per-frame callbacks in registration order
+// pumps Qt events (a stepped frame; the real loop's frames come from the event loop, which has
+// handled them already), polls the transports, runs the per-frame callbacks in registration order
 // with the frame time, fires the timers that are due (earliest first), then runs the calls
 // deferred to the end of the frame. A call deferred while deferred calls run goes to the next
 // frame.
@@ -79,8 +80,9 @@ class FrameLoop : public QObject {
   void remove_timer(int id);
   // Clock time at which a timer is due; -1 when it is gone (fired, removed or orphaned).
   double timer_due(int id) const;
-  // Timers waiting to fire.
+  // Timers waiting to fire, and the clock time the earliest is due (-1 when none).
   int timers() const;
+  double next_due() const { return _earliest_due(); }
 
   // Runs at the end of the current frame (the next one when called from a deferred call).
   // Runs on the interface thread; skipped when context (when given) is gone by then.
@@ -92,6 +94,8 @@ class FrameLoop : public QObject {
   void start();
   void stop();
   bool running() const { return running_; }
+  // Real mode: seconds until the loop wakes by itself; -1 when it sleeps until an event.
+  double next_wake_in() const;
 
   // One frame of the given length. Splits nothing: one call = one frame. Meant for manual
   // mode. A frame is not re-entered (the call is ignored and logged), except from an event
@@ -153,7 +157,7 @@ class FrameLoop : public QObject {
   };
 
   void _tick();
-  void _run_frame(double seconds, double clock_advance);
+  void _run_frame(double seconds, double clock_advance, bool pump);
   int _add(EntryList& entries, FrameCallback callback, QObject* context);
   static void _remove(EntryList& entries, int id);
   static void _run_entries(EntryList& entries, double seconds);

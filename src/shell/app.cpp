@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -180,6 +181,9 @@ void App::_on_app_state(Qt::ApplicationState state) {
     _catch_up->on_pause();
     drafts->flush();
     world_channels->save_seen();
+    // The style's pixmap cache keeps a flush timer running while it holds anything; in the
+    // background nothing is drawn, so it goes (and its memory with it).
+    QPixmapCache::clear();
     return;
   }
   if (state != Qt::ApplicationActive || !_paused) return;

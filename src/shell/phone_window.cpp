@@ -19,7 +19,9 @@ PhoneWindow::PhoneWindow(QWidget* root, int logical_width, int logical_height, d
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                  QPainter::SmoothPixmapTransform);
-  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  // Only what changed is drawn again (a cursor blink, a moving emoji), mapped through the
+  // scaling; the view widens each rectangle by the pixels antialiasing may touch.
+  setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
   setWindowTitle(root->windowTitle());
   // The app's title carries its unread count.
   connect(root, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -166,6 +167,86 @@ TEST(FrameTimer, OneShotRepeatingAndSingleShot) {
   delete context;
   loop.advance(3.0, 0.25);
   EXPECT_EQ(single, 1);
+}
+
+// Runs the real event loop until done() holds or 5 s pass; done is checked on each frame.
+bool run_real_until(FrameLoop& loop, const std::function<bool()>& done) {
+  QEventLoop events;
+  QObject::connect(&loop, &FrameLoop::frame_finished, &events, [&] {
+    if (done()) events.quit();
+  });
+  QTimer::singleShot(5000, &events, &QEventLoop::quit);
+  if (!done()) events.exec();
+  return done();
+}
+
+TEST(FrameLoop, RealLoopSleepsWhenNothingIsDueAndWakesOnceForATimer) {
+  FrameLoop loop(FrameLoop::Mode::Real);
+  int frames = 0;
+  QObject::connect(&loop, &FrameLoop::frame_finished, [&] { ++frames; });
+  loop.start();
+  EXPECT_LT(loop.next_wake_in(), 0.0) << "nothing registered, nothing due: no wake-up";
+  // A poller (a transport) alone does not make frames either.
+  loop.add_poller([](double) {});
+  EXPECT_LT(loop.next_wake_in(), 0.0);
+
+  bool fired = false;
+  const int later = loop.add_timer(30.0, [] {});
+  EXPECT_NEAR(loop.next_wake_in(), 30.0, 0.05) << "armed for the timer, not for frames";
+  loop.add_timer(0.03, [&] { fired = true; });
+  EXPECT_LE(loop.next_wake_in(), 0.031);
+  ASSERT_TRUE(run_real_until(loop, [&] { return fired; }));
+  EXPECT_EQ(frames, 1) << "one frame for the timer, none before it";
+  EXPECT_NEAR(loop.next_wake_in(), 30.0, 0.1) << "then asleep until the next one";
+  loop.remove_timer(later);
+  EXPECT_LT(loop.next_wake_in(), 0.0);
+
+  // A frame request (socket readiness) wakes it once at once.
+  loop.request_frame();
+  ASSERT_TRUE(run_real_until(loop, [&] { return frames == 2; }));
+  EXPECT_LT(loop.next_wake_in(), 0.0);
+}
+
+TEST(FrameLoop, RegisteredAnimationTicksUntilItEndsThenFramesStop) {
+  FrameLoop loop(FrameLoop::Mode::Real);
+  loop.start();
+  int ticks = 0;
+  double animated = 0.0;
+  int id = 0;
+  id = loop.add_frame_callback([&](double sec) {
+    animated += sec;
+    if (++ticks == 5) loop.remove_frame_callback(id);
+  });
+  EXPECT_GE(loop.next_wake_in(), 0.0);
+  ASSERT_TRUE(run_real_until(loop, [&] { return ticks == 5; }));
+  EXPECT_GT(animated, 0.0);
+  EXPECT_EQ(loop.frame_callbacks(), 0);
+  EXPECT_LT(loop.next_wake_in(), 0.0) << "the animation ended: no more frames";
+  EXPECT_EQ(ticks, 5);
+}
+
+TEST(FrameLoop, TimersFireOnTheLoopClockEarliestFirst) {
+  FrameLoop loop(FrameLoop::Mode::Manual);
+  std::string trace;
+  loop.add_timer(3.0, [&] { trace += "3"; });
+  loop.add_timer(1.0, [&] {
+    trace += "1";
+    // Started in the timer phase: a later frame at the earliest, even when already due.
+    loop.add_timer(0.0, [&] { trace += "n"; });
+  });
+  loop.add_timer(2.0, [&] { trace += "2"; });
+  auto* context = new QObject;
+  loop.add_timer(
+      2.5, [&] { trace += "x"; }, context);
+  delete context;
+  EXPECT_DOUBLE_EQ(loop.next_due(), 1.0);
+  // One long frame fires all that became due, in time order.
+  loop.step(5.0);
+  EXPECT_EQ(trace, "123");
+  loop.step(0.0);
+  EXPECT_EQ(trace, "123n");
+  EXPECT_EQ(loop.timers(), 0);
+  EXPECT_LT(loop.next_due(), 0.0);
 }
 
 }  // namespace

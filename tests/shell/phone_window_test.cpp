@@ -3,10 +3,17 @@
 // own, at any scale.
 #include "shell/phone_window.h"
 
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "app_fixture.h"
+#include "chat/chat_emoji.h"
+#include "chat/emoji_ticker.h"
+#include "kit/kit_edit.h"
 #include "kit/overlay.h"
+#include "kit/rich_label.h"
 #include "market/auction_trade.h"
 #include "social/friend_requests.h"
 
@@ -40,6 +47,95 @@ TEST_F(PhoneWindowTest, DialogsAreCentredInsideTheAppAtEveryScale) {
       dialog->cancel();
     }
     app.reset();
+  }
+}
+
+// What the scaled window repaints: the viewport's paint regions, in window pixels.
+class PaintRegions : public QObject {
+ public:
+  explicit PaintRegions(QWidget* viewport) { viewport->installEventFilter(this); }
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// A bare interface of phone size with the kit's field, in the scaled window.
+struct ScaledField {
+  QWidget root;
+  KitEdit* field = new KitEdit(Qt::red, &root);
+  std::unique_ptr<PhoneWindow> window;
+
+  explicit ScaledField(double scale) {
+    root.resize(App::WINDOW_WIDTH, App::WINDOW_HEIGHT);
+    field->setGeometry(100, 600, 800, 120);
+    window = std::make_unique<PhoneWindow>(&root, App::WINDOW_WIDTH, App::WINDOW_HEIGHT, scale);
+  }
+  // The field as the window shows it.
+  QRect field_in_window() const {
+    return window->mapFromScene(QRectF(field->geometry())).boundingRect();
+  }
+};
+
+TEST(PhoneWindowRepaint, ACursorBlinkRepaintsOnlyTheCursorAtEveryScale) {
+  const int flash = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(100);
+  for (const double scale : {0.5, 0.75, 1.0}) {
+    SCOPED_TRACE(scale);
+    ScaledField shown(scale);
+    shown.window->show();
+    QApplication::setActiveWindow(shown.window.get());
+    shown.field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window.get()));
+    PaintRegions paints(shown.window->viewport());
+    // The blink toggles the cursor a few times; every repaint after the first settles is
+    // the cursor's rectangle only.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.regions.size() >= 4; }, 3000));
+    const QRect field = shown.field_in_window();
+    for (size_t i = 2; i < paints.regions.size(); ++i) {
+      const QRect painted = paints.regions[i].boundingRect();
+      EXPECT_TRUE(field.adjusted(-3, -3, 3, 3).contains(painted)) << i;
+      EXPECT_LE(painted.width(), 16) << i;
+    }
+  }
+  QApplication::setCursorFlashTime(flash);
+}
+
+TEST(PhoneWindowRepaint, AnEmojiTickRepaintsOnlyTheMovingPicture) {
+  constexpr int EMOJI_PX = 37;
+  for (const double scale : {0.5, 1.0}) {
+    SCOPED_TRACE(scale);
+    QWidget root;
+    root.resize(App::WINDOW_WIDTH, App::WINDOW_HEIGHT);
+    auto* label = new RichLabel(&root);
+    label->set_markup("Привет " + ChatEmoji::bbcode(":ky_laugh:", EMOJI_PX) + " всем");
+    label->setGeometry(60, 900, 900, 80);
+    PhoneWindow window(&root, App::WINDOW_WIDTH, App::WINDOW_HEIGHT, scale);
+    PaintRegions paints(window.viewport());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }, 3000));
+    ASSERT_EQ(label->animated_pictures(), 1);
+    EmojiTicker ticker;
+    ticker.watch(label, true);
+    // The window's first update after it shows still covers all of it; the ticks after it
+    // are what an idle screen with a moving emoji costs.
+    for (int round = 0; round < 2; ++round) {
+      paints.regions.clear();
+      ASSERT_EQ(ticker.tick(ChatEmoji::FRAME_SEC), 1);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }, 3000));
+    }
+    const QRect shown_label =
+        window.mapFromScene(QRectF(label->geometry())).boundingRect().adjusted(-3, -3, 3, 3);
+    for (const QRegion& region : paints.regions) {
+      const QRect painted = region.boundingRect();
+      EXPECT_TRUE(shown_label.contains(painted));
+      EXPECT_LE(painted.width(), EMOJI_PX * scale + 8);
+      EXPECT_LE(painted.height(), EMOJI_PX * scale + 8);
+    }
   }
 }
 
