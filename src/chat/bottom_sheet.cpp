@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "kit/image_cache.h"
+#include "kit/key_focus.h"
 #include "kit/rich_label.h"
 #include "kit/widgets.h"
 #include "platform/frame_loop.h"
@@ -104,6 +105,7 @@ void BottomSheet::present(const QString& markup, const std::vector<SheetButton>&
   scroll_->show();
   _show_over_parent();
   set_text(markup);
+  _take_focus();
 }
 
 void BottomSheet::present_plain(const QString& text, const std::vector<SheetButton>& buttons) {
@@ -127,6 +129,21 @@ void BottomSheet::present_plain(const QString& text, const std::vector<SheetButt
   plain_->show();
   _show_over_parent();
   emit text_changed(QString());
+  _take_focus();
+}
+
+void BottomSheet::_take_focus() {
+  QWidget* had = window()->focusWidget();
+  if (had && !isAncestorOf(had)) return_focus_ = had;
+  KeyFocus::focus_screen(this);
+}
+
+void BottomSheet::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  QWidget* focused = window()->focusWidget();
+  if ((!focused || isAncestorOf(focused)) && return_focus_ && return_focus_->isVisible())
+    return_focus_->setFocus(Qt::OtherFocusReason);
+  return_focus_.clear();
 }
 
 QPushButton* BottomSheet::button(int index) const {

@@ -74,8 +74,12 @@ class BottomSheet : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // The keys go to the sheet's first link or button; they come back where they were when
+  // it closes.
+  void _take_focus();
   void _fit_text();
   void _set_buttons(const std::vector<SheetButton>& buttons);
   void _show_over_parent();
@@ -88,6 +92,7 @@ class BottomSheet : public QWidget {
   QPlainTextEdit* plain_ = nullptr;
   HBox* buttons_ = nullptr;
   QString icon_path_;
+  QPointer<QWidget> return_focus_;
 };
 
 }  // namespace vorn

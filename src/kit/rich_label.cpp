@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "kit/choice_accessible.h"
+#include "kit/key_focus.h"
 #include "kit/rich_label_accessible.h"
 #include "kit/spoken.h"
 
@@ -18,12 +19,17 @@ RichLabel::RichLabel(QWidget* parent) : QLabel(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   RichLabelAccessible::install();
   renew_accessible(this);
+  KeyFocus::set_own_ring(this);  // the focused link has the ring
+  connect(&KeyFocus::instance(), &KeyFocus::keyboard_changed, this, [this] { update(); });
 }
 
 RichLabel::~RichLabel() = default;
 
 void RichLabel::set_markup(const QString& markup) {
   text_.set_markup(markup);
+  focus_link_.clear();
+  // Links are the label's controls: Tab reaches it only when it has some.
+  setFocusPolicy(markup.contains(QLatin1String("[url=")) ? Qt::TabFocus : Qt::NoFocus);
   updateGeometry();
   update();
 }
@@ -88,6 +94,8 @@ void RichLabel::paintEvent(QPaintEvent*) {
   const QRect area = _text_rect();
   text_.draw(painter, area.topLeft(), area.width(), text_color_, link_color_,
              QRect(0, 0, std::max(1, area.width()), area.height()));
+  if (hasFocus() && KeyFocus::keyboard() && !focus_link_.isEmpty())
+    KeyFocus::paint_ring(painter, QRectF(anchor_rect(focus_link_)).adjusted(-6, -4, 6, 4), 10);
 }
 
 QString RichLabel::anchor_at(const QPoint& point) const {

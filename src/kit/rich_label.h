@@ -53,6 +53,10 @@ class RichLabel : public QLabel {
     link_names_ = std::move(names);
   }
 
+  // The link the keyboard is on (Tab and the arrows move it, Enter or Space presses it); empty
+  // for none. Tab leaves the label after its last link.
+  const QString& focus_link() const { return focus_link_; }
+
   // Asks for a repaint of the animated pictures only (the ticker's step), not the whole text.
   void update_pictures();
   int animated_pictures() const;
@@ -72,17 +76,25 @@ class RichLabel : public QLabel {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QRect _text_rect() const;
   QSize _chrome() const;
   void _apply_font();
+  // Moves the keyboard's link by step (+1 next, -1 previous); false past either end.
+  bool _step_link(int step);
+  void _set_focus_link(const QString& target);
 
   RichText text_;
   int font_px_ = DEFAULT_FONT_SIZE;
   QColor text_color_;
   QColor link_color_;
   QString pressed_anchor_;
+  QString focus_link_;
   std::function<QString(const QString&)> link_names_;
 };
 

@@ -12,6 +12,12 @@ class RichLinkAccessible : public PartAccessible {
   RichLinkAccessible(RichLabel* label, const QString& target)
       : PartAccessible(label), _target(target) {}
   QAccessible::Role role() const override { return QAccessible::Link; }
+  QAccessible::State state() const override {
+    QAccessible::State s = PartAccessible::state();
+    s.focusable = true;
+    s.focused = isValid() && label()->hasFocus() && label()->focus_link() == _target;
+    return s;
+  }
 
  protected:
   RichLabel* label() const { return static_cast<RichLabel*>(list()); }
@@ -48,6 +54,14 @@ void RichLabelAccessible::install() {
     return true;
   }();
   Q_UNUSED(installed);
+}
+
+void RichLabelAccessible::focused(RichLabel* label, const QString& target) {
+  if (!QAccessible::isActive()) return;
+  auto* face = dynamic_cast<RichLabelAccessible*>(QAccessible::queryAccessibleInterface(label));
+  if (!face) return;
+  QAccessibleEvent event(face->_link(target), QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
 }
 
 RichLabel* RichLabelAccessible::label() const {

@@ -23,6 +23,8 @@ class RichLabelAccessible : public QAccessibleWidget {
 
   // Makes Qt build labels' interfaces with this class (once per process).
   static void install();
+  // Tells screen readers that the keyboard is on this link of the label now.
+  static void focused(RichLabel* label, const QString& target);
 
   QString text(QAccessible::Text t) const override;
   int childCount() const override;

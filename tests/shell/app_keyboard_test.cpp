@@ -6,10 +6,12 @@
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "app_fixture.h"
+#include "chat/chat_emoji.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_search.h"
 #include "chat/chat_search_bar.h"
 #include "kit/key_focus.h"
+#include "kit/rich_label.h"
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
 #include "shell/catch_up.h"
@@ -122,6 +124,20 @@ TEST_F(KeyboardTest, ASessionWithKeysOnly) {
   key(Qt::Key_Return);
   ASSERT_TRUE(wait([&] { return server.received_count("Whisper") == 1; }));
   EXPECT_EQ(server.last_received("Whisper")->payloads[1].as_str(), "typed without a mouse");
+
+  // The emoji picker: its emoji are links the arrows go through; Enter puts one in the field.
+  ASSERT_TRUE(tab_to("EmojiButton"));
+  key(Qt::Key_Return);
+  auto* picker = qobject_cast<RichLabel*>(focused());
+  ASSERT_NE(picker, nullptr) << qPrintable(focused_name());
+  const QStringList emoji = ChatEmoji::names();
+  EXPECT_EQ(picker->focus_link(), "emoji:" + emoji[0]);
+  EXPECT_EQ(name_of(picker), QString()) << "the picker is pictures only";
+  key(Qt::Key_Right);
+  key(Qt::Key_Return);
+  EXPECT_EQ(app->_chat->edit->text(), ChatEmoji::code(emoji[1]));
+  EXPECT_EQ(focused_name(), "chat_edit");
+  app->_chat->edit->clear();
 
   // Ctrl+F searches; Esc leaves the search, then the conversation.
   key(Qt::Key_F, Qt::ControlModifier);
