@@ -139,6 +139,9 @@ void ChatScreen::show_peer(const QString& name) {
   QWidget* avatar = _app.w->avatar(name, Widgets::AVATAR_CHAT);
   header->box()->insertWidget(1, avatar);  // right after the back button
   _avatar = avatar;
+  // A name that does not say who it is has no sheet.
+  if (auto* actions = findChild<QPushButton*>("chat_player"))
+    actions->setVisible(!unknown_name(name));
 }
 
 // ---- Rows ---------------------------------------------------------------------------------

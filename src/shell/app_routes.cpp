@@ -10,6 +10,7 @@
 #include "market/character_view.h"
 #include "platform/l.h"
 #include "shell/app.h"
+#include "social/conversations_view.h"
 #include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social/online_view.h"
@@ -58,6 +59,8 @@ void App::_install_routes() {
     online = map_of(p);
     records::keep_fitting(online, "players", records::with_name, "App: OnlineList players");
     _render_online();
+    // The conversations show where their partners are.
+    if (_conversations && _conversations->isVisible()) _conversations->draw();
   });
   route("FriendList", [this, stop_pull](const Value::Array& p) {
     stop_pull("pull_FriendList");

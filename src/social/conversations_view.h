@@ -34,7 +34,7 @@ class ConversationsView : public QWidget {
 
   // Reads the store again and redraws; only while shown (showing the screen draws it).
   void render();
-  // Redraws from the list already read (the filter changed).
+  // Redraws from the list already read (the filter or where the partners are changed).
   void draw();
   RowList* list() const { return _list; }
   QLineEdit* filter() const { return _filter; }

@@ -174,6 +174,12 @@ TEST_F(IgnoreTest, TheOwnCharacterAndHiddenNamesCannotBeIgnored) {
   EXPECT_FALSE(sheet_button("sheet_ignore"));
   EXPECT_TRUE(app->ignored->empty());
   EXPECT_FALSE(ConfigFile::read().has(IgnoreList::SECTION, app->ignored->account()));
+  // A conversation with a hidden name has no player's sheet to open.
+  app->_chat->links->hide_sheet();
+  app->_open_chat("???");
+  EXPECT_FALSE(app->_chat->findChild<QPushButton*>("chat_player")->isVisible());
+  app->_open_chat("Tarn");
+  EXPECT_TRUE(app->_chat->findChild<QPushButton*>("chat_player")->isVisible());
 }
 
 TEST_F(IgnoreTest, TheListIsKeptPerAccountAcrossARestartAndManagedInTheSettings) {
