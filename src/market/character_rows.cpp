@@ -31,9 +31,8 @@ int line_height(const QFont& font) {
   return QFontMetrics(font).height();
 }
 
-// The text on one line, cut with "…" to room pixels when it needs more.
 QStaticText fitted(const QString& text, const QFont& font, int room) {
-  return shaped_plain(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, room)), font);
+  return shaped_plain(SheetPainter::fit(text, font, room), font);
 }
 
 }  // namespace
@@ -317,6 +316,14 @@ void SheetPainter::_fit_stats(Laid& laid, int width) const {
   }
   laid.statics.push_back(fitted(_summary.zeny, text_font, zeny_room));
   laid.statics.push_back(fitted(_summary.weight, text_font, weight_room));
+}
+
+QString SheetPainter::fit(const QString& text, const QFont& font, int room) {
+  const QFontMetrics metrics(font);
+  // What fits stays whole: the eliding measures otherwise (an emoji from a fallback font)
+  // and would cut a text that has exactly its own width.
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  return metrics.elidedText(text, Qt::ElideRight, std::max(0, room));
 }
 
 int SheetPainter::_cell_width(int inner) {

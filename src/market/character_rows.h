@@ -77,6 +77,9 @@ class SheetPainter : public RowPainter {
   static constexpr int FRAME_MARGIN = 6;
   static constexpr int ITEM_SPACING = 14;
 
+  // The text on one line: whole when it fits room pixels, else cut with "…" to them.
+  static QString fit(const QString& text, const QFont& font, int room);
+
   using RowOf = std::function<const SheetRow&(int index)>;
   using EntryOf = std::function<const SheetEntry*(int index)>;
 

@@ -212,6 +212,19 @@ TEST_F(SheetTest, TheLargestNumbersStayInTheirCells) {
     it = std::find(run_end, last, false);
   }
   EXPECT_GE(widest, SheetPainter::ITEM_SPACING);
+
+  // What fits its room is never cut, emoji and all.
+  for (const char* text : {"💰 1 234 567 z", "⚖ 1234 / 2400", "3120 / 4200", "44"}) {
+    for (const int px : {24, 30}) {
+      QFont font = list->font();
+      font.setPixelSize(px);
+      const QString whole = QString::fromUtf8(text);
+      EXPECT_EQ(SheetPainter::fit(whole, font, QFontMetrics(font).horizontalAdvance(whole)), whole)
+          << text << " at " << px;
+    }
+  }
+  EXPECT_TRUE(
+      SheetPainter::fit("92233720368547758079223372036854775807", list->font(), 100).endsWith("…"));
 }
 
 TEST_F(SheetTest, ListsShowEntriesInOrderWithTheirSubLineAndOnlyRealQuantities) {
