@@ -568,7 +568,11 @@ QString ChatLines::spoken(int index) {
     parts << L::t("Вы");
   else if (line.look != ChatLine::Look::Notice)
     parts << visible_name(line.sender);
-  parts << row->body->shown_text() << ChatLinks::stamp(line.time);
+  // A notice is drawn as "stamp · ★ text": a reader hears the text, then the time.
+  bool cut = false;
+  parts << (line.look == ChatLine::Look::Notice ? ChatText::shown_part(line.text, &cut)
+                                                : row->body->shown_text())
+        << ChatLinks::stamp(line.time);
   // An own whisper says how it went; a sent one has no mark on screen but is said so.
   if (line.look == ChatLine::Look::Whisper && line.mine) {
     const QString state = ChatScreen::status_text(line.state);

@@ -1,6 +1,8 @@
 // The world screen against the development server: counts per tab, own lines, mentions,
 // missed messages after a restart, rare drops, the line limit, older pages, the mention bar
 // and rows drawn anew when their line or look changes.
+#include <QTest>
+
 #include "channel_fixture.h"
 #include "chat/mention_bar.h"
 #include "chat/row_pixels.h"
@@ -144,6 +146,10 @@ TEST_F(WorldScreenTest, ARareDropIsAMutedStarLineThatCountsForNothing) {
       test::seen(shown).endsWith("★ Alice получает Составной лук с Орка-лучника (шанс 0,25 %)"))
       << shown.toStdString();
   EXPECT_TRUE(shown_text(world().rows, last - 1).contains("(шанс 0,01 %)"));
+  // A screen reader hears the notice's words and then its time, without the star.
+  const QString spoken = world().rows->spoken(last);
+  EXPECT_TRUE(spoken.startsWith("Alice получает Составной лук с Орка-лучника (шанс 0,25 %), "))
+      << spoken.toStdString();
 }
 
 TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
@@ -178,6 +184,40 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
   EXPECT_EQ(rows->first(), 0);
   EXPECT_EQ(channel("world").lines[299].text, text);
   EXPECT_NEAR(on_screen(rows, 299), before, 1);
+}
+
+TEST_F(WorldScreenTest, PageKeysHomeAndEndScrollTheChannel) {
+  enter_as();
+  Value::Array entries;
+  for (int id = 1; id <= 120; ++id)
+    entries.push_back(
+        Value::map({{"id", id}, {"name", "Alice"}, {"text", "строка " + std::to_string(id)}}));
+  server.send("Aria", "WorldChatHistory", {"world", Value(entries), false});
+  ASSERT_TRUE(wait([&] { return lines("world") == 120; }));
+  world().open();
+  frames();
+  ChatLines* rows = world().rows;
+  rows->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(rows->at_bottom());
+  // A page up shows rows above the ones in view (older ones come in as the top nears).
+  const std::vector<int> seen = rows->on_screen();
+  QTest::keyClick(rows, Qt::Key_PageUp);
+  frames();
+  EXPECT_FALSE(rows->at_bottom());
+  EXPECT_LT(rows->on_screen().back(), seen.back());
+  EXPECT_LT(rows->on_screen().front(), seen.front());
+  QTest::keyClick(rows, Qt::Key_PageDown);
+  frames();
+  EXPECT_TRUE(rows->at_bottom());
+  // Home goes to the top of what is shown, bringing older lines in; End comes back down.
+  const int first = rows->first();
+  QTest::keyClick(rows, Qt::Key_Home);
+  frames();
+  EXPECT_LT(rows->first(), first);
+  EXPECT_FALSE(rows->at_bottom());
+  QTest::keyClick(rows, Qt::Key_End);
+  frames();
+  EXPECT_TRUE(rows->at_bottom());
 }
 
 TEST_F(WorldScreenTest, ABurstPastTheCapWhileScrolledUpNeverDrawsTheOlderButtonOverARow) {
