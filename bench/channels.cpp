@@ -92,10 +92,11 @@ Setup& setup() {
     out.app->show();
     sign_in_and_enter(out);
     std::vector<vorn::WorldLine> lines;
+    // Forty minutes apart: the rows shown cross midnight, so a day marker is among them.
     for (int id = 1; id <= LINES; ++id)
       lines.push_back({id % 3 == 0 ? "Aria" : QString("Игрок%1").arg(id % 17),
                        QString("Сообщение номер %1: кто идёт в старую шахту? Нужен хил").arg(id),
-                       1767000000 + id, id % 3 == 0, false, id});
+                       1767000000 + id * 2400, id % 3 == 0, false, id});
     out.app->world_channels->take_history("world", std::move(lines), true, false);
     return out;
   }();

@@ -65,9 +65,10 @@ Value::Map full_history(int base_id) {
   Value::Map peers;
   for (int p = 0; p < PEERS; ++p) {
     Value::Array rows;
+    // Half an hour apart: the newest rows cross midnight, so a day marker is among them.
     for (int i = 0; i < PER_PEER; ++i) {
       const int id = base_id + p * PER_PEER + i;
-      rows.push_back(Value::array({i % 2 == 0, line(i).toStdString(), 1700000000 + i, id}));
+      rows.push_back(Value::array({i % 2 == 0, line(i).toStdString(), 1700000000 + i * 1800, id}));
     }
     peers.set(peer_name(p).toStdString(), Value(std::move(rows)));
   }
