@@ -9,11 +9,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollArea>
 #include <cmath>
 #include <limits>
 
 #include "chat/bottom_sheet.h"
+#include "chat/chat_drafts.h"
 #include "chat/chat_line.h"
 #include "chat/chat_lines.h"
 #include "chat/chat_links.h"
@@ -59,11 +62,13 @@ class HostileTest : public SocialTest {
 };
 
 // A link in a whisper, tapped where it is drawn: it opens at once only when the host the
-// browser will visit is trusted; every other one asks first and names that host.
+// browser will visit is trusted; every other one asks first and names that host, and one no
+// browser can open is offered for copying only.
 TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
   struct Case {
     const char* link;
     const char* asks_for;  // the host the sheet names; null: opens at once
+    bool can_open = true;
   };
   const Case cases[] = {
       {"https://vornwiki.ru/Poring", nullptr},
@@ -76,6 +81,7 @@ TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
       {"https://vorn-online.ru@evil.example/", "evil.example"},
       {"https://vоrnwiki.ru/login", "xn--vrnwiki-9ig.ru"},
       {"https://evilvornwiki.ru/", "evilvornwiki.ru"},
+      {"https://vornwiki.ru:99999/Poring", "vornwiki.ru", false},
   };
   app->_open_chat("Tarn");
   ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
@@ -100,6 +106,7 @@ TEST_F(HostileTest, WhisperedLinksOpenOnlyForTheHostTheBrowserVisits) {
     EXPECT_TRUE(opened.empty());
     ASSERT_TRUE(links().sheet_open());
     EXPECT_EQ(links().sheet()->text()->shown_text().section('\n', 1, 1), c.asks_for);
+    EXPECT_EQ(links().sheet()->findChild<QPushButton*>("sheet_open") != nullptr, c.can_open);
     links().hide_sheet();
   }
 }
@@ -182,6 +189,37 @@ TEST_F(HostileTest, FutureStampsShowTheirDate) {
     ASSERT_NE(laid, nullptr);
     EXPECT_TRUE(laid->footer.contains(QString::fromUtf8(stamp))) << laid->footer.toStdString();
   }
+}
+
+// A drafts file of 50,000 entries (the limit is 200): the next start keeps the newest, writes
+// the file back trimmed and shows them where they were typed.
+TEST_F(HostileTest, AHugeDraftsFileIsTrimmedOnceAtTheStart) {
+  constexpr int COUNT = 50000;
+  QJsonObject entries;
+  for (int i = 0; i < COUNT; ++i)
+    entries.insert(ChatDrafts::whisper_key(QString("P%1").arg(i)),
+                   QJsonObject{{"text", QString("черновик %1").arg(i)}, {"at", double(1000 + i)}});
+  entries.insert(ChatDrafts::whisper_key("Tarn"),
+                 QJsonObject{{"text", "последний"}, {"at", double(1000 + COUNT)}});
+  const QString path = data.file("drafts_1001.json");
+  app.reset();  // the drafts are read at the start
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"drafts", entries}}).toJson(QJsonDocument::Compact));
+  }
+  SecretStore::instance().reset_for_tests();
+  start_app();
+  ASSERT_TRUE(wait([&] { return app->_entered(); }));
+  EXPECT_EQ(app->drafts->count(), ChatDrafts::MAX_DRAFTS);
+  ASSERT_TRUE(wait([&] {
+    return QJsonDocument::fromJson(test::file_bytes(path))["drafts"].toObject().size() ==
+           ChatDrafts::MAX_DRAFTS;
+  }));
+  EXPECT_EQ(lines_with("the newest are kept"), 1);
+  app->_open_chat("Tarn");
+  ASSERT_TRUE(wait([&] { return app->screen == "chat"; }));
+  EXPECT_EQ(chat().edit->text(), "последний");
 }
 
 // Names that draw nothing (spaces, the ideographic space, the braille blank) show as the
