@@ -274,7 +274,10 @@ void WorldScreen::render() {
   else
     rows->show_newest();
   _land_on_divider = false;
-  rows->set_above(_above());
+  QWidget* above = _above();
+  rows->set_above(above);
+  // Tab reads it where it is seen: above the lines, after the tabs.
+  if (above && (above->focusPolicy() & Qt::TabFocus)) QWidget::setTabOrder(_tabs[1], above);
 }
 
 ChatLine WorldScreen::_row(int index) const {

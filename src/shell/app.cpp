@@ -88,7 +88,8 @@ App::App(QWidget* parent) : QWidget(parent) {
   setObjectName("app");
   resize(WINDOW_WIDTH, WINDOW_HEIGHT);
   // The system back key reaches event() below instead of closing the window.
-  setFocusPolicy(Qt::StrongFocus);
+  // ClickFocus, not Tab: the root is no stop of its own between the screen's controls.
+  setFocusPolicy(Qt::ClickFocus);
   KeyFocus::instance();
 
   _job_names = _read_json(JOB_NAMES_PATH);

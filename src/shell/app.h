@@ -333,6 +333,7 @@ class App : public QWidget {
   // which every build makes.
   QWidget* _build_when_shown(const QString& key);
   void _render_login();
+  void _order_chars_for_tab(const QList<QWidget*>& rows);
   void _render_header();
   void _render_all();
 

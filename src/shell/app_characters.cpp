@@ -172,6 +172,7 @@ void App::_render_chars() {
   if (characters.empty()) {
     box->addWidget(w->label(L::t("На аккаунте нет персонажей — создайте его в игре."), "Muted"));
   }
+  QList<QWidget*> rows;
   for (const Value& row : characters) {
     const qint64 id = row[0].as_int(-1);
     QString text =
@@ -184,9 +185,23 @@ void App::_render_chars() {
     button->setMinimumHeight(110);
     button->setStyleSheet("text-align: left;");
     box->addWidget(button);
+    rows << button;
   }
   static_cast<VBox*>(list)->add_stretch();  // rows stay at the top however few there are
+  _order_chars_for_tab(rows);
   PullScroll::pass_touch(list);
+}
+
+void App::_order_chars_for_tab(const QList<QWidget*>& rows) {
+  // The rows are made after the sign-out button: Tab goes through them in between.
+  QWidget* previous = _ui.value("chars_settings").data();
+  QWidget* sign_out = _ui.value("chars_sign_out").data();
+  if (!previous || !sign_out) return;
+  for (QWidget* row : rows) {
+    QWidget::setTabOrder(previous, row);
+    previous = row;
+  }
+  QWidget::setTabOrder(previous, sign_out);
 }
 
 void App::_begin_in_game_wait() {

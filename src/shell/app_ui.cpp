@@ -176,6 +176,7 @@ QWidget* App::_build_chars() {
   QPushButton* settings = w->button(
       "⚙", [this] { _show("settings"); }, "FlatButton");
   settings->setObjectName("chars_settings");
+  _ui.insert("chars_settings", settings);
   settings->setAccessibleName(L::t("Настройки"));
   column->add(w->header(L::t("Кем войти?"), L::t("Друзья и личка — у каждого персонажа свои"),
                         w->logo(84), settings));

@@ -255,6 +255,82 @@ TEST_F(KeyboardTest, EveryScreensControlsHaveNamesInWordsAndTheirStates) {
   EXPECT_TRUE(state_of(animate).checkable);
 }
 
+// Tab goes round each screen's controls in the order they are read, top to bottom; Shift+Tab
+// goes back the same way.
+TEST_F(KeyboardTest, TabGoesRoundEachScreenInReadingOrder) {
+  start_server();
+  start_active_app();
+  // The controls Tab visits from the screen's first one until it comes back to it, a list's
+  // row parts counted once.
+  auto round = [&](bool forward) {
+    QWidget* first = KeyFocus::first_control(app->_screens.value(app->screen));
+    if (!first) return QStringList();
+    first->setFocus(Qt::OtherFocusReason);
+    QStringList seen{focused_name()};
+    for (int i = 0; i < 60; ++i) {
+      QTest::keyClick(focused(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+      if (focused() == first) break;
+      if (seen.last() != focused_name()) seen << focused_name();
+    }
+    return seen;
+  };
+  struct Screen {
+    const char* key;
+    const char* page;
+    QStringList order;
+  };
+  std::vector<Screen> screens = {
+      {"chars", "", {"chars_settings", "char_1001", "char_1002", "char_1003", "chars_sign_out"}},
+      {"home",
+       "friends",
+       {"home_settings", "friend_edit", "friend_add", "friends_list", "nav_online", "nav_friends",
+        "nav_character", "nav_auction"}},
+      {"chat",
+       "",
+       {"chat_back", "chat_search", "chat_list", "chat_edit", "EmojiButton", "chat_send"}},
+      {"settings",
+       "",
+       {"settings_back", "settings_notify", "skin_dark", "skin_pink", "skin_blue", "skin_white",
+        "settings_emoji_anim", "settings_clear_images", "language_ru", "language_en",
+        "change_character", "settings_sign_out"}},
+      {"world",
+       "",
+       {"world_back", "world_tab_world", "world_tab_market", "world_older", "world_list",
+        "world_edit", "EmojiButton", "world_send"}},
+  };
+  ASSERT_TRUE(wait_screen("login"));
+  EXPECT_EQ(round(true),
+            (QStringList{"login_edit", "password_edit", "eye", "login_button", "site_button"}));
+  sign_in();
+  for (const Screen& screen : screens) {
+    // The list shows first, then the character's screens.
+    if (screen.key == QLatin1String("chat")) {
+      app->_open_chat("Alice");
+    } else if (screen.key != QLatin1String("chars")) {
+      if (*screen.page) app->_select_page(screen.page);
+      app->_show(screen.key);
+    } else {
+      ASSERT_TRUE(wait([&] { return named("char_1003") != nullptr; }));
+    }
+    loop->advance(0.1);
+    // Controls another part of the app adds (an admin or conversations button) may come in
+    // between; the screen's own stay in this order.
+    QStringList forward = round(true);
+    QStringList own;
+    for (const QString& name : forward)
+      if (screen.order.contains(name)) own << name;
+    EXPECT_EQ(own, screen.order) << screen.key << ": " << qPrintable(forward.join(' '));
+    QStringList backward = round(false);
+    std::reverse(backward.begin() + 1, backward.end());
+    EXPECT_EQ(backward, forward) << screen.key;
+    if (app->screen == "chars") {
+      click_widget(named("char_1001"));
+      ASSERT_TRUE(wait([&] { return app->_entered() && app->screen == "home"; }));
+      ASSERT_TRUE(wait([&] { return !app->friends.empty(); }));
+    }
+  }
+}
+
 // The staff screen and the app's dialogs say what their controls are; a dialog takes the focus.
 TEST_F(KeyboardTest, AdminTabsAndDialogsHaveNamesInWords) {
   start_server();
