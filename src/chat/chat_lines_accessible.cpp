@@ -7,6 +7,7 @@
 
 #include "chat/chat_line.h"
 #include "chat/chat_lines.h"
+#include "kit/item_accessible.h"
 #include "kit/part_accessible.h"
 
 namespace vorn {
@@ -31,10 +32,8 @@ class LineAccessible;
 // A part of a row, known by its row and by what it is (its kind, target and name).
 class LinePartAccessible : public PartAccessible {
  public:
-  LinePartAccessible(ChatLines* lines, const LineAccessible* row, QString key)
-      : PartAccessible(lines), _row(row), _key(std::move(key)) {}
+  LinePartAccessible(ChatLines* lines, LineAccessible* row, QString key);
 
-  QAccessibleInterface* parent() const override;
   QAccessible::Role role() const override {
     return _key.startsWith(QString::number(int(LinePart::Link)) + QLatin1Char('|'))
                ? QAccessible::Link
@@ -42,7 +41,7 @@ class LinePartAccessible : public PartAccessible {
   }
 
  protected:
-  bool present() const override { return _found(nullptr); }
+  bool present() const override { return _number() >= 0; }
   QString name() const override { return _now().name; }
   QString description() const override;
   QRect on_screen() const override { return global(lines(), _now().rect); }
@@ -51,128 +50,75 @@ class LinePartAccessible : public PartAccessible {
 
  private:
   ChatLines* lines() const { return static_cast<ChatLines*>(list()); }
-  bool _found(ChatLines::Pressable* out, int* number = nullptr) const;
-  ChatLines::Pressable _now() const {
-    ChatLines::Pressable part;
-    _found(&part);
-    return part;
-  }
+  int _number() const;
+  ChatLines::Pressable _now() const;
 
   const LineAccessible* _row;  // owns this part
   QString _key;
 };
 
-// A row: a list item named with what it says, its parts as children, pressed as its first.
-class LineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A row, known by its record's layout, held weakly: valid while its line is in the list.
+class LineAccessible : public ItemAccessible {
  public:
   LineAccessible(ChatLines* lines, const std::shared_ptr<PaintedLine>& line)
-      : _lines(lines), _line(line) {
-    _said = text(QAccessible::Name);
-  }
-  ~LineAccessible() override {
-    for (QAccessible::Id id : std::as_const(_parts)) QAccessible::deleteAccessibleInterface(id);
-  }
+      : ItemAccessible(lines), _line(line) {}
 
   int index() const {
     const std::shared_ptr<PaintedLine> line = _line.lock();
-    return _lines && line ? _lines->index_of(line.get()) : -1;
-  }
-  ChatLines* lines() const { return _lines; }
-  bool renamed() {
-    const QString now = text(QAccessible::Name);
-    if (now == _said) return false;
-    _said = now;
-    return true;
+    return list() && line ? lines()->index_of(line.get()) : -1;
   }
   std::vector<ChatLines::Pressable> parts() const {
     const int at = index();
-    return at < 0 ? std::vector<ChatLines::Pressable>{} : _lines->pressables_of(at);
+    return at < 0 ? std::vector<ChatLines::Pressable>{} : lines()->pressables_of(at);
   }
+  using ItemAccessible::part_number;
 
-  bool isValid() const override { return index() >= 0; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return _lines ? _lines->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _lines ? QAccessible::queryAccessibleInterface(_lines.data()) : nullptr;
+ protected:
+  bool present() const override { return index() >= 0; }
+  QString name() const override { return lines()->spoken(index()); }
+  QRect on_screen() const override { return global(lines(), lines()->row_rect(index())); }
+  bool in_view() const override {
+    return lines()->row_rect(index()).intersects(lines()->viewport()->rect());
   }
-  int childCount() const override { return int(parts().size()); }
-  QAccessibleInterface* child(int i) const override {
+  QStringList part_keys() const override {
+    QStringList keys;
+    for (const ChatLines::Pressable& part : parts()) keys << part_key(part);
+    return keys;
+  }
+  QAccessibleInterface* make_part(const QString& key) const override {
+    return new LinePartAccessible(lines(), const_cast<LineAccessible*>(this), key);
+  }
+  int focus() const override {
+    if (!lines()->hasFocus() || lines()->focus_row() != index()) return -2;
+    return lines()->focus_part();
+  }
+  void press_part(int part) override {
     const std::vector<ChatLines::Pressable> now = parts();
-    if (i < 0 || i >= int(now.size())) return nullptr;
-    const QString key = part_key(now[size_t(i)]);
-    if (const QAccessible::Id id = _parts.value(key, 0))
-      return QAccessible::accessibleInterface(id);
-    auto* made = new LinePartAccessible(_lines, this, key);
-    _parts.insert(key, QAccessible::registerAccessibleInterface(made));
-    return made;
+    if (part >= 0 && part < int(now.size())) lines()->press(now[size_t(part)]);
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (this->child(i) == child) return i;
-    return -1;
+  void take_focus() override {
+    lines()->activateWindow();
+    lines()->setFocus(Qt::OtherFocusReason);
+    lines()->set_focus_row(index());
   }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (QAccessibleInterface* part = child(i); part && part->rect().contains(x, y)) return part;
-    return nullptr;
-  }
-  QString text(QAccessible::Text t) const override {
-    const int at = index();
-    return t == QAccessible::Name && at >= 0 ? _lines->spoken(at) : QString();
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    const int at = index();
-    return at < 0 ? QRect() : global(_lines, _lines->row_rect(at));
-  }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    const int at = index();
-    state.invalid = at < 0;
-    if (state.invalid) return state;
-    state.focusable = true;
-    state.selectable = true;
-    const bool focused = _lines->hasFocus() && _lines->focus_row() == at;
-    state.focused = focused && _lines->focus_part() < 0;
-    state.selected = focused;
-    const QRect row = _lines->row_rect(at);
-    state.offscreen = !row.intersects(_lines->viewport()->rect());
-    return state;
-  }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                : nullptr;
-  }
-  QStringList actionNames() const override {
-    if (!isValid()) return {};
-    // A reader may move the keyboard's focus to the row (AT-SPI's GrabFocus).
-    return parts().empty() ? QStringList{setFocusAction()}
-                           : QStringList{pressAction(), setFocusAction()};
-  }
-  void doAction(const QString& name) override {
-    const int at = index();
-    if (at < 0) return;
-    if (name == setFocusAction()) {
-      _lines->activateWindow();
-      _lines->setFocus(Qt::OtherFocusReason);
-      _lines->set_focus_row(at);
-      return;
-    }
-    const std::vector<ChatLines::Pressable> now = parts();
-    if (name == pressAction() && !now.empty()) _lines->press(now.front());
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<ChatLines> _lines;
+  ChatLines* lines() const { return static_cast<ChatLines*>(list()); }
+
   std::weak_ptr<PaintedLine> _line;
-  QString _said;
-  mutable QHash<QString, QAccessible::Id> _parts;
 };
 
-QAccessibleInterface* LinePartAccessible::parent() const {
-  return const_cast<LineAccessible*>(_row);
+LinePartAccessible::LinePartAccessible(ChatLines* lines, LineAccessible* row, QString key)
+    : PartAccessible(lines, row), _row(row), _key(std::move(key)) {}
+
+int LinePartAccessible::_number() const {
+  return _row->index() < 0 ? -1 : _row->part_number(_key);
+}
+
+ChatLines::Pressable LinePartAccessible::_now() const {
+  const std::vector<ChatLines::Pressable> parts = _row->parts();
+  const int at = _number();
+  return at >= 0 && at < int(parts.size()) ? parts[size_t(at)] : ChatLines::Pressable{};
 }
 
 QString LinePartAccessible::description() const {
@@ -180,21 +126,9 @@ QString LinePartAccessible::description() const {
   return at < 0 ? QString() : lines()->spoken(at);
 }
 
-bool LinePartAccessible::_found(ChatLines::Pressable* out, int* number) const {
-  const std::vector<ChatLines::Pressable> parts = _row->parts();
-  for (int i = 0; i < int(parts.size()); ++i)
-    if (part_key(parts[size_t(i)]) == _key) {
-      if (out) *out = parts[size_t(i)];
-      if (number) *number = i;
-      return true;
-    }
-  return false;
-}
-
 bool LinePartAccessible::focused() const {
-  int number = -1;
-  return lines()->hasFocus() && _found(nullptr, &number) && lines()->focus_row() == _row->index() &&
-         lines()->focus_part() == number;
+  return lines()->hasFocus() && lines()->focus_row() == _row->index() &&
+         lines()->focus_part() == _number();
 }
 
 QAccessibleInterface* make_interface(const QString& class_name, QObject* object) {
@@ -284,6 +218,7 @@ QAccessibleInterface* ChatLinesAccessible::row(int index) const {
     for (const PaintedLine* kept : _rows.keys())
       if (_lines()->index_of(kept) < 0) const_cast<ChatLinesAccessible*>(this)->_drop(kept);
   auto* made = new LineAccessible(_lines(), line);
+  made->renamed();  // what it says now, against which later changes are told
   _rows.insert(line.get(), QAccessible::registerAccessibleInterface(made));
   return made;
 }

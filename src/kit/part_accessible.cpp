@@ -9,6 +9,7 @@ bool PartAccessible::isValid() const {
 }
 
 QAccessibleInterface* PartAccessible::parent() const {
+  if (_item) return _item;
   return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
 }
 

@@ -2,9 +2,9 @@
 
 // One pressable part of a painted list as a screen reader sees it: a button with a name, the
 // row's text as description, its place on screen and a press action. The list owns no widget
-// for it, so the part has no object of its own; its parent is the list's interface unless a
-// subclass names its row. A subclass says where the part is and what it shows, read afresh
-// from its list at every question.
+// for it, so the part has no object of its own; its parent is its row's object (item) or, for
+// a part of no row, the list's interface. A subclass says where the part is and what it
+// shows, read afresh from its list at every question.
 //
 // Interface thread only.
 
@@ -16,7 +16,8 @@ namespace vorn {
 
 class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  explicit PartAccessible(QWidget* list) : _list(list) {}
+  explicit PartAccessible(QWidget* list, QAccessibleInterface* item = nullptr)
+      : _list(list), _item(item) {}
 
   bool isValid() const override;
   QObject* object() const override { return nullptr; }
@@ -51,6 +52,7 @@ class PartAccessible : public QAccessibleInterface, public QAccessibleActionInte
 
  private:
   QPointer<QWidget> _list;
+  QAccessibleInterface* _item;  // owns this part, or null
 };
 
 }  // namespace vorn

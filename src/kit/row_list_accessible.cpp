@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "kit/item_accessible.h"
 #include "kit/part_accessible.h"
 #include "kit/row_list.h"
 
@@ -18,14 +19,6 @@ QString part_key(const RowPart& part) {
   return part.object_name + QLatin1Char('|') + part.name;
 }
 
-// The part of the item with that key, -1 for none.
-int part_index(RowList* list, int index, const QString& key) {
-  const std::vector<RowPart> parts = list->parts_of(index);
-  for (int i = 0; i < int(parts.size()); ++i)
-    if (part_key(parts[size_t(i)]) == key) return i;
-  return -1;
-}
-
 QRect on_screen(const QWidget* widget, const QRect& local) {
   return local.isEmpty() ? QRect() : QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
@@ -36,10 +29,7 @@ class RowAccessible;
 // name, read afresh from the list at every question.
 class RowPartAccessible : public PartAccessible {
  public:
-  RowPartAccessible(RowList* list, const RowAccessible* row, QString key)
-      : PartAccessible(list), _row(row), _key(std::move(key)) {}
-
-  QAccessibleInterface* parent() const override;
+  RowPartAccessible(RowList* list, RowAccessible* row, QString key);
 
  protected:
   bool present() const override { return _part() >= 0; }
@@ -56,120 +46,62 @@ class RowPartAccessible : public PartAccessible {
  private:
   RowList* rows() const { return static_cast<RowList*>(list()); }
   int _index() const;
-  int _part() const {
-    const int index = _index();
-    return index < 0 ? -1 : part_index(rows(), index, _key);
-  }
+  int _part() const;
 
   const RowAccessible* _row;  // owns this part
   QString _key;
 };
 
-// A painted row: a list item named with what it says, its parts as children, pressed as its
-// first part.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// A painted row, known by its key.
+class RowAccessible : public ItemAccessible {
  public:
-  RowAccessible(RowList* list, QString key) : _list(list), _key(std::move(key)) {
-    _said = isValid() ? _list->spoken_of(index()) : QString();
-  }
-  ~RowAccessible() override {
-    for (QAccessible::Id id : std::as_const(_parts)) QAccessible::deleteAccessibleInterface(id);
-  }
+  RowAccessible(RowList* list, QString key) : ItemAccessible(list), _key(std::move(key)) {}
 
-  const QString& key() const { return _key; }
-  int index() const { return _list ? _list->find(_key) : -1; }
-  // The name changed since it was last said: true once, with the new name kept.
-  bool renamed() {
-    const QString now = isValid() ? _list->spoken_of(index()) : QString();
-    if (now == _said) return false;
-    _said = now;
-    return true;
-  }
+  int index() const { return list() ? rows()->find(_key) : -1; }
+  using ItemAccessible::part_number;
 
-  bool isValid() const override { return index() >= 0; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return _list ? QAccessible::queryAccessibleInterface(_list.data()) : nullptr;
+ protected:
+  bool present() const override { return index() >= 0; }
+  QString name() const override { return rows()->spoken_of(index()); }
+  QRect on_screen() const override { return vorn::on_screen(rows(), rows()->row_rect(index())); }
+  bool in_view() const override {
+    const std::vector<int> seen = rows()->visible();
+    return std::find(seen.begin(), seen.end(), index()) != seen.end();
   }
-  int childCount() const override { return isValid() ? int(_list->parts_of(index()).size()) : 0; }
-  QAccessibleInterface* child(int i) const override {
-    if (!isValid()) return nullptr;
-    const std::vector<RowPart> parts = _list->parts_of(index());
-    if (i < 0 || i >= int(parts.size())) return nullptr;
-    const QString key = part_key(parts[size_t(i)]);
-    if (const QAccessible::Id id = _parts.value(key, 0))
-      return QAccessible::accessibleInterface(id);
-    auto* made = new RowPartAccessible(_list, this, key);
-    _parts.insert(key, QAccessible::registerAccessibleInterface(made));
-    return made;
+  QStringList part_keys() const override {
+    QStringList keys;
+    for (const RowPart& part : rows()->parts_of(index())) keys << part_key(part);
+    return keys;
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (this->child(i) == child) return i;
-    return -1;
+  QAccessibleInterface* make_part(const QString& key) const override {
+    return new RowPartAccessible(rows(), const_cast<RowAccessible*>(this), key);
   }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (QAccessibleInterface* part = child(i); part && part->rect().contains(x, y)) return part;
-    return nullptr;
+  int focus() const override {
+    if (!rows()->hasFocus() || rows()->focus_row() != index()) return -2;
+    return rows()->focus_part();
   }
-  QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name && isValid() ? _list->spoken_of(index()) : QString();
+  void press_part(int part) override { rows()->tap_part(index(), part); }
+  void take_focus() override {
+    rows()->activateWindow();
+    rows()->setFocus(Qt::OtherFocusReason);
+    rows()->set_focus_row(index());
   }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    return isValid() ? on_screen(_list, _list->row_rect(index())) : QRect();
-  }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.invalid = !isValid();
-    if (state.invalid) return state;
-    state.focusable = true;
-    state.selectable = true;
-    const bool focused = _list->hasFocus() && _list->focus_row() == index();
-    state.focused = focused && _list->focus_part() < 0;
-    state.selected = focused;
-    const std::vector<int> seen = _list->visible();
-    state.offscreen = std::find(seen.begin(), seen.end(), index()) == seen.end();
-    return state;
-  }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                : nullptr;
-  }
-  QStringList actionNames() const override {
-    if (!isValid()) return {};
-    // A reader may move the keyboard's focus to the row (AT-SPI's GrabFocus).
-    return _list->parts_of(index()).empty() ? QStringList{setFocusAction()}
-                                            : QStringList{pressAction(), setFocusAction()};
-  }
-  void doAction(const QString& name) override {
-    if (!isValid()) return;
-    if (name == setFocusAction()) {
-      _list->activateWindow();
-      _list->setFocus(Qt::OtherFocusReason);
-      _list->set_focus_row(index());
-    } else if (name == pressAction() && !_list->parts_of(index()).empty()) {
-      _list->tap_part(index(), 0);
-    }
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<RowList> _list;
+  RowList* rows() const { return static_cast<RowList*>(list()); }
+
   QString _key;
-  QString _said;
-  mutable QHash<QString, QAccessible::Id> _parts;  // part key -> its object
 };
 
-QAccessibleInterface* RowPartAccessible::parent() const {
-  return const_cast<RowAccessible*>(_row);
-}
+RowPartAccessible::RowPartAccessible(RowList* list, RowAccessible* row, QString key)
+    : PartAccessible(list, row), _row(row), _key(std::move(key)) {}
 
 int RowPartAccessible::_index() const {
   return _row->index();
+}
+
+int RowPartAccessible::_part() const {
+  return _index() < 0 ? -1 : _row->part_number(_key);
 }
 
 QAccessibleInterface* make_interface(const QString& class_name, QObject* object) {
@@ -273,6 +205,7 @@ QAccessibleInterface* RowListAccessible::row(int index) const {
       if (!seen.contains(kept)) const_cast<RowListAccessible*>(this)->_drop(kept);
   }
   auto* made = new RowAccessible(_list(), key);
+  made->renamed();  // what it says now, against which later changes are told
   _rows.insert(key, QAccessible::registerAccessibleInterface(made));
   return made;
 }
