@@ -33,11 +33,12 @@ Card FriendRequests::request_card(App& app, const Value& request) {
       L::t("хочет в друзья · %s · Lv %d"),
       {app.job_name(request["job_class"].as_int()), QString::number(request["level"].as_int())});
   return PersonRow::card(
-      name, PersonRow::line(name, {}, line, QColor(0, 0, 0, 0), 0,
-                            {PersonRow::button(L::t("Принять"), ACCEPT_BUTTON, true,
-                                               "request_accept", "Принять заявку %s", name),
-                             PersonRow::button(L::t("Отказать"), DECLINE_BUTTON, false,
-                                               "request_decline", "Отказать %s", name)}));
+      request_key(name),
+      PersonRow::line(name, {}, line, QColor(0, 0, 0, 0), 0,
+                      {PersonRow::button(L::t("Принять"), ACCEPT_BUTTON, true, "request_accept",
+                                         "Принять заявку %s", name),
+                       PersonRow::button(L::t("Отказать"), DECLINE_BUTTON, false, "request_decline",
+                                         "Отказать %s", name)}));
 }
 
 void FriendRequests::tap_request(App& app, const Value& request, int button) {
@@ -49,7 +50,7 @@ Card FriendRequests::sent_card(const Value& sent) {
   CardLine line;
   line.line = App::fill(L::t("%s — ждёт ответа"), {visible_name(name)});
   line.buttons = {PersonRow::button("✕", 0, false, "sent_cancel", "Отменить заявку %s", name)};
-  return PersonRow::card(name, line);
+  return PersonRow::card(sent_key(name), line);
 }
 
 void FriendRequests::tap_sent(App& app, const Value& sent) {

@@ -26,6 +26,10 @@ class FriendRequests {
   // An incoming request: avatar, name, "хочет в друзья", accept and decline; a button of it
   // tapped answers the request.
   static Card request_card(App& app, const Value& request);
+  // What the rows of a request and of a sent request are known by: not the friend row the
+  // same player gets once the request is accepted.
+  static QString request_key(const QString& name) { return "request:" + name; }
+  static QString sent_key(const QString& name) { return "sent:" + name; }
   static void tap_request(App& app, const Value& request, int button);
   // A request the player sent: its muted line and the cancel button, which cancels it.
   static Card sent_card(const Value& sent);

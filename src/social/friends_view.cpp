@@ -117,7 +117,11 @@ Card FriendsView::card(int index) const {
     case SENT: {
       // Gone from a list replaced since the draw: an empty card until the draw it queued.
       const Value* record = _record_of(item);
-      if (!record) return Card{.key = QString::fromStdString(item.name)};
+      if (!record) {
+        const QString name = QString::fromStdString(item.name);
+        return Card{.key = item.kind == REQUEST ? FriendRequests::request_key(name)
+                                                : FriendRequests::sent_key(name)};
+      }
       return item.kind == REQUEST ? FriendRequests::request_card(_app, *record)
                                   : FriendRequests::sent_card(*record);
     }

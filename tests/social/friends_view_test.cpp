@@ -1,12 +1,14 @@
 // The friends page against the development server: requests, sent requests, friend rows with
 // status and place, the remove dialog, offline operations, and lists that end with their
 // character.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <map>
 
 #include "chat/channel_screen.h"
 #include "kit/overlay.h"
+#include "kit/row_list_accessible.h"
 #include "social/friend_requests.h"
 #include "social/notify.h"
 #include "social_fixture.h"
@@ -31,7 +33,7 @@ TEST_F(FriendsTest, RowsShowRequestsStatusPlaceAndTheCount) {
   app->_select_page("friends");
   settle();
   RowList* list = friends_list();
-  Person tarn = friends_person("Tarn");  // an incoming request
+  Person tarn = friends_person("request:Tarn");  // an incoming request
   ASSERT_TRUE(tarn);
   EXPECT_EQ(tarn.text(), "хочет в друзья · Monk · Lv 39");
   EXPECT_EQ(tarn.line().buttons.at(FriendRequests::ACCEPT_BUTTON).text, "Принять");
@@ -82,24 +84,31 @@ TEST_F(FriendsTest, AcceptingKeepsTheCardUntilTheServerAnswersAndASentRequestCan
                            {"sent", Value::array({Value::map({{"id", 2}, {"name", "Lumi"}})})}})});
   ASSERT_TRUE(wait([&] { return !app->friend_sent.empty(); }));
   settle();
-  Person lumi = friends_person("Lumi");
+  Person lumi = friends_person("sent:Lumi");
   ASSERT_TRUE(lumi);
   EXPECT_EQ(lumi.text(), "Lumi — ждёт ответа");
   ASSERT_TRUE(lumi.tap("sent_cancel"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendCancel") == 1; }));
   EXPECT_EQ(server.last_received("FriendCancel")->payloads, (Value::Array{Value(2)}));
 
-  const Person tarn = friends_person("Tarn");
+  const Person tarn = friends_person("request:Tarn");
+  // What a screen reader holds of the request.
+  QAccessibleInterface* held =
+      static_cast<RowListAccessible*>(QAccessible::queryAccessibleInterface(friends_list()))
+          ->row(tarn.index);
+  ASSERT_NE(held, nullptr);
   ASSERT_TRUE(tarn.tap("request_accept"));
   // Nothing changes here until the server's list says so.
   EXPECT_EQ(app->friend_requests.size(), 1u);
-  EXPECT_EQ(friends_person("Tarn").index, tarn.index);
-  EXPECT_TRUE(friends_person("Tarn").offers("request_accept"));
+  EXPECT_EQ(friends_person("request:Tarn").index, tarn.index);
+  EXPECT_TRUE(friends_person("request:Tarn").offers("request_accept"));
   ASSERT_TRUE(wait([&] { return server.received_count("FriendReply") == 1; }));
   EXPECT_EQ(server.last_received("FriendReply")->payloads, (Value::Array{Value(1), Value(true)}));
   ASSERT_TRUE(wait([&] { return app->friend_requests.empty(); }));
   settle();
   EXPECT_TRUE(friend_names(friends_list()).contains("Tarn"));
+  // The request's row went: the friend row Tarn now has is another object.
+  EXPECT_FALSE(held->isValid());
   EXPECT_EQ(nav("friends"), "♥ Друзья");
 }
 
@@ -174,7 +183,7 @@ TEST_F(FriendsTest, OfflineTheNameStaysAndEveryOperationSaysThereIsNoConnection)
   enter_aria();
   app->_select_page("friends");
   settle();
-  const Person tarn = friends_person("Tarn");
+  const Person tarn = friends_person("request:Tarn");
   server.drop("Aria");
   ASSERT_TRUE(wait([&] { return !app->conn->is_open(); }));
   server.clear_log();
@@ -287,12 +296,12 @@ TEST_F(FriendsTest, ATapInTheFrameOfANewListActsOnTheRecordItsRowShowed) {
     const char* part;
   };
   const std::vector<Press> presses = {
-      {"Tarn", "request_accept"},   // gone: nothing (its place now shows Kell)
-      {"Lumi", "sent_cancel"},      // gone: nothing (its place now shows Mira)
-      {"Mira", "sent_cancel"},      // moved up: Mira's request is cancelled
-      {"Kell", "request_decline"},  // moved up: Kell is declined
-      {"Alice", "friend_chat"},     // gone: no conversation opens
-      {"Sova", "friend_remove"}};   // stays: asks about Sova
+      {"request:Tarn", "request_accept"},   // gone: nothing (its place now shows Kell)
+      {"sent:Lumi", "sent_cancel"},         // gone: nothing (its place now shows Mira)
+      {"sent:Mira", "sent_cancel"},         // moved up: Mira's request is cancelled
+      {"request:Kell", "request_decline"},  // moved up: Kell is declined
+      {"Alice", "friend_chat"},             // gone: no conversation opens
+      {"Sova", "friend_remove"}};           // stays: asks about Sova
   std::vector<QRect> rects;
   for (const Press& p : presses) {
     rects.push_back(part_at(list, p.row, p.part));

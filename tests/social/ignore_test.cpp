@@ -94,7 +94,7 @@ TEST_F(IgnoreTest, AnIgnoredPlayerIsKeptButNeverAnnouncedCountedOrSuggested) {
   settle();
   EXPECT_EQ(announced, QStringList{"message:Tarn"});
   EXPECT_EQ(toast(), "");
-  EXPECT_TRUE(friends_person("Nox")) << "the request is listed";
+  EXPECT_TRUE(friends_person("request:Nox")) << "the request is listed";
   EXPECT_EQ(nav("friends"), tab_without);
   app->_select_page("online");
 
