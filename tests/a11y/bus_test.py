@@ -274,6 +274,10 @@ def run(server):
     login = find(lambda n: n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
                  and n.getState().contains(pyatspi.STATE_EDITABLE), "login: the login field")
     password = find(lambda n: n.getRole() == pyatspi.ROLE_PASSWORD_TEXT, "login: the password field")
+    eye = find(lambda n: n.getRole() in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON),
+               "login: the eye toggle")
+    for what, node in (("login field", login), ("password field", password), ("eye toggle", eye)):
+        check(node.name.strip(), f"login: the {what} is named ({node.name!r})")
     login.queryEditableText().setTextContents("demo")
     password.queryEditableText().setTextContents("demo")
     press(sign_in)
