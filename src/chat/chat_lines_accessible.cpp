@@ -23,8 +23,11 @@ QString part_key(const ChatLines::Pressable& part) {
 }
 
 QRect global(const ChatLines* lines, const QRect& local) {
-  return local.isEmpty() ? QRect()
-                         : QRect(lines->viewport()->mapToGlobal(local.topLeft()), local.size());
+  // Both corners mapped: in the scaled desktop window the size is scaled too.
+  const QWidget* view = lines->viewport();
+  return local.isEmpty()
+             ? QRect()
+             : QRect(view->mapToGlobal(local.topLeft()), view->mapToGlobal(local.bottomRight()));
 }
 
 class LineAccessible;

@@ -20,7 +20,10 @@ QString part_key(const RowPart& part) {
 }
 
 QRect on_screen(const QWidget* widget, const QRect& local) {
-  return local.isEmpty() ? QRect() : QRect(widget->mapToGlobal(local.topLeft()), local.size());
+  // Both corners mapped: in the scaled desktop window the size is scaled too.
+  return local.isEmpty() ? QRect()
+                         : QRect(widget->mapToGlobal(local.topLeft()),
+                                 widget->mapToGlobal(local.bottomRight()));
 }
 
 class RowAccessible;

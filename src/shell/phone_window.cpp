@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "shell/phone_window_accessible.h"
+
 namespace vorn {
 
 PhoneWindow::PhoneWindow(QWidget* root, int logical_width, int logical_height, double scale)
@@ -28,6 +30,11 @@ PhoneWindow::PhoneWindow(QWidget* root, int logical_width, int logical_height, d
   resize(static_cast<int>(std::lround(logical_width * scale)),
          static_cast<int>(std::lround(logical_height * scale)));
   _fit();
+  PhoneWindowAccessible::adopt(this);
+}
+
+QWidget* PhoneWindow::root() const {
+  return proxy_->widget();
 }
 
 PhoneWindow::~PhoneWindow() {

@@ -4,7 +4,8 @@
 // a 1080-px-wide phone; this window shows that interface scaled to its own width (0.5 by
 // default). Qt widgets do not paint correctly below a device pixel ratio of 1, so the root
 // widget lives in a graphics scene and the view does the scaling; input reaches the widgets
-// through the scene as usual.
+// through the scene as usual. Screen readers see this window as the interface's own, at its
+// real scaled geometry (phone_window_accessible.h).
 
 #include <QGraphicsView>
 
@@ -13,6 +14,7 @@ class QGraphicsProxyWidget;
 namespace vorn {
 
 class PhoneWindow : public QGraphicsView {
+  Q_OBJECT
  public:
   // Shows root (a widget without parent) and opens at the given scale.
   PhoneWindow(QWidget* root, int logical_width, int logical_height, double scale);
@@ -20,6 +22,8 @@ class PhoneWindow : public QGraphicsView {
   ~PhoneWindow() override;
 
   double scale_factor() const { return scale_; }
+  // The interface it shows.
+  QWidget* root() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

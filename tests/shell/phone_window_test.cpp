@@ -3,6 +3,7 @@
 // own, at any scale.
 #include "shell/phone_window.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -136,6 +137,54 @@ TEST(PhoneWindowRepaint, AnEmojiTickRepaintsOnlyTheMovingPicture) {
       EXPECT_LE(painted.width(), EMOJI_PX * scale + 8);
       EXPECT_LE(painted.height(), EMOJI_PX * scale + 8);
     }
+  }
+}
+
+// Walks the accessible tree from top down to the object's interface; null when not reachable.
+QAccessibleInterface* reach(QAccessibleInterface* top, QObject* object, int depth = 0) {
+  if (!top || depth > 40) return nullptr;
+  if (top->object() == object) return top;
+  for (int i = 0; i < top->childCount(); ++i)
+    if (QAccessibleInterface* found = reach(top->child(i), object, depth + 1)) return found;
+  return nullptr;
+}
+
+TEST_F(PhoneWindowTest, TheShownWindowIsTheAccessibleWindowAtItsRealScaledSize) {
+  start_server();
+  for (const double scale : {0.5, 0.75}) {
+    SCOPED_TRACE(scale);
+    app = std::make_unique<App>();
+    PhoneWindow window(app.get(), App::WINDOW_WIDTH, App::WINDOW_HEIGHT, scale);
+    window.show();
+    ASSERT_TRUE(wait_screen("login"));
+    const QRect shown(window.mapToGlobal(QPoint(0, 0)), window.size());
+
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->role(), QAccessible::Window);
+    EXPECT_EQ(top->rect(), shown);
+    ASSERT_EQ(top->childCount(), 1) << "the interface, nothing of the view itself";
+    QAccessibleInterface* root = top->child(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->object(), app.get());
+    EXPECT_EQ(root->parent(), top);
+    EXPECT_LE((root->rect().topLeft() - shown.topLeft()).manhattanLength(), 2);
+    EXPECT_EQ(root->rect().size(), shown.size());
+
+    // A control deep inside is reached through the shown window, where it really is.
+    auto* button = ui<QPushButton>("login_button");
+    ASSERT_NE(button, nullptr);
+    QAccessibleInterface* control = reach(top, button);
+    ASSERT_NE(control, nullptr) << "reachable from the shown window";
+    const QRectF in_app(button->mapTo(app.get(), QPoint(0, 0)), button->size());
+    const QRect expected = window.mapFromScene(in_app).boundingRect().translated(shown.topLeft());
+    const QRect reported = control->rect();
+    EXPECT_LE((reported.topLeft() - expected.topLeft()).manhattanLength(), 2);
+    EXPECT_LE(std::abs(reported.width() - expected.width()), 2);
+    EXPECT_LE(std::abs(reported.height() - expected.height()), 2);
+    EXPECT_TRUE(shown.contains(reported));
+    EXPECT_EQ(top->childAt(reported.center().x(), reported.center().y()), root);
+    app.reset();
   }
 }
 
