@@ -84,9 +84,10 @@ bool KeyFocus::keyboard() {
   return instance()._keyboard;
 }
 
-void KeyFocus::set_color(const QColor& accent) {
+void KeyFocus::set_color(const QColor& accent, const QColor& ground) {
   KeyFocus& focus = instance();
   focus._color = accent;
+  focus._ground = ground;
   repaint_ring(focus._focused);
 }
 
@@ -103,6 +104,13 @@ void KeyFocus::paint_ring(QPainter& painter, const QRectF& rect, qreal radius) {
   const QRectF ring = rect.adjusted(inset, inset, -inset, -inset);
   const qreal r = std::min({radius, ring.width() / 2, ring.height() / 2});
   painter.drawRoundedRect(ring, r, r);
+  if (const QColor ground = instance()._ground; ground.isValid()) {
+    const qreal in = (RING_WIDTH + INNER_WIDTH) / 2;
+    const QRectF inner = ring.adjusted(in, in, -in, -in);
+    const qreal ri = std::max<qreal>(0, r - in);
+    painter.setPen(QPen(ground, INNER_WIDTH));
+    painter.drawRoundedRect(inner, ri, ri);
+  }
   painter.restore();
 }
 
@@ -119,6 +127,23 @@ QWidget* KeyFocus::first_control(QWidget* screen) {
     if (takes_tab(next, screen)) return next;
   }
   return nullptr;
+}
+
+QWidget* KeyFocus::last_control(QWidget* screen) {
+  if (!screen) return nullptr;
+  QWidget* last = nullptr;
+  for (QWidget* next = screen->nextInFocusChain(); next && next != screen;
+       next = next->nextInFocusChain()) {
+    if (takes_tab(next, screen)) last = next;
+  }
+  return last;
+}
+
+bool KeyFocus::wrap(QWidget* screen, bool next) {
+  QWidget* end = next ? first_control(screen) : last_control(screen);
+  if (!end) return false;
+  end->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void KeyFocus::focus_screen(QWidget* screen) {

@@ -23,14 +23,16 @@ class KeyFocus : public QObject {
   Q_OBJECT
  public:
   static constexpr qreal RING_WIDTH = 4;
+  static constexpr qreal INNER_WIDTH = 2;
   static constexpr qreal RING_RADIUS = 16;
 
   // The process's instance, installed on the application at the first call.
   static KeyFocus& instance();
   // True while the keyboard moved the focus last.
   static bool keyboard();
-  // The ring's colour: the skin's accent.
-  static void set_color(const QColor& accent);
+  // The ring's colour, the skin's accent, and the line just inside it in the skin's ground,
+  // which keeps the ring seen on a control filled with the accent.
+  static void set_color(const QColor& accent, const QColor& ground = QColor());
   static QColor color();
   // The ring inside rect, on a painter of the widget that draws it.
   static void paint_ring(QPainter& painter, const QRectF& rect, qreal radius = RING_RADIUS);
@@ -39,6 +41,11 @@ class KeyFocus : public QObject {
 
   // The first control of screen that Tab reaches, null when it has none.
   static QWidget* first_control(QWidget* screen);
+  // The last control of screen that Tab reaches, null when it has none.
+  static QWidget* last_control(QWidget* screen);
+  // Tab past the last control (Shift+Tab before the first) comes round to the other end;
+  // false when the screen has no control.
+  static bool wrap(QWidget* screen, bool next);
   // After a screen change: the focus goes to the screen's first control, unless it is in the
   // shown screen already (a message field focused on purpose).
   static void focus_screen(QWidget* screen);
@@ -60,6 +67,7 @@ class KeyFocus : public QObject {
   bool _keyboard = false;
   bool _painting = false;
   QColor _color = QColor(0x4c, 0x8d, 0xf6);
+  QColor _ground;
   QPointer<QWidget> _focused;
 };
 

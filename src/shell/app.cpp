@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "admin/admin_screen.h"
+#include "chat/bottom_sheet.h"
 #include "chat/channel_screen.h"
 #include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
@@ -479,7 +480,26 @@ bool App::event(QEvent* event) {
       return true;
     }
   }
+  // Shown at last (the desktop window shows it inside its scene): the screen's first control
+  // takes the keys.
+  if (event->type() == QEvent::Show) KeyFocus::focus_screen(_screens.value(screen));
   return QWidget::event(event);
+}
+
+QWidget* App::_focus_layer() {
+  if (Overlay* dialog = Overlay::shown_over(overlay_host())) return dialog;
+  for (BottomSheet* sheet : findChildren<BottomSheet*>())
+    if (sheet->isVisible()) return sheet;
+  return _screens.value(screen);
+}
+
+bool App::focusNextPrevChild(bool next) {
+  QWidget* layer = _focus_layer();
+  QWidget* before = focusWidget();
+  const bool moved = QWidget::focusNextPrevChild(next);
+  QWidget* now = focusWidget();
+  if (!layer || (moved && now != before && layer->isAncestorOf(now))) return moved;
+  return KeyFocus::wrap(layer, next) || moved;
 }
 
 // ---- Frame, overlays, spinner ------------------------------------------------------------

@@ -299,6 +299,9 @@ class App : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  // Tab goes round the top layer (a dialog, a sheet, else the shown screen) and comes back
+  // to its first control after its last.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // app_routes.cpp: the table of every action App routes.
@@ -334,6 +337,8 @@ class App : public QWidget {
   QWidget* _build_when_shown(const QString& key);
   void _render_login();
   void _order_chars_for_tab(const QList<QWidget*>& rows);
+  // What Tab goes round now: a dialog, an open sheet, else the shown screen.
+  QWidget* _focus_layer();
   void _render_header();
   void _render_all();
 

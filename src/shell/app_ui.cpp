@@ -87,7 +87,7 @@ void App::_build_ui() {
 
   skin->make_theme().apply(this);
   w = std::make_unique<Widgets>(*skin);
-  KeyFocus::set_color(skin->color("accent"));
+  KeyFocus::set_color(skin->color("accent"), skin->color("bg"));
 
   _root = new QWidget(this);
   _root->setObjectName("app_root");

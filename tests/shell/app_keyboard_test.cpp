@@ -15,6 +15,7 @@
 #include "kit/row_list.h"
 #include "market/auction_trade.h"
 #include "shell/catch_up.h"
+#include "shell/phone_window.h"
 #include "social/notify.h"
 
 namespace vorn::test {
@@ -329,6 +330,32 @@ TEST_F(KeyboardTest, TabGoesRoundEachScreenInReadingOrder) {
       ASSERT_TRUE(wait([&] { return !app->friends.empty(); }));
     }
   }
+}
+
+// In the desktop window (the app inside a scaled scene) the keys work the same: the first
+// control has them from the start, Tab comes round after the last control and Shift+Tab back.
+TEST_F(KeyboardTest, TheDesktopWindowTakesTheKeysAndTabComesRound) {
+  app = std::make_unique<App>();
+  PhoneWindow window(app.get(), App::WINDOW_WIDTH, App::WINDOW_HEIGHT, 0.5);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(wait([&] { return app->isVisible() && app->screen == "login"; }));
+  // The window has the keys; inside the scene, the app's focused control.
+  auto inner = [&] { return app->focusWidget() ? app->focusWidget()->objectName() : QString(); };
+  EXPECT_EQ(inner(), "login_edit");
+  QStringList seen;
+  for (int i = 0; i < 5; ++i) {
+    key(Qt::Key_Tab);
+    seen << inner();
+  }
+  EXPECT_EQ(seen,
+            (QStringList{"password_edit", "eye", "login_button", "site_button", "login_edit"}));
+  key(Qt::Key_Backtab);
+  EXPECT_EQ(inner(), "site_button");
+  key(Qt::Key_Escape);
+  EXPECT_EQ(app->screen, "login");
+  EXPECT_EQ(backgrounded, 0);
 }
 
 // The staff screen and the app's dialogs say what their controls are; a dialog takes the focus.
