@@ -157,7 +157,7 @@ bool ChatLines::focusNextPrevChild(bool next) {
   const int index = hasFocus() ? focus_row() : -1;
   if (index >= 0) {
     const int part = _focus_part + (next ? 1 : -1);
-    if (part < int(pressables_of(index).size()) && (part >= 0 || (part == -1 && next))) {
+    if (part >= -1 && part < int(pressables_of(index).size())) {
       _move_focus(index, part);
       return true;
     }

@@ -197,6 +197,8 @@ class RowList : public QWidget {
   void _update_keys();
   // The painted item step rows after from (up for a negative step), -1 for none.
   int _painted_from(int from, int step);
+  // The row a navigation key moves the focus to from the row at from; -2: not such a key.
+  int _row_for_key(int key, int from);
   void _move_focus(int index, int part);
   // Scrolls the least that shows the item's row whole (its top when taller than the view).
   void _show_whole(int index);

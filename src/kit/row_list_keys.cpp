@@ -104,63 +104,56 @@ void RowList::_press_focused() {
   rows->tap(index, part);
 }
 
+int RowList::_row_for_key(int key, int from) {
+  const int page = std::max(1, _view_height() / std::max(1, _guess.value(0, FIRST_GUESS_PX)));
+  switch (key) {
+    case Qt::Key_Down:
+      return _painted_from(from, 1);
+    case Qt::Key_Up:
+      return _painted_from(from < 0 ? count() : from, -1);
+    case Qt::Key_Home:
+      return _painted_from(-1, 1);
+    case Qt::Key_End:
+      return _painted_from(count(), -1);
+    case Qt::Key_PageDown: {
+      const int to = _painted_from(std::min(count(), std::max(from, 0) + page) - 1, 1);
+      return to >= 0 ? to : _painted_from(count(), -1);
+    }
+    case Qt::Key_PageUp: {
+      const int to = _painted_from(std::max(0, from - page) + 1, -1);
+      return to >= 0 ? to : _painted_from(-1, 1);
+    }
+    default:
+      return -2;
+  }
+}
+
 void RowList::keyPressEvent(QKeyEvent* event) {
   const int index = focus_row();
-  const int page = std::max(1, _view_height() / std::max(1, _guess.value(0, FIRST_GUESS_PX)));
-  int to = -2;  // -2: not a key of the list
-  switch (event->key()) {
-    case Qt::Key_Down:
-      to = _painted_from(index, 1);
-      break;
-    case Qt::Key_Up:
-      to = index < 0 ? _painted_from(count(), -1) : _painted_from(index, -1);
-      break;
-    case Qt::Key_Home:
-      to = _painted_from(-1, 1);
-      break;
-    case Qt::Key_End:
-      to = _painted_from(count(), -1);
-      break;
-    case Qt::Key_PageDown:
-      to = _painted_from(std::min(count(), std::max(index, 0) + page) - 1, 1);
-      if (to < 0) to = _painted_from(count(), -1);
-      break;
-    case Qt::Key_PageUp:
-      to = _painted_from(std::max(0, index - page) + 1, -1);
-      if (to < 0) to = _painted_from(-1, 1);
-      break;
-    case Qt::Key_Right:
-    case Qt::Key_Left:
-      if (index >= 0) {
-        const int parts = int(parts_of(index).size());
-        const int next = _focus_part + (event->key() == Qt::Key_Right ? 1 : -1);
-        if (next >= -1 && next < parts) {
-          _move_focus(index, next);
-        }
-      }
-      event->accept();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (index >= 0 && !event->isAutoRepeat()) {
-        event->accept();
-        _press_focused();
-        return;
-      }
-      break;
-    default:
-      break;
+  const int key = event->key();
+  if (key == Qt::Key_Right || key == Qt::Key_Left) {
+    // Along the focused row's parts, as Tab goes.
+    const int next = _focus_part + (key == Qt::Key_Right ? 1 : -1);
+    if (index >= 0 && next >= -1 && next < int(parts_of(index).size())) _move_focus(index, next);
+    event->accept();
+    return;
   }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (index < 0 || event->isAutoRepeat()) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    _press_focused();  // last: the tap may reset or even delete this list
+    return;
+  }
+  const int to = _row_for_key(key, index);
   if (to == -2) {
     QWidget::keyPressEvent(event);
     return;
   }
   event->accept();
-  if (to >= 0)
-    _move_focus(to, -1);
-  else
-    update(_focus_rect());
+  if (to >= 0) _move_focus(to, -1);
 }
 
 bool RowList::focusNextPrevChild(bool next) {
@@ -169,7 +162,7 @@ bool RowList::focusNextPrevChild(bool next) {
   if (index >= 0) {
     const int parts = int(parts_of(index).size());
     const int part = _focus_part + (next ? 1 : -1);
-    if (part >= -1 && part < parts && !(part == -1 && !next)) {
+    if (part >= -1 && part < parts) {
       _move_focus(index, part);
       return true;
     }

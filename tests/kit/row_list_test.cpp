@@ -526,6 +526,10 @@ TEST_F(KeyedRowsTest, TheKeyboardMovesARowFocusThatFollowsItsRowAndPressesItsPar
   EXPECT_EQ(iface_->focusChild()->text(QAccessible::Name), "Добавить Borin");
   QTest::keyClick(list_, Qt::Key_Space);
   EXPECT_EQ(painter_->added, (std::vector<QString>{"Borin", "Borin"}));
+  // Shift+Tab comes back to the row before it leaves the list.
+  QTest::keyClick(list_, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_TRUE(list_->hasFocus());
+  EXPECT_EQ(list_->focus_part(), -1);
   // The ring in the accent marks the focused row while the keyboard leads; a click hides it.
   auto ring_shows = [&] {
     const QRect row = list_->row_rect(list_->focus_row());
