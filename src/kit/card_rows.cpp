@@ -115,7 +115,7 @@ int CardPainter::_text_height(int px) {
 }
 
 size_t qHash(const TextKey& key, size_t seed) {
-  return qHashMulti(seed, key.text, key.px, key.width, key.wrap);
+  return qHashMulti(seed, key.text, key.px, key.width, key.wrap, key.ink, key.ground, key.shift);
 }
 
 int CardPainter::_advance(const QString& text, int px) {
@@ -370,8 +370,8 @@ void CardPainter::_drop_pictures() {
 }
 
 qint64 CardPainter::bytes_kept() const {
-  return _picture_bytes + _texts.totalCost() + _wraps.totalCost() + _advances.totalCost() +
-         _buttons.totalCost() + _discs.totalCost() + _heads.totalCost() +
+  return _picture_bytes + _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() +
+         _advances.totalCost() + _buttons.totalCost() + _discs.totalCost() + _heads.totalCost() +
          picture_bytes(_corner_pixmap);
 }
 
@@ -423,8 +423,9 @@ void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRe
   if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar);
   if (!g.mark.isEmpty())
     _draw_text(painter, g.mark, QStringLiteral("●"), MARK_PX, line.mark, Qt::AlignCenter);
-  if (!line.title.isEmpty()) _draw_lines(painter, g.title, line.title, line.title_px, _text);
-  if (!line.line.isEmpty()) _draw_lines(painter, g.line, line.line, MUTED_PX, _muted);
+  if (!line.title.isEmpty())
+    _draw_lines(painter, g.title, line.title, line.title_px, _text, ground);
+  if (!line.line.isEmpty()) _draw_lines(painter, g.line, line.line, MUTED_PX, _muted, ground);
   if (line.badge > 0) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -489,13 +490,43 @@ void CardPainter::_draw_text(QPainter& painter, const QRect& box, const QString&
   painter.drawStaticText(QPointF(x, y), shaped);
 }
 
+void CardPainter::_draw_strip(QPainter& painter, const QRect& box, const QString& text, int px,
+                              const QColor& color, const QColor& ground) {
+  // A copy would not match a scaled drawing or a ground that shows through.
+  if (painter.deviceTransform().type() > QTransform::TxTranslate || ground.alpha() < 255 ||
+      painter.device()->devicePixelRatioF() != 1.0) {
+    _draw_text(painter, box, text, px, color);
+    return;
+  }
+  const QStaticText& shaped = _shaped(text, px, box.width(), false);
+  const QSizeF size = shaped.size();
+  const qreal y = box.top() + (box.height() - size.height()) / 2.0;
+  const int top = int(std::floor(y));
+  const TextKey key{text, px, box.width(), false, color.rgba(), ground.rgba(), int((y - top) * 8)};
+  const QPixmap* strip = _strips.object(key);
+  if (!strip) {
+    // The text drawn once on its ground, with room for glyphs that reach past their advance.
+    auto* drawn = new QPixmap(int(std::ceil(size.width())) + 2 * STRIP_MARGIN,
+                              int(std::ceil(y - top + size.height())) + 1);
+    drawn->fill(ground);
+    QPainter p(drawn);
+    p.setFont(_font(px));
+    p.setPen(color);
+    p.drawStaticText(QPointF(STRIP_MARGIN, y - top), shaped);
+    p.end();
+    _strips.insert(key, drawn, pixmap_cost(*drawn, text, STRIP_BYTES));
+    strip = drawn;
+  }
+  painter.drawPixmap(QPoint(box.left() - STRIP_MARGIN, top), *strip);
+}
+
 void CardPainter::_draw_lines(QPainter& painter, const QRect& box, const QString& text, int px,
-                              const QColor& color) {
+                              const QColor& color, const QColor& ground) {
   const QStringList lines = wrapped(text, px, box.width());
   const int height = _text_height(px);
   int top = box.top() + (box.height() - int(lines.size()) * height) / 2;
   for (const QString& shown : lines) {
-    _draw_text(painter, QRect(box.left(), top, box.width(), height), shown, px, color);
+    _draw_strip(painter, QRect(box.left(), top, box.width(), height), shown, px, color, ground);
     top += height;
   }
 }

@@ -87,6 +87,10 @@ struct TextKey {
   int px = 0;
   int width = 0;  // 0 where the room does not matter
   bool wrap = false;
+  // For a text drawn on its ground ahead: its colours and where it lies within a pixel (8ths).
+  QRgb ink = 0;
+  QRgb ground = 0;
+  int shift = 0;
   bool operator==(const TextKey&) const = default;
 };
 size_t qHash(const TextKey& key, size_t seed = 0);
@@ -110,6 +114,10 @@ class CardPainter {
   // them at once. Shaped texts: a few screens of rows.
   static constexpr qint64 TEXT_BYTES = 6 << 20;
   static constexpr qint64 WRAP_BYTES = 1 << 20;
+  // Titles and muted lines drawn on their card's colour, copied into each picture that shows
+  // them: a card drawn again for a new badge or status draws only what changed.
+  static constexpr qint64 STRIP_BYTES = 8 << 20;
+  static constexpr int STRIP_MARGIN = 2;
   static constexpr qint64 ADVANCE_BYTES = 1 << 20;
   static constexpr qint64 HEAD_BYTES = 6 << 20;
   static constexpr qint64 DISC_BYTES = 1 << 20;
@@ -171,7 +179,10 @@ class CardPainter {
   void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square);
   // The text's wrapped lines, together in the middle of the box.
   void _draw_lines(QPainter& painter, const QRect& box, const QString& text, int px,
-                   const QColor& color);
+                   const QColor& color, const QColor& ground);
+  // One line of text on an opaque ground, copied from its picture when unscaled.
+  void _draw_strip(QPainter& painter, const QRect& box, const QString& text, int px,
+                   const QColor& color, const QColor& ground);
   void _draw_text(QPainter& painter, const QRect& box, const QString& text, int px,
                   const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
   // The text shaped for a room that wide: whole when it fits, else elided (or wrapped to it).
@@ -215,6 +226,7 @@ class CardPainter {
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
   QCache<TextKey, QStaticText> _texts{TEXT_BYTES};
+  QCache<TextKey, QPixmap> _strips{STRIP_BYTES};
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _buttons{BUTTON_BYTES};
