@@ -9,12 +9,14 @@
 // A title or muted line that does not fit wraps to a second line, cut with "…" when it needs
 // more; the card is as tall as its lines, known before it is painted.
 //
-// CardPainter draws cards and keeps what drawing needs from one frame to the next: texts
-// shaped once (QStaticText, elided to their width), the avatar discs, the panel's corners, the
-// head pictures (fetched through ImageCache when a row with that player is drawn), and the
-// picture of each recently drawn card, keyed by what it shows, so a card drawn again (a scroll,
-// a redraw of the page) is one copy of pixels. CardRows is the RowPainter that asks its owner
-// for the card of an item and reports taps on its buttons.
+// CardPainter draws cards and keeps what drawing needs from one frame to the next, each cache
+// bounded in bytes: texts shaped once (QStaticText, elided to their width), titles and lines
+// drawn again on their card's colour, the avatar discs, the panel's corners, the head pictures
+// (fetched through ImageCache when a row with that player is drawn), and one picture per recent
+// card (by its key; a card that changes is drawn again into it, and none is kept of a card
+// taller than the window), so a card drawn again (a scroll, a redraw of the page) is one copy
+// of pixels. CardRows is the RowPainter that asks its owner for the card of an item, keeps it
+// until the list says it changed, prepares it ahead and reports taps on its buttons.
 //
 //   RowList* list = CardRows::list(skin, [this] { return int(items.size()); }, {},
 //                                  [this](int i) { return card_of(i); },
@@ -111,8 +113,9 @@ class CardPainter {
   static constexpr int MARK_PX = 30;
   // Every cache holds at most so many bytes (as counted by _cost and the pictures' pixels);
   // past that the entry used longest ago goes, one at a time, so no frame frees thousands of
-  // them at once. Shaped texts: a few screens of rows.
-  static constexpr qint64 TEXT_BYTES = 6 << 20;
+  // them at once. Shaped texts: several screens of rows, and few enough that a scroll through
+  // thousands of new names never waits for their table to grow.
+  static constexpr qint64 TEXT_BYTES = 1 << 20;
   static constexpr qint64 WRAP_BYTES = 1 << 20;
   // Titles and muted lines drawn on their card's colour, copied into each picture that shows
   // them: a card drawn again for a new badge or status draws only what changed.
