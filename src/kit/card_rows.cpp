@@ -240,7 +240,8 @@ const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pr
   if (it == _pictures.end() || it->shows != shows) {
     // The card's earlier picture is drawn over when it has the size, else it makes room.
     QPixmap pixmap;
-    if (it != _pictures.end()) {
+    _redrawing = it != _pictures.end();
+    if (_redrawing) {
       pixmap = std::move(it->pixmap);
       _picture_bytes -= picture_bytes(pixmap);
       _pictures.erase(it);
@@ -253,6 +254,7 @@ const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pr
     _paint_ground(p, QRect(QPoint(0, 0), rect.size()), card.framed && dpr == 1.0);
     draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
     p.end();
+    _redrawing = false;
     _picture_bytes += bytes;
     it = _pictures.insert(card.key, Picture{std::move(pixmap), shows, 0});
   }

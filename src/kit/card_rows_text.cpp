@@ -109,6 +109,12 @@ void CardPainter::_draw_strip(QPainter& painter, const QRect& box, const QString
   const int top = int(std::floor(y));
   const TextKey key{text, px, box.width(), false, color.rgba(), ground.rgba(), int((y - top) * 8)};
   const QPixmap* strip = _strips.object(key);
+  // A card drawn for the first time (a row scrolled into view) draws its texts where they go;
+  // one drawn again (a new status or badge) is likely to be drawn again, and keeps them.
+  if (!strip && !_redrawing) {
+    _draw_text(painter, box, text, px, color);
+    return;
+  }
   if (!strip) {
     // The text drawn once on its ground, with room for glyphs that reach past their advance.
     auto* drawn = new QPixmap(int(std::ceil(size.width())) + 2 * STRIP_MARGIN,
