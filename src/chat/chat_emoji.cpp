@@ -34,6 +34,7 @@ struct State {
   QStringList order;
   QHash<QString, Entry> entries;
   bool playing = true;
+  qint64 frame_bytes = 0;  // what the frames built so far hold
 };
 
 State& state() {
@@ -107,12 +108,22 @@ std::shared_ptr<RichAnimation> build(const QString& name, const Entry& entry) {
     return nullptr;
   }
   const int frame_w = std::min(entry.size.width(), strip.width());
-  const int count = std::min<int>(int(entry.ms.size()), strip.width() / frame_w);
+  int count = std::min<int>(int(entry.ms.size()), strip.width() / frame_w);
+  const qint64 frame_bytes = qint64(frame_w) * strip.height() * 4;
+  int first = 0;
+  if (state().frame_bytes + frame_bytes * count > ChatEmoji::FRAMES_BYTES_MAX) {
+    // Over the bound the emoji stands still: its still frame only.
+    log_warningf("ChatEmoji: frames of %s would pass %lld bytes; shown still",
+                 name.toUtf8().constData(), static_cast<long long>(ChatEmoji::FRAMES_BYTES_MAX));
+    first = std::clamp(entry.still, 0, std::max(0, count - 1));
+    count = std::min(count, first + 1);
+  }
   std::vector<QPixmap> frames;
   std::vector<double> durations;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < count; ++i) {
     frames.push_back(QPixmap::fromImage(strip.copy(i * frame_w, 0, frame_w, strip.height())));
     durations.push_back(entry.ms[i] / 1000.0);
+    state().frame_bytes += frame_bytes;
   }
   auto animation = std::make_shared<RichAnimation>(std::move(frames), std::move(durations));
   if (!state().playing) animation->set_paused(true);

@@ -29,6 +29,8 @@ class ChatEmoji {
   static constexpr double FRAME_SEC = 0.05;
   static constexpr const char* GROUP = "chat_emoji";
   static constexpr int DEFAULT_MS = 100;
+  // What the frames of all emoji may hold together; past it an emoji shows its still frame.
+  static constexpr qint64 FRAMES_BYTES_MAX = 8 * 1024 * 1024;
 
   ChatEmoji() = delete;
 

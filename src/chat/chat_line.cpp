@@ -6,6 +6,7 @@
 #include "chat/chat_links.h"
 #include "chat/chat_markup.h"
 #include "chat/chat_screen.h"
+#include "chat/laid_line_budget.h"
 #include "kit/bidi_text.h"
 #include "kit/skins.h"
 #include "kit/status_mark.h"
@@ -103,6 +104,16 @@ void ChatLinePainter::_make_body(const ChatLine& line, PaintedLine& laid) const 
   laid.body = std::make_unique<ChatText>(shown, markup, _style.body, line.mine);
 }
 
+void PaintedLine::release_body() {
+  body.reset();
+  text.clear();
+  width = -1;
+}
+
+qint64 PaintedLine::estimated_bytes() const {
+  return qint64(sizeof(PaintedLine)) + (body ? body->estimated_bytes() : 0);
+}
+
 PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
   std::shared_ptr<PaintedLine>& slot = *line.painted;
   if (!slot) slot = std::make_shared<PaintedLine>();
@@ -126,6 +137,7 @@ PaintedLine& ChatLinePainter::lay_out(const ChatLine& line, int width) const {
     laid.day_start = line.day_start;
     _place(line, laid, width);
   }
+  LaidLineBudget::note(slot, laid.estimated_bytes());
   return laid;
 }
 

@@ -76,6 +76,11 @@ struct ChatLineStyle {
 };
 
 struct PaintedLine {
+  // Gives back the text body (LaidLineBudget): the next lay_out makes it again.
+  void release_body();
+  // What this layout holds, estimated.
+  qint64 estimated_bytes() const;
+
   // What the body was made from.
   QString text;
   bool mine = false;

@@ -107,4 +107,12 @@ QString ChatText::shown_text() const {
   return rich_ ? rich_->shown_text() : shown_;
 }
 
+qint64 ChatText::estimated_bytes() const {
+  constexpr qint64 PLAIN_PER_CHAR = 48;
+  constexpr qint64 RICH_BASE = 4096;
+  constexpr qint64 RICH_PER_CHAR = 160;
+  const qint64 chars = shown_.size();
+  return chars * 2 + (rich_ ? RICH_BASE + chars * RICH_PER_CHAR : chars * PLAIN_PER_CHAR);
+}
+
 }  // namespace vorn

@@ -52,6 +52,10 @@ class ChatText {
   std::vector<QRect> picture_rects() const;
   // The text as shown, without formatting.
   QString shown_text() const;
+  // What the laid-out text holds, estimated from its length: the string, and per character
+  // the glyphs and positions of a text layout, or the document, fragments and layouts of
+  // rich text.
+  qint64 estimated_bytes() const;
 
  private:
   QString shown_;

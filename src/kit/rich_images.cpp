@@ -78,7 +78,9 @@ bool RichImages::has(const QString& name) {
 
 bool RichImages::animated(const QString& name) {
   const auto it = _entries().constFind(name);
-  return it != _entries().constEnd() && it->animation != nullptr;
+  // One frame does not move: nothing to tick for.
+  return it != _entries().constEnd() && it->animation != nullptr &&
+         it->animation->frame_count() > 1;
 }
 
 QPixmap RichImages::pixmap(const QString& name) {

@@ -191,5 +191,25 @@ TEST_F(ChatEmojiTest, TickerRepaintsOnlyWatchedLabelsOnScreenAndTheChoiceIsKept)
   EXPECT_EQ(ConfigFile::read().get("ui", "emoji_anim"), Value(false));
 }
 
+TEST_F(ChatEmojiTest, FramesPastTheByteBoundLeaveTheEmojiStill) {
+  // Three frames of 1024 x 1024 hold 12 MB, past the bound of all emoji frames together.
+  strip("ky_huge", 1024, 1024, 3);
+  write(R"({"dir": "%1", "emoji": [
+      {"name": "ky_a", "ms": [100, 200, 300]},
+      {"name": "ky_huge", "size": [1024, 1024], "ms": [100, 100, 100], "still": 1}
+    ]})");
+  AppLogCapture log;
+  const auto small = ChatEmoji::texture("ky_a");
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->frame_count(), 3);
+  const auto huge = ChatEmoji::texture("ky_huge");
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(huge->frame_count(), 1) << "only its still frame is kept";
+  EXPECT_EQ(huge->frame(0).toImage().pixel(0, 0), qRgb(40, 0, 0)) << "the still frame (1)";
+  EXPECT_FALSE(RichImages::animated(ChatEmoji::path("ky_huge"))) << "nothing to tick for";
+  EXPECT_TRUE(RichImages::animated(ChatEmoji::path("ky_a")));
+  EXPECT_TRUE(log.contains("ChatEmoji: frames of ky_huge would pass"));
+}
+
 }  // namespace
 }  // namespace vorn
