@@ -1,9 +1,11 @@
 // The world screen against the development server: counts per tab, own lines, mentions,
 // missed messages after a restart, rare drops, the line limit, older pages, the mention bar
 // and rows drawn anew when their line or look changes.
+#include <QAccessible>
 #include <QTest>
 
 #include "channel_fixture.h"
+#include "chat/chat_lines_accessible.h"
 #include "chat/mention_bar.h"
 #include "chat/row_pixels.h"
 #include "platform/config_file.h"
@@ -174,6 +176,12 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
   frames();
   const int before = on_screen(rows, 300);
   const QString text = channel("world").lines[300].text;
+  // What a screen reader holds: the oldest row and one in view.
+  auto* reader = static_cast<ChatLinesAccessible*>(QAccessible::queryAccessibleInterface(rows));
+  QAccessibleInterface* oldest = reader->row(0);
+  QAccessibleInterface* held = reader->row(300);
+  ASSERT_TRUE(oldest && held);
+  const QString said = held->text(QAccessible::Name);
 
   dev().say("world", "Mirek", "шестьсот первая");
   ASSERT_TRUE(wait([&] { return channel("world").lines.back().sender == "Mirek"; }));
@@ -184,6 +192,11 @@ TEST_F(WorldScreenTest, The601stLineDropsTheOldestAndTheViewKeepsItsPlace) {
   EXPECT_EQ(rows->first(), 0);
   EXPECT_EQ(channel("world").lines[299].text, text);
   EXPECT_NEAR(on_screen(rows, 299), before, 1);
+  // The oldest line went, and its object with it; the held row moved up with its line.
+  EXPECT_FALSE(oldest->isValid());
+  EXPECT_TRUE(held->isValid());
+  EXPECT_EQ(held->text(QAccessible::Name), said);
+  EXPECT_EQ(reader->row(299), held);
 }
 
 TEST_F(WorldScreenTest, PageKeysHomeAndEndScrollTheChannel) {
