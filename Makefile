@@ -9,7 +9,7 @@ PACKAGES := cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config \
   qt6-base-dev qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qt6-multimedia-dev \
   qtkeychain-qt6-dev libgtest-dev libbenchmark-dev libmsgpack-cxx-dev libgl-dev \
   fonts-dejavu fonts-noto-color-emoji xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools openssl \
-  qt6-qpa-plugins at-spi2-core python3-pyatspi
+  qt6-qpa-plugins at-spi2-core python3-pyatspi xdotool
 
 .PHONY: setup build run test asan bench fuzz gallery format clean
 

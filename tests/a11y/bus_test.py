@@ -4,8 +4,9 @@
 Runs the app under its own X server and session bus (tests/a11y/run_bus_test.sh sets them up),
 signed in against the development server, and reads it with pyatspi as Orca does: the tree of
 the login, online, friends, conversation, world, sheet and auction screens has named rows and
-named parts; actions pressed through the bus happen (a FriendAdd, a whisper opened); a held row
-follows its player when a card comes in above it. It prints which kinds of events reached the
+named parts; actions pressed through the bus happen (a FriendAdd, a whisper opened); a reader
+moves the focus to a row and an arrow key (xdotool) moves it on; a held row follows its player
+when a card comes in above it. It prints which kinds of events reached the
 client, and fails when one that must reach it does not.
 
     tests/a11y/bus_test.py BUILD_DIR
@@ -289,10 +290,21 @@ def run(server):
           "online: the own row is in the tree with nothing to press")
     alice = named_rows_and_parts("online", "Alice", "Написать Alice")
     named_rows_and_parts("online", "Общий чат", "Открыть: Общий чат")
+    # The app's window has the keyboard, as on a desktop (this X server has no window manager).
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vorn", "windowfocus", "--sync"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=False)
     # A reader moves the keyboard's focus to a row.
     check(alice.queryComponent().grabFocus(), "online: a row takes the focus through the bus")
     until(lambda: pump(0.1) or alice.name in focused, "online: the focus event names the row")
     check(True, "online: the focus event a reader hears is the row's")
+    until(lambda: alice.getState().contains(pyatspi.STATE_FOCUSED), "online: the row says it is focused")
+    check(True, "online: the row a reader focused says it is focused")
+    # The arrow key moves the row focus, and the reader hears the next row.
+    subprocess.run(["xdotool", "key", "Down"], timeout=10, check=False)
+    below = find(rows("Cinder"), "online: the row below Alice")
+    until(lambda: pump(0.1) or below.name in focused, "online: Down moves the focus to the next row")
+    check(below.getState().contains(pyatspi.STATE_FOCUSED),
+          f"online: Down moved the reader's focus to {below.name!r}")
 
     # A card comes in above: the held row still is Nox's, lower down, and acts for Nox.
     nox_name, nox_top = nox.name, extents(nox).y
