@@ -290,6 +290,13 @@ def run(server):
           "online: the own row is in the tree with nothing to press")
     alice = named_rows_and_parts("online", "Alice", "Написать Alice")
     named_rows_and_parts("online", "Общий чат", "Открыть: Общий чат")
+    # Rows and parts lie inside the window the desktop shows, at its scale.
+    window = extents(app_root().getChildAtIndex(0))
+    for node in (alice, child_named(alice, "Написать Alice")):
+        box = extents(node)
+        check(window.x <= box.x and box.x + box.width <= window.x + window.width
+              and window.y <= box.y and box.y + box.height <= window.y + window.height,
+              f"online: {node.name!r} at {tuple(box)} lies in the window {tuple(window)}")
     # The app's window has the keyboard, as on a desktop (this X server has no window manager).
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vorn", "windowfocus", "--sync"],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=False)
