@@ -64,8 +64,9 @@ class RowList : public QWidget {
   static constexpr int WINDOW_PX = 8'000'000;
   static constexpr int WINDOW_EDGE_PX = 2'000'000;
   // Painted rows within half a view above and below it are prepared (RowPainter::prepare) in
-  // frames in which the list placed nothing, a few a frame; then the list asks for no frames.
-  static constexpr int PREPARED_PER_FRAME = 3;
+  // frames in which the list placed nothing, for at most PREPARE_MS a frame; then the list asks
+  // for no frames.
+  static constexpr int PREPARE_MS = 3;
 
   struct Source {
     std::function<int()> count;

@@ -1,5 +1,6 @@
 // RowList: rows near the view prepared ahead, in frames in which the list itself has nothing
 // to do, so a row that scrolls into view is mostly copied rather than drawn.
+#include <QElapsedTimer>
 #include <QScrollArea>
 
 #include "kit/row_list.h"
@@ -19,7 +20,11 @@ void RowList::_prepare_frame() {
   // A frame that placed rows (a scroll, a new list) had its work already.
   if (std::exchange(_placed, false)) return;
   const int width = std::max(1, _measured_width);
-  for (int done = 0; done < PREPARED_PER_FRAME; ++done) {
+  // As many as fit in a part of the frame: most often all of them in one, so a list that
+  // was refreshed wakes the app for a frame or two.
+  QElapsedTimer spent;
+  spent.start();
+  while (spent.elapsed() < PREPARE_MS) {
     const int index = _next_to_prepare();
     if (index < 0) {
       if (FrameLoop* loop = FrameLoop::current()) loop->remove_frame_callback(_prepare_id);

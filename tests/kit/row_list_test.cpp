@@ -562,8 +562,6 @@ TEST_F(PaintedRowsTest, RowsNearTheViewArePreparedInFramesWithNothingElseToDo) {
   // The frame that placed the rows has had its work; the next ones prepare a few rows each.
   loop_->step(1.0 / 60);
   EXPECT_TRUE(painter_->prepared.empty());
-  loop_->step(1.0 / 60);
-  EXPECT_EQ(int(painter_->prepared.size()), RowList::PREPARED_PER_FRAME);
   advance(1.0);
   // Every painted row within half a view of it, once; the view's own first, then below.
   const int view = pull_->area()->viewport()->height();
