@@ -200,11 +200,16 @@ def on_event(event):
             focused.append(event.source.name)
         except Exception:
             pass
-    # Whose: the app's own rows, or the registry's news of applications.
+    # Whose: the app's own objects (rows among them), or the registry's news of applications.
     if key.startswith("object:children-changed") and event.source is not None:
         try:
             if event.source.getRole() != pyatspi.ROLE_DESKTOP_FRAME:
-                events["children-changed from the app"] = events.get("children-changed from the app", 0) + 1
+                kind = "children-changed from the app"
+                events[kind] = events.get(kind, 0) + 1
+                child = event.any_data
+                if child is not None and child.getRole() == pyatspi.ROLE_LIST_ITEM:
+                    kind = "children-changed for a list row"
+                    events[kind] = events.get(kind, 0) + 1
         except Exception:
             pass
 
@@ -261,10 +266,13 @@ def report_events():
     children_changed = sum(v for k, v in events.items() if k.startswith("object:children-changed"))
     check(names > 0, "name changes of rows reach the client")
     check(focus > 0, "focus moves reach the client")
-    # Qt 6.4 sends ChildrenChanged with a signature libatspi 2.46 refuses ("siis(so)"): rows
-    # that come or go do not reach the client as events; it reads them again from the tree.
-    print(f"  (children-changed events received: {children_changed}; Qt 6.4 sends most of them "
-          "in a form libatspi 2.46 refuses: see the count of refused signals below)")
+    check(events.get("children-changed for a list row", 0) > 0,
+          "rows that come reach the client as children-changed:add")
+    # Qt 6.4 sends other ChildrenChanged signals with a signature libatspi 2.46 refuses
+    # ("siis(so)", counted by run_bus_test.sh): rows that go are not heard of as events; a
+    # reader finds them gone (their objects defunct) when it reads the list again.
+    removed = sum(v for k, v in events.items() if k.startswith("object:children-changed:remove"))
+    print(f"  children-changed events received: {children_changed}, of them removals: {removed}")
 
 
 def run(server):
