@@ -278,6 +278,7 @@ BottomSheet* ChatLinks::_ready_sheet() {
 BottomSheet* ChatLinks::_show_sheet(const QString& markup,
                                     const std::vector<SheetButton>& buttons) {
   BottomSheet* sheet = _ready_sheet();
+  sheet->text()->setAccessibleName(QString());  // the text says what it is
   sheet->present(markup, buttons);
   return sheet;
 }
@@ -460,6 +461,7 @@ void ChatLinks::open_emoji(QLineEdit* field) {
                  .arg(name, ChatEmoji::bbcode(ChatEmoji::code(name), EMOJI_PICK, EMOJI_CELL, true));
   }
   _show_sheet(QString("[table=%1]%2[/table]").arg(EMOJI_COLUMNS).arg(cells), {_close_button()});
+  _sheet->text()->setAccessibleName(L::t("Смайлики"));  // pictures only: a name of its own
   _emoji_field = field;
 }
 

@@ -133,7 +133,9 @@ TEST_F(KeyboardTest, ASessionWithKeysOnly) {
   ASSERT_NE(picker, nullptr) << qPrintable(focused_name());
   const QStringList emoji = ChatEmoji::names();
   EXPECT_EQ(picker->focus_link(), "emoji:" + emoji[0]);
-  EXPECT_EQ(name_of(picker), QString()) << "the picker is pictures only";
+  EXPECT_EQ(name_of(picker), "Смайлики");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->child(0)->text(QAccessible::Name),
+            ChatEmoji::label(emoji[0]));
   key(Qt::Key_Right);
   key(Qt::Key_Return);
   EXPECT_EQ(app->_chat->edit->text(), ChatEmoji::code(emoji[1]));
