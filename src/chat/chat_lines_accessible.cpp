@@ -22,14 +22,6 @@ QString part_key(const ChatLines::Pressable& part) {
          part.name;
 }
 
-QRect global(const ChatLines* lines, const QRect& local) {
-  // Both corners mapped: in the scaled desktop window the size is scaled too.
-  const QWidget* view = lines->viewport();
-  return local.isEmpty()
-             ? QRect()
-             : QRect(view->mapToGlobal(local.topLeft()), view->mapToGlobal(local.bottomRight()));
-}
-
 class LineAccessible;
 
 // A part of a row, known by its row and by what it is (its kind, target and name).
@@ -47,7 +39,7 @@ class LinePartAccessible : public PartAccessible {
   bool present() const override { return _number() >= 0; }
   QString name() const override { return _now().name; }
   QString description() const override;
-  QRect on_screen() const override { return global(lines(), _now().rect); }
+  QRect on_screen() const override { return global_rect(lines()->viewport(), _now().rect); }
   void press() override { lines()->press(_now()); }
   bool focused() const override;
 
@@ -79,7 +71,9 @@ class LineAccessible : public ItemAccessible {
  protected:
   bool present() const override { return index() >= 0; }
   QString name() const override { return lines()->spoken(index()); }
-  QRect on_screen() const override { return global(lines(), lines()->row_rect(index())); }
+  QRect on_screen() const override {
+    return global_rect(lines()->viewport(), lines()->row_rect(index()));
+  }
   bool in_view() const override {
     return lines()->row_rect(index()).intersects(lines()->viewport()->rect());
   }

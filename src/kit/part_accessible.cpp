@@ -4,6 +4,12 @@
 
 namespace vorn {
 
+QRect global_rect(const QWidget* widget, const QRect& local) {
+  return local.isEmpty() ? QRect()
+                         : QRect(widget->mapToGlobal(local.topLeft()),
+                                 widget->mapToGlobal(local.bottomRight()));
+}
+
 bool PartAccessible::isValid() const {
   return _list && present();
 }

@@ -14,6 +14,10 @@
 
 namespace vorn {
 
+// A rectangle of the widget in screen coordinates, with both corners mapped: in the scaled
+// desktop window its size is scaled too. Empty stays empty.
+QRect global_rect(const QWidget* widget, const QRect& local);
+
 class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   explicit PartAccessible(QWidget* list, QAccessibleInterface* item = nullptr)

@@ -24,10 +24,7 @@ class RichLinkAccessible : public PartAccessible {
   bool present() const override { return label()->has_link(_target); }
   QString name() const override { return label()->link_name(_target); }
   QString description() const override { return {}; }
-  QRect on_screen() const override {
-    const QRect rect = label()->anchor_rect(_target);
-    return QRect(label()->mapToGlobal(rect.topLeft()), rect.size());
-  }
+  QRect on_screen() const override { return global_rect(label(), label()->anchor_rect(_target)); }
   void press() override { emit label()->link_activated(_target); }
 
  private:

@@ -19,13 +19,6 @@ QString part_key(const RowPart& part) {
   return part.object_name + QLatin1Char('|') + part.name;
 }
 
-QRect on_screen(const QWidget* widget, const QRect& local) {
-  // Both corners mapped: in the scaled desktop window the size is scaled too.
-  return local.isEmpty() ? QRect()
-                         : QRect(widget->mapToGlobal(local.topLeft()),
-                                 widget->mapToGlobal(local.bottomRight()));
-}
-
 class RowAccessible;
 
 // One pressable part of a painted row, known by its row's key and its own object name and
@@ -39,7 +32,7 @@ class RowPartAccessible : public PartAccessible {
   QString name() const override { return rows()->parts_of(_index())[size_t(_part())].name; }
   QString description() const override { return rows()->spoken_of(_index()); }
   QRect on_screen() const override {
-    return vorn::on_screen(rows(), rows()->part_rect(_index(), _part()));
+    return global_rect(rows(), rows()->part_rect(_index(), _part()));
   }
   void press() override { rows()->tap_part(_index(), _part()); }
   bool focused() const override {
@@ -66,7 +59,7 @@ class RowAccessible : public ItemAccessible {
  protected:
   bool present() const override { return index() >= 0; }
   QString name() const override { return rows()->spoken_of(index()); }
-  QRect on_screen() const override { return vorn::on_screen(rows(), rows()->row_rect(index())); }
+  QRect on_screen() const override { return global_rect(rows(), rows()->row_rect(index())); }
   bool in_view() const override {
     const std::vector<int> seen = rows()->visible();
     return std::find(seen.begin(), seen.end(), index()) != seen.end();
