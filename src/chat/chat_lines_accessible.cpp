@@ -139,12 +139,6 @@ ChatLinesAccessible* interface_of(ChatLines* lines) {
   return static_cast<ChatLinesAccessible*>(QAccessible::queryAccessibleInterface(lines));
 }
 
-void send(QAccessibleInterface* iface, QAccessible::Event type) {
-  if (!iface) return;
-  QAccessibleEvent event(iface, type);
-  QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace
 
 ChatLinesAccessible::ChatLinesAccessible(ChatLines* lines)
@@ -168,11 +162,7 @@ void ChatLinesAccessible::changed(ChatLines* lines) {
 
 void ChatLinesAccessible::focused(ChatLines* lines, int index) {
   ChatLinesAccessible* iface = interface_of(lines);
-  QAccessibleInterface* row = iface ? iface->row(index) : nullptr;
-  if (!row) return;
-  const int part = lines->focus_part();
-  QAccessibleInterface* focus = part >= 0 ? row->child(part) : nullptr;
-  send(focus ? focus : row, QAccessible::Focus);
+  if (iface) ItemAccessible::tell_focus(iface->row(index), lines->focus_part());
 }
 
 void ChatLinesAccessible::_update() {
@@ -182,18 +172,18 @@ void ChatLinesAccessible::_update() {
   for (auto it = _rows.begin(); it != _rows.end();) {
     auto* row = static_cast<LineAccessible*>(QAccessible::accessibleInterface(it.value()));
     if (row && row->isValid()) {
-      if (row->renamed()) send(row, QAccessible::NameChanged);
+      if (row->renamed()) ItemAccessible::tell(row, QAccessible::NameChanged);
       ++it;
       continue;
     }
     // The line left the list: its object goes.
-    send(row, QAccessible::ObjectDestroyed);
+    ItemAccessible::tell(row, QAccessible::ObjectDestroyed);
     QAccessible::deleteAccessibleInterface(it.value());
     it = _rows.erase(it);
   }
   for (int index : _lines()->on_screen())
     if (!_rows.contains(_lines()->identity(index).get()))
-      send(row(index), QAccessible::ObjectCreated);
+      ItemAccessible::tell(row(index), QAccessible::ObjectCreated);
   _updating = false;
 }
 

@@ -4,6 +4,18 @@
 
 namespace vorn {
 
+void ItemAccessible::tell(QAccessibleInterface* object, QAccessible::Event event) {
+  if (!object) return;
+  QAccessibleEvent told(object, event);
+  QAccessible::updateAccessibility(&told);
+}
+
+void ItemAccessible::tell_focus(QAccessibleInterface* row, int part) {
+  if (!row) return;
+  QAccessibleInterface* focus = part >= 0 ? row->child(part) : nullptr;
+  tell(focus ? focus : row, QAccessible::Focus);
+}
+
 ItemAccessible::~ItemAccessible() {
   for (QAccessible::Id id : std::as_const(_parts)) QAccessible::deleteAccessibleInterface(id);
 }

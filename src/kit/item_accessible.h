@@ -45,6 +45,11 @@ class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInte
   void doAction(const QString& name) override;
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+  // Tells an active reader of an event of the object (nothing for null).
+  static void tell(QAccessibleInterface* object, QAccessible::Event event);
+  // Tells it the keyboard's focus is on the row, or on its part (-1: the row itself).
+  static void tell_focus(QAccessibleInterface* row, int part);
+
   // The part of that key now, -1 when the row has no such part.
   int part_number(const QString& key) const { return int(part_keys().indexOf(key)); }
 

@@ -111,11 +111,6 @@ RowListAccessible* interface_of(RowList* list) {
   return static_cast<RowListAccessible*>(QAccessible::queryAccessibleInterface(list));
 }
 
-void send(QAccessibleInterface* iface, QAccessible::Event type) {
-  QAccessibleEvent event(iface, type);
-  QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace
 
 RowListAccessible::RowListAccessible(RowList* list) : QAccessibleWidget(list, QAccessible::List) {}
@@ -141,16 +136,12 @@ void RowListAccessible::refilled(RowList* list, int index) {
   if (!iface) return;
   const QAccessible::Id id = iface->_rows.value(list->key_of(index), 0);
   if (auto* row = static_cast<RowAccessible*>(id ? QAccessible::accessibleInterface(id) : nullptr))
-    if (row->renamed()) send(row, QAccessible::NameChanged);
+    if (row->renamed()) ItemAccessible::tell(row, QAccessible::NameChanged);
 }
 
 void RowListAccessible::focused(RowList* list, int index) {
   RowListAccessible* iface = interface_of(list);
-  QAccessibleInterface* row = iface ? iface->row(index) : nullptr;
-  if (!row) return;
-  const int part = list->focus_part();
-  QAccessibleInterface* focus = part >= 0 ? row->child(part) : row;
-  send(focus ? focus : row, QAccessible::Focus);
+  if (iface) ItemAccessible::tell_focus(iface->row(index), list->focus_part());
 }
 
 void RowListAccessible::_update() {
@@ -160,10 +151,11 @@ void RowListAccessible::_update() {
   for (const QAccessible::Id id : std::as_const(_rows))
     if (auto* row = static_cast<RowAccessible*>(QAccessible::accessibleInterface(id));
         row && row->renamed())
-      send(row, QAccessible::NameChanged);
+      ItemAccessible::tell(row, QAccessible::NameChanged);
   // Rows that came into view.
   for (int index : _shown())
-    if (!_rows.contains(_list()->key_of(index))) send(row(index), QAccessible::ObjectCreated);
+    if (!_rows.contains(_list()->key_of(index)))
+      ItemAccessible::tell(row(index), QAccessible::ObjectCreated);
   QAccessibleEvent reorder(_list(), QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&reorder);
 }
@@ -172,7 +164,7 @@ void RowListAccessible::_drop(const QString& key) {
   const QAccessible::Id id = _rows.take(key);
   QAccessibleInterface* row = id ? QAccessible::accessibleInterface(id) : nullptr;
   if (!row) return;
-  send(row, QAccessible::ObjectDestroyed);
+  ItemAccessible::tell(row, QAccessible::ObjectDestroyed);
   QAccessible::deleteAccessibleInterface(id);
 }
 
