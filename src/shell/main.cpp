@@ -14,6 +14,7 @@
 #include "shell/app.h"
 #include "shell/desktop_pause.h"
 #include "shell/phone_window.h"
+#include "shell/phone_window_accessible.h"
 #include "shell/tour.h"
 #include "vorn_push/desktop_push.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("vorn");
   vorn::init_logging(QApplication::arguments());
+  vorn::PhoneWindowAccessible::install();
   if (!options.data_dir.isEmpty()) vorn::DataDir::set_override(options.data_dir);
 
   vorn::FrameLoop loop(vorn::FrameLoop::Mode::Real);

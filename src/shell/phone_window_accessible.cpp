@@ -1,13 +1,18 @@
 #include "shell/phone_window_accessible.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "shell/phone_window.h"
 
@@ -114,6 +119,51 @@ class WindowAccessible : public QAccessibleWidget {
   }
 };
 
+// The application: its windows, but not the interface's root, which Qt keeps as a window of its
+// own (never mapped) while the phone window shows it.
+class ApplicationAccessible : public QAccessibleObject {
+ public:
+  ApplicationAccessible() : QAccessibleObject(qApp) {}
+
+  QWindow* window() const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  int childCount() const override { return int(_windows().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> shown = _windows();
+    return index >= 0 && index < int(shown.size()) ? shown[size_t(index)] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* part) const override {
+    const std::vector<QAccessibleInterface*> shown = _windows();
+    const auto it = std::find(shown.begin(), shown.end(), part);
+    return it == shown.end() ? -1 : int(it - shown.begin());
+  }
+  QAccessibleInterface* focusChild() const override {
+    QWindow* focused = QGuiApplication::focusWindow();
+    return focused ? focused->accessibleRoot() : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QGuiApplication::applicationDisplayName();
+    if (t == QAccessible::Description) return QGuiApplication::applicationName();
+    return QString();
+  }
+  QAccessible::Role role() const override { return QAccessible::Application; }
+  QAccessible::State state() const override { return QAccessible::State(); }
+
+ private:
+  static std::vector<QAccessibleInterface*> _windows() {
+    std::vector<QAccessibleInterface*> shown;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (window->type() == Qt::Popup || window->type() == Qt::Desktop) continue;
+      QAccessibleInterface* root = window->accessibleRoot();
+      if (!root || !root->object()) continue;
+      auto* widget = qobject_cast<QWidget*>(root->object());
+      if (widget && widget->graphicsProxyWidget()) continue;
+      shown.push_back(root);
+    }
+    return shown;
+  }
+};
+
 // Qt and the app's own factories make an object's interface without knowing of the scaling
 // (and before an object is put into the window, or while it is built, nothing could know).
 // Met on the way down from the shown window, it is wrapped once: the wrapper takes the
@@ -143,8 +193,15 @@ QAccessibleInterface* fresh(QAccessibleInterface* iface) {
 
 }  // namespace
 
-void PhoneWindowAccessible::adopt(PhoneWindow* window) {
+void PhoneWindowAccessible::install() {
   QAccessible::installFactory(&PhoneWindowAccessible::factory);
+}
+
+void PhoneWindowAccessible::adopt(PhoneWindow* window) {
+  install();
+  QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+  if (application && !dynamic_cast<ApplicationAccessible*>(application))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
   // An interface made while the window was still being built is of the wrong kind; the next
   // question makes the right one.
   QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(window);
@@ -154,6 +211,7 @@ void PhoneWindowAccessible::adopt(PhoneWindow* window) {
 }
 
 QAccessibleInterface* PhoneWindowAccessible::factory(const QString&, QObject* object) {
+  if (object == qApp) return new ApplicationAccessible;
   auto* window = qobject_cast<PhoneWindow*>(object);
   return window ? new WindowAccessible(window) : nullptr;
 }

@@ -20,9 +20,12 @@ class PhoneWindow;
 
 class PhoneWindowAccessible {
  public:
+  // Puts the factory in: the application's and the shown window's interfaces come from it.
+  // Before any window shows, so the application's is never made otherwise.
+  static void install();
   // Called by the window once it shows its root.
   static void adopt(PhoneWindow* window);
-  // Makes the shown window's interface.
+  // Makes the application's and the shown window's interfaces.
   static QAccessibleInterface* factory(const QString& class_name, QObject* object);
 };
 

@@ -184,6 +184,16 @@ TEST_F(PhoneWindowTest, TheShownWindowIsTheAccessibleWindowAtItsRealScaledSize) 
     EXPECT_LE(std::abs(reported.height() - expected.height()), 2);
     EXPECT_TRUE(shown.contains(reported));
     EXPECT_EQ(top->childAt(reported.center().x(), reported.center().y()), root);
+    // The application shows that window only: the interface is not a window apart.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->role(), QAccessible::Application);
+    std::vector<QObject*> windows;
+    for (int i = 0; i < application->childCount(); ++i)
+      windows.push_back(application->child(i)->object());
+    EXPECT_EQ(windows, std::vector<QObject*>{&window});
+    EXPECT_EQ(application->indexOfChild(top), 0);
+    EXPECT_EQ(top->parent(), application);
     app.reset();
   }
 }
