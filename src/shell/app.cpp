@@ -475,6 +475,12 @@ bool App::event(QEvent* event) {
       _step_back();
       return true;
     }
+    const bool presses = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter ||
+                         press->key() == Qt::Key_Space;
+    if (presses && _spinner && _spinner->hasFocus()) {
+      _on_spinner_pressed();
+      return true;
+    }
     if (press->matches(QKeySequence::Find) && screen == "chat" && _chat) {
       _chat->open_search();
       return true;
@@ -498,7 +504,9 @@ bool App::focusNextPrevChild(bool next) {
   QWidget* before = focusWidget();
   const bool moved = QWidget::focusNextPrevChild(next);
   QWidget* now = focusWidget();
-  if (!layer || (moved && now != before && layer->isAncestorOf(now))) return moved;
+  if (!layer) return moved;
+  const bool in_layer = now && (layer->isAncestorOf(now) || now == _spinner);
+  if (moved && now != before && in_layer) return moved;
   return KeyFocus::wrap(layer, next) || moved;
 }
 

@@ -140,6 +140,9 @@ void App::_build_ui() {
   _spinner->normal_color = skin->color("muted");
   _spinner->long_color = skin->color("error");
   connect(_spinner, &NetSpinner::pressed, this, &App::_on_spinner_pressed);
+  // Tab reaches it while it shows (after the screen's controls); Enter or Space presses it.
+  _spinner->setFocusPolicy(Qt::TabFocus);
+  _spinner->setAccessibleName(L::t("Переподключиться"));
   if (spinner_was_showing) _spinner->start();
 
   _place_overlays();

@@ -360,6 +360,25 @@ TEST_F(KeyboardTest, TheDesktopWindowTakesTheKeysAndTabComesRound) {
   EXPECT_EQ(backgrounded, 0);
 }
 
+// While the connection is down, the spinner is a stop after the screen's controls, and Enter
+// on it reconnects at once, as a tap does.
+TEST_F(KeyboardTest, TheReconnectSpinnerIsReachedAndPressedByKeys) {
+  start_server();
+  start_active_app();
+  enter(1001);
+  server.drop("Aria");
+  ASSERT_TRUE(wait([&] { return app->_spinner->showing(); }));
+  EXPECT_EQ(name_of(named("spinner")), "Переподключиться");
+  ASSERT_TRUE(tab_to("spinner"));
+  const int logins = server.received_count("AppLogin");
+  key(Qt::Key_Return);
+  EXPECT_TRUE(ui<QLabel>("toast")->text().startsWith("Переподключаюсь"))
+      << qPrintable(ui<QLabel>("toast")->text());
+  ASSERT_TRUE(wait([&] { return server.received_count("AppLogin") > logins; }));
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(focus_on_screen()) << "from the spinner Tab comes round to the screen";
+}
+
 // The staff screen and the app's dialogs say what their controls are; a dialog takes the focus.
 TEST_F(KeyboardTest, AdminTabsAndDialogsHaveNamesInWords) {
   start_server();
