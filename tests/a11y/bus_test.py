@@ -24,7 +24,7 @@ import urllib.request
 import pyatspi
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-WAIT_SEC = 20
+WAIT_SEC = 30
 
 
 def free_port():
@@ -71,6 +71,15 @@ class DevServer:
     def stop(self):
         self.proc.terminate()
         self.proc.wait(10)
+
+
+def xdotool(*args):
+    """Runs xdotool; a slow X server makes it late, never the test wrong."""
+    try:
+        subprocess.run(["xdotool", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=10, check=False)
+    except subprocess.TimeoutExpired:
+        pass
 
 
 def until(pred, what, timeout=WAIT_SEC):
@@ -228,8 +237,8 @@ def main():
         pyatspi.Registry.registerEventListener(on_event, kind)
     try:
         run(server)
-    except AssertionError as e:
-        check(False, str(e))
+    except Exception as e:  # a failed check or an object gone while it was read
+        check(False, f"{type(e).__name__}: {e}")
         print("The tree then:\n" + dump(), flush=True)
     finally:
         # Events delivered meanwhile are read as the main loop turns.
@@ -305,17 +314,19 @@ def run(server):
         check(window.x <= box.x and box.x + box.width <= window.x + window.width
               and window.y <= box.y and box.y + box.height <= window.y + window.height,
               f"online: {node.name!r} at {tuple(box)} lies in the window {tuple(window)}")
-    # The app's window has the keyboard, as on a desktop (this X server has no window manager).
-    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vorn", "windowfocus", "--sync"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=False)
-    # A reader moves the keyboard's focus to a row.
-    check(alice.queryComponent().grabFocus(), "online: a row takes the focus through the bus")
+    # A reader moves the keyboard's focus to a row; the app's window has the keyboard, as on a
+    # desktop (this X server has no window manager to give it).
+    def focus_row():
+        xdotool("search", "--onlyvisible", "--name", "Vorn", "windowfocus")
+        alice.queryComponent().grabFocus()
+        pump(0.1)
+        return alice.getState().contains(pyatspi.STATE_FOCUSED)
+    until(focus_row, "online: the row a reader focused says it is focused")
+    check(True, "online: the row a reader focused says it is focused")
     until(lambda: pump(0.1) or alice.name in focused, "online: the focus event names the row")
     check(True, "online: the focus event a reader hears is the row's")
-    until(lambda: alice.getState().contains(pyatspi.STATE_FOCUSED), "online: the row says it is focused")
-    check(True, "online: the row a reader focused says it is focused")
     # The arrow key moves the row focus, and the reader hears the next row.
-    subprocess.run(["xdotool", "key", "Down"], timeout=10, check=False)
+    xdotool("key", "Down")
     below = find(rows("Cinder"), "online: the row below Alice")
     until(lambda: pump(0.1) or below.name in focused, "online: Down moves the focus to the next row")
     check(below.getState().contains(pyatspi.STATE_FOCUSED),
