@@ -142,7 +142,7 @@ ChatLinesAccessible* interface_of(ChatLines* lines) {
 }  // namespace
 
 ChatLinesAccessible::ChatLinesAccessible(ChatLines* lines)
-    : QAccessibleWidget(lines, QAccessible::List) {}
+    : WidgetAccessible(lines, QAccessible::List) {}
 
 ChatLinesAccessible::~ChatLinesAccessible() {
   for (QAccessible::Id id : std::as_const(_rows)) QAccessible::deleteAccessibleInterface(id);
@@ -211,36 +211,36 @@ QAccessibleInterface* ChatLinesAccessible::row(int index) const {
 }
 
 int ChatLinesAccessible::childCount() const {
-  return QAccessibleWidget::childCount() + int(_lines()->on_screen().size());
+  return WidgetAccessible::childCount() + int(_lines()->on_screen().size());
 }
 
 QAccessibleInterface* ChatLinesAccessible::child(int index) const {
-  const int widgets = QAccessibleWidget::childCount();
-  if (index < widgets) return QAccessibleWidget::child(index);
+  const int widgets = WidgetAccessible::childCount();
+  if (index < widgets) return WidgetAccessible::child(index);
   const std::vector<int> shown = _lines()->on_screen();
   if (index - widgets >= int(shown.size())) return nullptr;
   return row(shown[size_t(index - widgets)]);
 }
 
 int ChatLinesAccessible::indexOfChild(const QAccessibleInterface* child) const {
-  const int widgets = QAccessibleWidget::childCount();
+  const int widgets = WidgetAccessible::childCount();
   const std::vector<int> shown = _lines()->on_screen();
   for (int i = 0; i < int(shown.size()); ++i)
     if (row(shown[size_t(i)]) == child) return widgets + i;
-  return QAccessibleWidget::indexOfChild(child);
+  return WidgetAccessible::indexOfChild(child);
 }
 
 QAccessibleInterface* ChatLinesAccessible::childAt(int x, int y) const {
   const QPoint local = _lines()->viewport()->mapFromGlobal(QPoint(x, y));
   for (int index : _lines()->on_screen())
     if (_lines()->row_rect(index).contains(local)) return row(index);
-  return QAccessibleWidget::childAt(x, y);
+  return WidgetAccessible::childAt(x, y);
 }
 
 QAccessibleInterface* ChatLinesAccessible::focusChild() const {
   const int index = _lines()->hasFocus() ? _lines()->focus_row() : -1;
   QAccessibleInterface* focused = index >= 0 ? row(index) : nullptr;
-  if (!focused) return QAccessibleWidget::focusChild();
+  if (!focused) return WidgetAccessible::focusChild();
   const int part = _lines()->focus_part();
   QAccessibleInterface* inner = part >= 0 ? focused->child(part) : nullptr;
   return inner ? inner : focused;

@@ -13,12 +13,14 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
+#include "kit/widget_accessible.h"
+
 namespace vorn {
 
 class ChatLines;
 struct PaintedLine;
 
-class ChatLinesAccessible : public QAccessibleWidget {
+class ChatLinesAccessible : public WidgetAccessible {
  public:
   explicit ChatLinesAccessible(ChatLines* lines);
   ~ChatLinesAccessible() override;

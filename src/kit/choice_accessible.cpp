@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 
 #include "kit/spoken.h"
+#include "kit/widget_accessible.h"
 
 namespace vorn {
 namespace {
@@ -14,20 +15,20 @@ constexpr const char* CHOSEN = "vorn_chosen";
 constexpr int TAB = 1;
 constexpr int OPTION = 2;
 
-class ChoiceAccessible : public QAccessibleWidget {
+class ChoiceAccessible : public WidgetAccessible {
  public:
   ChoiceAccessible(QAbstractButton* button, bool tab)
-      : QAccessibleWidget(button, tab ? QAccessible::PageTab : QAccessible::RadioButton),
+      : WidgetAccessible(button, tab ? QAccessible::PageTab : QAccessible::RadioButton),
         _tab(tab) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    if (t != QAccessible::Name) return WidgetAccessible::text(t);
     const QString given = widget()->accessibleName();
     return given.isEmpty() ? spoken_caption(button()->text()) : given;
   }
 
   QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
+    QAccessible::State s = WidgetAccessible::state();
     const bool chosen = is_chosen(button());
     if (_tab) {
       s.selectable = true;
@@ -40,14 +41,14 @@ class ChoiceAccessible : public QAccessibleWidget {
   }
 
   QStringList actionNames() const override {
-    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    return QStringList{pressAction()} + WidgetAccessible::actionNames();
   }
 
   void doAction(const QString& name) override {
     if (name == pressAction() && button()->isEnabled())
       button()->click();
     else
-      QAccessibleWidget::doAction(name);
+      WidgetAccessible::doAction(name);
   }
 
  private:

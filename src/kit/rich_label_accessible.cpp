@@ -39,7 +39,7 @@ QAccessibleInterface* rich_label_factory(const QString& class_name, QObject* obj
 }  // namespace
 
 RichLabelAccessible::RichLabelAccessible(RichLabel* label)
-    : QAccessibleWidget(label, QAccessible::StaticText) {}
+    : WidgetAccessible(label, QAccessible::StaticText) {}
 
 RichLabelAccessible::~RichLabelAccessible() {
   for (QAccessible::Id id : std::as_const(_links)) QAccessible::deleteAccessibleInterface(id);
@@ -66,7 +66,7 @@ RichLabel* RichLabelAccessible::label() const {
 }
 
 QString RichLabelAccessible::text(QAccessible::Text t) const {
-  if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+  if (t != QAccessible::Name) return WidgetAccessible::text(t);
   const QString given = widget()->accessibleName();
   return given.isEmpty() ? spoken_text(label()->shown_text()) : given;
 }

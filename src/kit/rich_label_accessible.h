@@ -12,11 +12,13 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
+#include "kit/widget_accessible.h"
+
 namespace vorn {
 
 class RichLabel;
 
-class RichLabelAccessible : public QAccessibleWidget {
+class RichLabelAccessible : public WidgetAccessible {
  public:
   explicit RichLabelAccessible(RichLabel* label);
   ~RichLabelAccessible() override;

@@ -113,7 +113,7 @@ RowListAccessible* interface_of(RowList* list) {
 
 }  // namespace
 
-RowListAccessible::RowListAccessible(RowList* list) : QAccessibleWidget(list, QAccessible::List) {}
+RowListAccessible::RowListAccessible(RowList* list) : WidgetAccessible(list, QAccessible::List) {}
 
 RowListAccessible::~RowListAccessible() {
   for (QAccessible::Id id : std::as_const(_rows)) QAccessible::deleteAccessibleInterface(id);
@@ -199,37 +199,37 @@ QAccessibleInterface* RowListAccessible::row(int index) const {
 }
 
 int RowListAccessible::childCount() const {
-  return QAccessibleWidget::childCount() + int(_shown().size());
+  return WidgetAccessible::childCount() + int(_shown().size());
 }
 
 QAccessibleInterface* RowListAccessible::child(int index) const {
-  const int widgets = QAccessibleWidget::childCount();
-  if (index < widgets) return QAccessibleWidget::child(index);
+  const int widgets = WidgetAccessible::childCount();
+  if (index < widgets) return WidgetAccessible::child(index);
   const std::vector<int> shown = _shown();
   if (index - widgets >= int(shown.size())) return nullptr;
   return row(shown[size_t(index - widgets)]);
 }
 
 int RowListAccessible::indexOfChild(const QAccessibleInterface* child) const {
-  const int widgets = QAccessibleWidget::childCount();
+  const int widgets = WidgetAccessible::childCount();
   const std::vector<int> shown = _shown();
   const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));
   for (int i = 0; i < int(shown.size()); ++i)
     if (_rows.value(_list()->key_of(shown[size_t(i)]), 0) == id) return widgets + i;
-  return QAccessibleWidget::indexOfChild(child);
+  return WidgetAccessible::indexOfChild(child);
 }
 
 QAccessibleInterface* RowListAccessible::childAt(int x, int y) const {
   const QPoint local = _list()->mapFromGlobal(QPoint(x, y));
   for (int index : _shown())
     if (_list()->row_rect(index).contains(local)) return row(index);
-  return QAccessibleWidget::childAt(x, y);
+  return WidgetAccessible::childAt(x, y);
 }
 
 QAccessibleInterface* RowListAccessible::focusChild() const {
   const int index = _list()->hasFocus() ? _list()->focus_row() : -1;
   QAccessibleInterface* focused = index >= 0 ? row(index) : nullptr;
-  if (!focused) return QAccessibleWidget::focusChild();
+  if (!focused) return WidgetAccessible::focusChild();
   const int part = _list()->focus_part();
   return part >= 0 && focused->child(part) ? focused->child(part) : focused;
 }

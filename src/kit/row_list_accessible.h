@@ -13,11 +13,13 @@
 #include <QHash>
 #include <QString>
 
+#include "kit/widget_accessible.h"
+
 namespace vorn {
 
 class RowList;
 
-class RowListAccessible : public QAccessibleWidget {
+class RowListAccessible : public WidgetAccessible {
  public:
   explicit RowListAccessible(RowList* list);
   ~RowListAccessible() override;

@@ -18,6 +18,7 @@
 #include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
 #include "kit/spoken.h"
+#include "kit/widget_accessible.h"
 #include "kit/wrap_label.h"
 #include "platform/l.h"
 
@@ -42,12 +43,12 @@ QString color_css(const QColor& color) {
 }
 
 // The toast as a screen reader sees it: an alert whose name is what it says.
-class ToastAccessible : public QAccessibleWidget {
+class ToastAccessible : public WidgetAccessible {
  public:
-  explicit ToastAccessible(QWidget* toast) : QAccessibleWidget(toast, QAccessible::AlertMessage) {}
+  explicit ToastAccessible(QWidget* toast) : WidgetAccessible(toast, QAccessible::AlertMessage) {}
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) return spoken_text(static_cast<QLabel*>(widget())->text());
-    return QAccessibleWidget::text(t);
+    return WidgetAccessible::text(t);
   }
 };
 

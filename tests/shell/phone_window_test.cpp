@@ -15,6 +15,7 @@
 #include "kit/kit_edit.h"
 #include "kit/overlay.h"
 #include "kit/rich_label.h"
+#include "kit/row_list.h"
 #include "market/auction_trade.h"
 #include "social/friend_requests.h"
 
@@ -147,6 +148,36 @@ QAccessibleInterface* reach(QAccessibleInterface* top, QObject* object, int dept
   for (int i = 0; i < top->childCount(); ++i)
     if (QAccessibleInterface* found = reach(top->child(i), object, depth + 1)) return found;
   return nullptr;
+}
+
+// The app's own interfaces (a painted list, a rich label) report the size they really have in
+// the scaled window, as Qt's own do once the window wraps them.
+TEST(PhoneWindowAccessibility, TheAppsOwnInterfacesReportTheirScaledSize) {
+  for (const double scale : {0.5, 0.75}) {
+    SCOPED_TRACE(scale);
+    QWidget root;
+    root.resize(App::WINDOW_WIDTH, App::WINDOW_HEIGHT);
+    auto* label = new RichLabel(&root);
+    label->set_markup("Привет всем");
+    label->setGeometry(60, 200, 900, 80);
+    auto* list = new RowList({.count = [] { return 0; }}, RowList::SPACING, &root);
+    list->setGeometry(40, 400, 1000, 600);
+    PhoneWindow window(&root, App::WINDOW_WIDTH, App::WINDOW_HEIGHT, scale);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint shown = window.mapToGlobal(QPoint(0, 0));
+    for (QWidget* widget : std::vector<QWidget*>{label, list}) {
+      SCOPED_TRACE(widget->metaObject()->className());
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+      ASSERT_NE(iface, nullptr);
+      const QRect expected =
+          window.mapFromScene(QRectF(widget->geometry())).boundingRect().translated(shown);
+      const QRect reported = iface->rect();
+      EXPECT_LE((reported.topLeft() - expected.topLeft()).manhattanLength(), 2);
+      EXPECT_LE(std::abs(reported.width() - expected.width()), 2);
+      EXPECT_LE(std::abs(reported.height() - expected.height()), 2);
+    }
+  }
 }
 
 TEST_F(PhoneWindowTest, TheShownWindowIsTheAccessibleWindowAtItsRealScaledSize) {
