@@ -8,23 +8,13 @@
 
 #include "connection_fixture.h"
 #include "platform/frame_loop.h"
+#include "support/real_loop.h"
 #include "support/scripted_peer.h"
 #include "support/temp_data_dir.h"
 #include "wire/connection.h"
 
 namespace vorn {
 namespace {
-
-// Runs the real event loop until done() holds (looked at after every frame) or 5 s pass.
-bool run_until(FrameLoop& loop, const std::function<bool()>& done) {
-  QEventLoop events;
-  QObject::connect(&loop, &FrameLoop::frame_finished, &events, [&] {
-    if (done()) events.quit();
-  });
-  QTimer::singleShot(5000, &events, &QEventLoop::quit);
-  if (!done()) events.exec();
-  return done();
-}
 
 TEST(ConnectionRealLoop, TheSocketWakesTheSleepingLoopAndPacketsComeInOrder) {
   test::TempDataDir dir;
@@ -43,7 +33,7 @@ TEST(ConnectionRealLoop, TheSocketWakesTheSleepingLoopAndPacketsComeInOrder) {
   QObject::connect(&loop, &FrameLoop::frame_finished, [&] { ++frames; });
   loop.start();
   conn.open();
-  ASSERT_TRUE(run_until(loop, [&] { return opens == 1 && peer.has_client(); }));
+  ASSERT_TRUE(test::run_real_until(loop, [&] { return opens == 1 && peer.has_client(); }));
   // Open and quiet (no keep-alive yet): nothing registered, nothing due, no wake-up armed.
   EXPECT_EQ(loop.frame_callbacks(), 0);
   EXPECT_LT(loop.next_wake_in(), 0.0);
@@ -51,7 +41,7 @@ TEST(ConnectionRealLoop, TheSocketWakesTheSleepingLoopAndPacketsComeInOrder) {
   frames = 0;
   peer.send_packets({test::numbered(1), test::numbered(2, 300 * 1024), test::numbered(3)});
   peer.send_packets({test::numbered(4)});
-  ASSERT_TRUE(run_until(loop, [&] { return got.size() == 4; }));
+  ASSERT_TRUE(test::run_real_until(loop, [&] { return got.size() == 4; }));
   EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 3, 4}));
   EXPECT_GE(frames, 1);
   EXPECT_EQ(loop.frame_callbacks(), 0) << "the worker's decode is collected, then no more frames";

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "support/real_loop.h"
+
 namespace vorn {
 namespace {
 
@@ -169,17 +171,6 @@ TEST(FrameTimer, OneShotRepeatingAndSingleShot) {
   EXPECT_EQ(single, 1);
 }
 
-// Runs the real event loop until done() holds or 5 s pass; done is checked on each frame.
-bool run_real_until(FrameLoop& loop, const std::function<bool()>& done) {
-  QEventLoop events;
-  QObject::connect(&loop, &FrameLoop::frame_finished, &events, [&] {
-    if (done()) events.quit();
-  });
-  QTimer::singleShot(5000, &events, &QEventLoop::quit);
-  if (!done()) events.exec();
-  return done();
-}
-
 TEST(FrameLoop, RealLoopSleepsWhenNothingIsDueAndWakesOnceForATimer) {
   FrameLoop loop(FrameLoop::Mode::Real);
   int frames = 0;
@@ -195,7 +186,7 @@ TEST(FrameLoop, RealLoopSleepsWhenNothingIsDueAndWakesOnceForATimer) {
   EXPECT_NEAR(loop.next_wake_in(), 30.0, 0.05) << "armed for the timer, not for frames";
   loop.add_timer(0.03, [&] { fired = true; });
   EXPECT_LE(loop.next_wake_in(), 0.031);
-  ASSERT_TRUE(run_real_until(loop, [&] { return fired; }));
+  ASSERT_TRUE(test::run_real_until(loop, [&] { return fired; }));
   EXPECT_EQ(frames, 1) << "one frame for the timer, none before it";
   EXPECT_NEAR(loop.next_wake_in(), 30.0, 0.1) << "then asleep until the next one";
   loop.remove_timer(later);
@@ -203,7 +194,7 @@ TEST(FrameLoop, RealLoopSleepsWhenNothingIsDueAndWakesOnceForATimer) {
 
   // A frame request (socket readiness) wakes it once at once.
   loop.request_frame();
-  ASSERT_TRUE(run_real_until(loop, [&] { return frames == 2; }));
+  ASSERT_TRUE(test::run_real_until(loop, [&] { return frames == 2; }));
   EXPECT_LT(loop.next_wake_in(), 0.0);
 }
 
@@ -218,7 +209,7 @@ TEST(FrameLoop, RegisteredAnimationTicksUntilItEndsThenFramesStop) {
     if (++ticks == 5) loop.remove_frame_callback(id);
   });
   EXPECT_GE(loop.next_wake_in(), 0.0);
-  ASSERT_TRUE(run_real_until(loop, [&] { return ticks == 5; }));
+  ASSERT_TRUE(test::run_real_until(loop, [&] { return ticks == 5; }));
   EXPECT_GT(animated, 0.0);
   EXPECT_EQ(loop.frame_callbacks(), 0);
   EXPECT_LT(loop.next_wake_in(), 0.0) << "the animation ended: no more frames";
