@@ -73,10 +73,7 @@ ChatLine ChatLines::_line(int index) const {
   if (const UnreadMarks* marks = _marks_now())
     row.divider = marks->divider(_source.count()) == index;
   const qint64 day = ChatMarkup::local_day(row.time);
-  int before = index - 1;
-  while (before >= 0 && _source.line(before).hidden) --before;
-  row.day_start =
-      day >= 0 && (before < 0 || ChatMarkup::local_day(_source.line(before).time) != day);
+  row.day_start = day >= 0 && _days_before.at(index, _source.line) != day;
   return row;
 }
 
@@ -119,6 +116,7 @@ void ChatLines::show_newest() {
 void ChatLines::show_from(int first) {
   _first = std::clamp(first, 0, std::max(0, _source.count()));
   _heights.clear();
+  _days_before.forget();
   _place = Place{};
   _land = -1;
   _held_at_divider = false;
@@ -183,6 +181,7 @@ void ChatLines::append(int dropped, bool to_bottom) {
   const int shown_before = _first + int(_heights.size()) - dropped;
   if (UnreadMarks* marks = _marks_now())
     marks->appended(std::max(0, _source.count() - shown_before), follow);
+  _days_before.dropped(dropped);
   if (dropped > 0) {
     if (_first >= dropped) {
       _first -= dropped;
@@ -200,6 +199,7 @@ void ChatLines::append(int dropped, bool to_bottom) {
 
 void ChatLines::prepended(int count) {
   if (count <= 0) return;
+  _days_before.forget();
   _first += count;
   _place.top += count;
   _measure();
@@ -220,6 +220,7 @@ void ChatLines::show_older(int count) {
 }
 
 void ChatLines::refresh(int index) {
+  _days_before.changed(index);
   if (index < _first || index >= _first + shown()) return;
   std::vector<int> height;
   _measure_rows(index, index + 1, &height);
@@ -259,6 +260,7 @@ void ChatLines::_measure() {
     // The model lost lines the list was not told of: start again from its newest.
     _first = std::max(0, count - PAGE);
     _heights.clear();
+    _days_before.forget();
     _place = Place{};
     _dirty = true;
   }
@@ -401,6 +403,8 @@ void ChatLines::resizeEvent(QResizeEvent* event) {
 
 void ChatLines::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
+  // Lines may have come and gone unannounced while the list was hidden.
+  _days_before.forget();
   _measure();
 }
 

@@ -32,6 +32,7 @@
 
 #include "chat/bottom_sheet.h"
 #include "chat/chat_line.h"
+#include "chat/days_before.h"
 
 namespace vorn {
 
@@ -232,7 +233,8 @@ class ChatLines : public QAbstractScrollArea {
   ChatLinePainter _painter;
   int _first = 0;
   std::vector<int> _heights;  // of the rows from _first on
-  std::vector<int> _tops;     // their tops below the lead
+  mutable DaysBefore _days_before;
+  std::vector<int> _tops;  // their tops below the lead
   int _width = -1;
   bool _dirty = true;
   Place _place;

@@ -176,5 +176,54 @@ TEST_F(DayMarkersTest, AChannelMarksTheFirstLineAfterMidnight) {
   EXPECT_EQ(markers(list, last - 2, last + 1), (QStringList{"Yesterday", "-", "Today"}));
 }
 
+TEST_F(DayMarkersTest, ARowAfterALongRunOfHiddenLinesReadsThatRunOnce) {
+  // Two shown lines a day apart, each after a long run of an ignored player's lines, the
+  // second run of the same day as the shown line after it.
+  constexpr int RUN = 2000;
+  struct Record {
+    qint64 time;
+    bool hidden;
+    std::shared_ptr<PaintedLine> painted;
+  };
+  std::vector<Record> records;
+  const qint64 day1 = at(2027, 1, 2, 12, 0);
+  const qint64 day2 = at(2027, 1, 3, 9, 0);
+  for (int i = 0; i < RUN; ++i) records.push_back({day1, true, nullptr});
+  records.push_back({day1, false, nullptr});
+  for (int i = 0; i < RUN; ++i) records.push_back({day2, true, nullptr});
+  records.push_back({day2, false, nullptr});
+  records.push_back({day2, false, nullptr});
+  int reads = 0;
+  ChatLines::Source source{[&] { return int(records.size()); },
+                           [&](int i) {
+                             ++reads;
+                             const Record& r = records[size_t(i)];
+                             ChatLine line{ChatLine::Look::Channel, "Nox", "строка", r.time};
+                             line.painted = &records[size_t(i)].painted;
+                             line.hidden = r.hidden;
+                             return line;
+                           }};
+  ChatLines list(*app, *app->_chat->links, source);
+  const int first_shown = RUN, second_shown = 2 * RUN + 1, last = 2 * RUN + 2;
+  const auto starts = [&] {
+    return QList<bool>{list.line(first_shown).day_start, list.line(second_shown).day_start,
+                       list.line(last).day_start, list.line(second_shown - 1).day_start};
+  };
+  EXPECT_EQ(starts(), (QList<bool>{true, true, false, false}));
+  // Built again and again (every paint, every reading), the rows read only themselves.
+  reads = 0;
+  for (int i = 0; i < 100; ++i) starts();
+  EXPECT_LE(reads, 100 * 4 * 2);
+
+  // What is hidden changed: the list is drawn again and the markers follow.
+  records[size_t(first_shown)].hidden = true;
+  list.show_newest();
+  EXPECT_EQ(starts(), (QList<bool>{false, true, false, false}));
+  records[size_t(first_shown)].hidden = false;
+  records[size_t(second_shown)].time = day1;
+  list.show_newest();
+  EXPECT_EQ(starts(), (QList<bool>{true, false, true, false}));
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -1,0 +1,43 @@
+#pragma once
+
+// For each line of a chat list, the local day of the nearest line shown before it (the lines
+// of ignored players skipped): what decides whether a row starts a day. Each line's answer is
+// carried forward from the one before it once, so a row after a long run of hidden lines costs
+// the same as any other however often it is built. The list forgets the answers when its lines
+// or what is hidden change.
+//
+// Runs on the interface thread.
+
+#include <QtGlobal>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "chat/chat_line.h"
+
+namespace vorn {
+
+class DaysBefore {
+ public:
+  // No line is shown before it.
+  static constexpr qint64 NONE = std::numeric_limits<qint64>::min();
+
+  // The local day of the nearest shown line before index (NONE: none), reading the lines
+  // not read yet through line.
+  qint64 at(int index, const std::function<ChatLine(int index)>& line);
+  // Everything is read again (the lines or the hidden set changed).
+  void forget() { _before.clear(); }
+  // The line at index changed: the answers after it are read again.
+  void changed(int index);
+  // The oldest count lines are gone: the others move down by count.
+  void dropped(int count);
+
+ private:
+  struct Before {
+    int index = -1;  // the nearest shown line before; -1: none
+    qint64 day = NONE;
+  };
+  std::vector<Before> _before;  // by line index
+};
+
+}  // namespace vorn
