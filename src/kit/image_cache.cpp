@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -279,6 +280,8 @@ void ImageCache::_enqueue(const QString& path, Waiter waiter) {
   auto it = waiting_.find(path);
   if (it != waiting_.end()) {
     it->push_back(std::move(waiter));
+    // A new caller does not wait out the pause after a failed transfer.
+    if (retries_.value(path).timer != 0) _retry(path);
     return;
   }
   std::vector<Waiter> list;
@@ -301,7 +304,7 @@ void ImageCache::_start(const QString& path) {
   const QUrl url(shared().site + QLatin1Char('/') + path);
   if (!url.isValid() || url.scheme().isEmpty()) {
     log_warningf("ImageCache: bad address for %s", qPrintable(path));
-    at_end_of_frame(this, [this, path] { _finish(path, 0, {}); });
+    at_end_of_frame(this, [this, path] { _finish(path, 0, {}, false); });
     return;
   }
   QNetworkRequest request(url);
@@ -317,26 +320,66 @@ void ImageCache::_start(const QString& path) {
     const bool transferred = reply->error() == QNetworkReply::NoError ||
                              reply->error() >= QNetworkReply::ContentAccessDenied;
     const int status = transferred ? code : 0;
-    _finish(path, status, status == 200 ? reply->readAll() : QByteArray());
+    _finish(path, status, status == 200 ? reply->readAll() : QByteArray(), true);
   });
 }
 
-void ImageCache::_finish(const QString& path, int status, const QByteArray& body) {
+void ImageCache::_finish(const QString& path, int status, const QByteArray& body, bool from_site) {
   --busy_;
   std::vector<Waiter> waiters = waiting_.take(path);
   const QImage picture = status == 200 ? decode_png(body) : QImage();
   if (!picture.isNull()) {
+    retries_.remove(path);
     write_file(file_of(path), body);
     remember(path, picture);
     for (const Waiter& waiter : waiters) {
       if (!waiter.has_owner || waiter.owner) waiter.callback(picture);
     }
   } else if (status == 404 || (status == 200 && body.isEmpty())) {
+    retries_.remove(path);
     shared().missing.insert(path);
   } else {
     log_warningf("ImageCache: %s failed (status %d)", qPrintable(path), status);
+    if (from_site && status == 0)
+      _retry_later(path, std::move(waiters));
+    else
+      retries_.remove(path);
   }
   emit finished(path, status);
+  _pump();
+}
+
+void ImageCache::_retry_later(const QString& path, std::vector<Waiter> waiters) {
+  std::erase_if(waiters, [](const Waiter& waiter) { return waiter.has_owner && !waiter.owner; });
+  FrameLoop* loop = FrameLoop::current();
+  if (waiters.empty() || !loop) {
+    retries_.remove(path);
+    return;
+  }
+  Retry& retry = retries_[path];
+  ++retry.failures;
+  const double wait =
+      std::min(RETRY_MAX_SEC, RETRY_FIRST_SEC * std::pow(2.0, std::min(retry.failures - 1, 16)));
+  retry.timer = loop->add_timer(
+      wait, [this, path] { _retry(path); }, this);
+  waiting_.insert(path, std::move(waiters));
+}
+
+void ImageCache::_retry(const QString& path) {
+  auto retry = retries_.find(path);
+  if (retry == retries_.end() || retry->timer == 0) return;
+  if (FrameLoop* loop = FrameLoop::current()) loop->remove_timer(retry->timer);
+  retry->timer = 0;
+  auto it = waiting_.find(path);
+  if (it != waiting_.end())
+    std::erase_if(*it, [](const Waiter& waiter) { return waiter.has_owner && !waiter.owner; });
+  if (it == waiting_.end() || it->empty()) {
+    // Nobody waits for it any more: it is asked for again when someone does.
+    if (it != waiting_.end()) waiting_.erase(it);
+    retries_.erase(retry);
+    return;
+  }
+  queue_.push_back(path);
   _pump();
 }
 

@@ -8,7 +8,11 @@
 //
 // The class-level operations work without holding the object; the one live object (made by
 // the root at start) runs the downloads: at most PARALLEL at once, one per path however many
-// callers wait for it. Everything runs on the interface thread; callbacks too.
+// callers wait for it. A download that fails in transfer (no answer, a cut connection, a
+// time-out) is tried again for the callers still waiting, after RETRY_FIRST_SEC of the frame
+// loop's clock, twice as long after each further failure up to RETRY_MAX_SEC; a new caller
+// asks at once. A missing picture (404) is never asked again. Everything runs on the interface
+// thread; callbacks too.
 
 #include <QHash>
 #include <QImage>
@@ -36,6 +40,8 @@ class ImageCache : public QObject {
   static constexpr int MEMORY_MAX = 600;
   static constexpr qint64 MEMORY_BYTES = 32LL * 1024 * 1024;
   static constexpr double TIMEOUT_SEC = 20.0;
+  static constexpr double RETRY_FIRST_SEC = 5.0;
+  static constexpr double RETRY_MAX_SEC = 300.0;
   static constexpr const char* DIRECTORY = "cache/img";
 
   // Runs on the interface thread, only while its owner lives.
@@ -58,8 +64,9 @@ class ImageCache : public QObject {
   static QString directory();
 
   // Delivers the picture to callback while owner lives: at once from memory or disk, else
-  // after a download (asked before the cache object is made, once it is). Never called when
-  // the picture cannot be had. A null owner never expires.
+  // after a download (asked before the cache object is made, once it is), also one tried
+  // again after a failed transfer. Never called when the picture cannot be had. A null owner
+  // never expires.
   static void fetch(const QString& path, QObject* owner, Callback callback);
   // Puts the picture into a QLabel (as its pixmap) or a button (as its icon) if it still exists.
   static void into(QWidget* widget, const QString& path);
@@ -82,6 +89,8 @@ class ImageCache : public QObject {
   static bool is_missing(const QString& path);
   int busy() const { return busy_; }
   int queued() const { return int(queue_.size()); }
+  // Paths waiting to be tried again after a failed transfer.
+  int retrying() const { return int(retries_.size()); }
 
  signals:
   // A download ended (status 0 for a failed transfer). Interface thread.
@@ -97,11 +106,22 @@ class ImageCache : public QObject {
   void _enqueue(const QString& path, Waiter waiter);
   void _pump();
   void _start(const QString& path);
-  void _finish(const QString& path, int status, const QByteArray& body);
+  // from_site: the site answered or the transfer failed (not an address that cannot work).
+  void _finish(const QString& path, int status, const QByteArray& body, bool from_site);
+  // The waiters of a path whose transfer failed wait for it to be tried again.
+  void _retry_later(const QString& path, std::vector<Waiter> waiters);
+  // Downloads a path that waits to be tried again, now.
+  void _retry(const QString& path);
+
+  struct Retry {
+    int failures = 0;  // in a row
+    int timer = 0;     // the frame loop's timer; 0: asked again already
+  };
 
   QNetworkAccessManager* net_;
   QHash<QString, std::vector<Waiter>> waiting_;
   std::deque<QString> queue_;
+  QHash<QString, Retry> retries_;
   int busy_ = 0;
 };
 

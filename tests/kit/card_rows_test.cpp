@@ -47,6 +47,14 @@ class CardRowsTest : public KitTest {
     line.buttons = {{QStringLiteral("✉"), 7, false, "chat"}, {QStringLiteral("Принять"), 8, true}};
     return Card{.key = line.avatar, .lines = {line}};
   }
+  // Card i drawn by cards on its own canvas.
+  QImage drawn_alone(CardPainter& cards, int i) const {
+    const QRect rect(0, 0, 1000, 128);
+    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    cards.paint(painter, rect, card(i), -1);
+    return canvas;
+  }
   QImage screen() const { return pull_->area()->viewport()->grab().toImage(); }
   QPoint on_screen(const QPoint& p) const { return list_->mapTo(pull_->area()->viewport(), p); }
 
@@ -234,13 +242,7 @@ TEST_F(CardRowsTest, ACardDrawnBeforeItsPlayersLookIsDrawnWithTheHeadOnceTheLook
   ImageCache::clear();
   int repaints = 0;
   CardPainter cards(skin_, [&] { ++repaints; });
-  const QRect rect(0, 0, 1000, 128);
-  const auto drawn = [&] {
-    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
-    cards.paint(painter, rect, card(77), -1);
-    return canvas;
-  };
+  const auto drawn = [&] { return drawn_alone(cards, 77); };
   const QImage letter = drawn();
   // The cache holds the head; the look comes later, with the same card.
   const Value look = Value::array({31, 32, 33});
@@ -260,6 +262,31 @@ TEST_F(CardRowsTest, ACardDrawnBeforeItsPlayersLookIsDrawnWithTheHeadOnceTheLook
       {Value::map(
           {{"players", Value::array({Value::map({{"name", "Игрок77"}, {"look", look}})})}})});
   EXPECT_EQ(repaints, 1) << "a look learned again changes nothing";
+  ImageCache::clear();
+}
+
+TEST_F(CardRowsTest, AHeadWhoseDownloadFailedInTransferIsDrawnOnceATryLaterBringsIt) {
+  ImageCache::clear();
+  PictureServer server;
+  ImageCache cache;
+  const Value look = Value::array({41, 42, 43});
+  const QString path = ImageCache::head_path(look);
+  server.answer(path, PictureServer::CUT);
+  ImageCache::set_site(server.site());
+  Avatar::learn(
+      "OnlineList",
+      {Value::map(
+          {{"players", Value::array({Value::map({{"name", "Игрок78"}, {"look", look}})})}})});
+  int repaints = 0;
+  CardPainter cards(skin_, [&] { ++repaints; });
+  const auto drawn = [&] { return drawn_alone(cards, 78); };
+  const QImage letter = drawn();
+  ASSERT_TRUE(loop_->run_until([&] { return cache.retrying() == 1 && cache.busy() == 0; }));
+  server.answer(path, 200, PictureServer::png(16, Qt::green));
+  loop_->advance(ImageCache::RETRY_FIRST_SEC + 0.5, 0.25);
+  ASSERT_TRUE(loop_->run_until([&] { return repaints == 1; }));
+  EXPECT_NE(drawn(), letter);
+  ImageCache::set_site({});
   ImageCache::clear();
 }
 

@@ -172,6 +172,58 @@ TEST_F(ImageCacheTest, FailuresAreAskedAgainOnTheNextFetch) {
   EXPECT_FALSE(QFile::exists(ImageCache::file_of(not_png)));
 }
 
+TEST_F(ImageCacheTest, AFailedTransferIsTriedAgainLaterAndLessOftenANotFoundNever) {
+  const QString cut = ImageCache::item_path(11);
+  const QString gone = ImageCache::item_path(12);
+  server_.answer(cut, PictureServer::CUT);
+  server_.answer(gone, 404);
+  ImageCache::set_site(server_.site());
+  // Downloads as the cache ends them (the network layer may resend a cut request itself).
+  QStringList ended;
+  QObject::connect(cache_.get(), &ImageCache::finished, &owner_,
+                   [&](const QString& path, int status) {
+                     ended << QStringLiteral("%1 %2").arg(path).arg(status);
+                   });
+  const int timers = loop_->timers();
+  int got = 0;
+  fetch(cut, &got);
+  fetch(gone, &got);
+  ASSERT_TRUE(wait_for([&] { return ended.size() == 2; }));
+  EXPECT_EQ(cache_->retrying(), 1);
+  // Asked again after 5 s, then 10 s: the loop sleeps until then.
+  for (const double wait : {ImageCache::RETRY_FIRST_SEC, 2 * ImageCache::RETRY_FIRST_SEC}) {
+    const qsizetype asked = ended.size();
+    EXPECT_EQ(loop_->timers(), timers + 1);
+    EXPECT_NEAR(loop_->next_due() - loop_->now(), wait, 0.1);
+    loop_->advance(wait - 0.5, 0.25);
+    EXPECT_EQ(ended.size(), asked);
+    loop_->advance(1.0, 0.25);
+    ASSERT_TRUE(wait_for([&] { return ended.size() == asked + 1; }));
+  }
+  server_.answer(cut, 200, PictureServer::png());
+  loop_->advance(4 * ImageCache::RETRY_FIRST_SEC + 1.0, 0.25);
+  ASSERT_TRUE(wait_for([&] { return got == 1; }));
+  EXPECT_EQ(ended.mid(2), (QStringList{cut + " 0", cut + " 0", cut + " 200"}));
+  EXPECT_TRUE(ended.contains(gone + " 404") && ended.count(cut + " 0") == 3);
+  EXPECT_EQ(server_.requests().count(gone), 1) << "a missing picture is not asked again";
+  EXPECT_EQ(cache_->retrying(), 0);
+  EXPECT_EQ(loop_->timers(), timers) << "nothing left to wake for";
+
+  // A caller gone by the retry: nothing is asked, nothing is left to wake for.
+  const QString later = ImageCache::item_path(13);
+  server_.answer(later, PictureServer::CUT);
+  {
+    QObject owner;
+    fetch(later, &got, &owner);
+    ASSERT_TRUE(wait_for([&] { return ended.size() == 6; }));
+  }
+  EXPECT_EQ(cache_->retrying(), 1);
+  loop_->advance(ImageCache::RETRY_MAX_SEC, 1.0);
+  EXPECT_EQ(ended.size(), 6);
+  EXPECT_EQ(cache_->retrying(), 0);
+  EXPECT_EQ(loop_->timers(), timers);
+}
+
 TEST_F(ImageCacheTest, TimeOutAfterTwentySecondsOfFrameTime) {
   const QString path = ImageCache::item_path(3);
   server_.answer(path, 200, PictureServer::png());
@@ -188,9 +240,10 @@ TEST_F(ImageCacheTest, TimeOutAfterTwentySecondsOfFrameTime) {
   EXPECT_FALSE(ImageCache::is_missing(path));
   server_.set_holding(false);
   server_.release_all();
+  // A new caller does not wait for the retry, and the first caller gets it too.
   fetch(path, &got);
   ASSERT_TRUE(wait_idle());
-  EXPECT_EQ(got, 1);
+  EXPECT_EQ(got, 2);
   EXPECT_EQ(server_.requests().size(), 2);
 }
 

@@ -2,7 +2,8 @@
 
 // A loopback web site for the image cache tests: answers GET requests from a table of
 // path -> (status, body), records every request in arrival order, and can hold answers back
-// until a test releases them (to see downloads in flight).
+// until a test releases them (to see downloads in flight). An answer of status CUT closes the
+// connection without a word: a failed transfer.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -20,6 +21,7 @@ namespace vorn::test {
 
 class PictureServer : public QObject {
  public:
+  static constexpr int CUT = -1;
   struct Answer {
     int status = 200;
     QByteArray body;
@@ -102,6 +104,10 @@ class PictureServer : public QObject {
   void _reply(QTcpSocket* socket, const QString& path) {
     if (!socket) return;
     const Answer answer = answers_.value(path, Answer{404, {}});
+    if (answer.status == CUT) {
+      socket->abort();
+      return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     head += "Content-Type: image/png\r\nConnection: close\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
