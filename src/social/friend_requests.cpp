@@ -96,11 +96,11 @@ void FriendRequests::notice(App& app, const Value::Array& payloads) {
   }
   // The request still waits in the list; an ignored player is just not announced.
   if (app._ignores(name)) return;
-  const QString text = App::fill(L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»"),
-                                 {visible_name(name)});
+  const QString form = L::t("%s хочет добавить вас в друзья — ответ во вкладке «Друзья»");
+  // The notification marks the name as its title does; the toast shows it as screens do.
+  app.notify->fire("friend_request", name, App::fill(form, {name}));
   // The toast shows even while notifications are held or the event is off.
-  app.notify->fire("friend_request", name, text);
-  app.toast(text);
+  app.toast(App::fill(form, {visible_name(name)}));
 }
 
 bool FriendRequests::send(App& app, const std::string& action, Value::Array payload) {

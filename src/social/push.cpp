@@ -237,7 +237,7 @@ void Push::_show_local(const QString& event, const QString& name, const QString&
   const QString summary = event == QLatin1String("message") && !name.isEmpty()
                               ? title_name(name)
                               : L::t(Notify::DEFAULTS[i].title);
-  const QString body = text.isEmpty() ? name : text;
+  const QString body = text.isEmpty() ? title_name(name) : body_names(text, name);
   QMetaObject::invokeMethod(_plugin, "showLocal", Q_ARG(QString, channel), Q_ARG(QString, summary),
                             Q_ARG(QString, body), Q_ARG(QString, opened_for(event, name, where)));
 }
@@ -252,6 +252,26 @@ QString Push::title_name(const QString& name) {
   // A name of left-to-right letters cannot turn the words after it around: only its hidden
   // characters need marking. One with right-to-left letters is isolated as on every screen.
   return has_right_to_left(cut) ? visible_name(cut) : with_hidden_marked(cut);
+}
+
+QString Push::body_names(const QString& body, const QString& name) {
+  if (name.isEmpty()) return body;
+  // Only where the name stands as a word of its own: a short name inside a longer word of
+  // the text is not the player.
+  const auto bounds_word = [&](qsizetype at) {
+    return at < 0 || at >= body.size() || !body[at].isLetterOrNumber();
+  };
+  const QString shown = title_name(name);
+  QString out;
+  qsizetype from = 0;
+  for (qsizetype at = body.indexOf(name); at >= 0; at = body.indexOf(name, at + 1)) {
+    if (at < from || !bounds_word(at - 1) || !bounds_word(at + name.size())) continue;
+    out += QStringView(body).mid(from, at - from);
+    out += shown;
+    from = at + name.size();
+  }
+  out += QStringView(body).mid(from);
+  return out;
 }
 
 QString Push::window_title(int count) {

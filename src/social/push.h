@@ -11,7 +11,8 @@
 // window is not active; a click on one opens what it is about, and a whisper's notification
 // can be answered (the conversation opened to write, or the typed answer sent as a whisper)
 // or marked read from there. A player's name titles it as every screen shows names: marked
-// where it hides characters or turns the text around, on one line, cut at TITLE_NAME_MAX.
+// where it hides characters or turns the text around, on one line, cut at TITLE_NAME_MAX; so is
+// it in the body wherever the body names the player (a friend's notice, a request).
 //
 // The unread whispers are counted in the window title, "(N) Vorn", and on the desktop's
 // launcher where the plugin has one.
@@ -56,6 +57,9 @@ class Push : public QObject {
   static QString opened_for(const QString& event, const QString& name, const QString& where);
   // A player's name as a notification's title shows it.
   static QString title_name(const QString& name);
+  // A notification's body with the player's name, wherever it stands in it as a word of its
+  // own, shown as a title shows it.
+  static QString body_names(const QString& body, const QString& name);
   // The window's title with count unread whispers.
   static QString window_title(int count);
   QString channel_id(const QString& event) const;

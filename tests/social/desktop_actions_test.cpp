@@ -208,6 +208,47 @@ TEST_F(DesktopActionsTest, HostileNamesTitleTheirNotificationsAsEveryScreenShows
   EXPECT_EQ(showing("ещё").summary, mark + "ecilA: 2 новых сообщения");
 }
 
+TEST_F(DesktopActionsTest,
+       HostileNamesInTheBodiesOfFriendNoticesAndRequestsAreShownAsTitlesShowThem) {
+  enter_away();
+  const QString fsi{QChar(0x2068)}, pdi{QChar(0x2069)}, mark{QChar(HIDDEN_CHAR_MARK)};
+  struct Case {
+    QString name;
+    QString shown;
+  };
+  const Case cases[] = {
+      {QString::fromUtf8("\u202eecilA"), mark + "ecilA"},
+      {QString::fromUtf8("Ali\u200bce"), "Ali" + mark + "ce"},
+      {QString::fromUtf8("Bo\u2066b"), "Bo" + mark + "b"},
+      {"Line\nBreak", "Line" + mark + "Break"},
+      {QString(1000, 'x'), QString(Push::TITLE_NAME_MAX - 1, 'x') + "…"},
+      {QString::fromUtf8("שלום"), fsi + QString::fromUtf8("שלום") + pdi},
+  };
+  const auto shown = [&](const QString& body) {
+    return std::any_of(service.shown.begin(), service.shown.end(),
+                       [&](const NotificationService::Shown& s) { return s.body == body; });
+  };
+  for (const Case& c : cases) {
+    const int i = int(&c - cases);
+    server.send("Aria", "FriendNotice",
+                {Value(("Друг " + c.name + " вошёл в игру").toStdString())});
+    ASSERT_TRUE(wait([&] { return shown("Друг " + c.shown + " вошёл в игру"); }))
+        << i << " " << qPrintable(service.shown.back().body.left(40));
+    server.send("Aria", "FriendRequest",
+                {Value::map({{"name", Value(c.name.toStdString())}, {"id", 100 + i}})});
+    ASSERT_TRUE(wait([&] {
+      return shown(c.shown + " хочет добавить вас в друзья — ответ во вкладке «Друзья»");
+    })) << i
+        << " " << qPrintable(service.shown.back().body.left(40));
+  }
+  // A name is marked where it stands as a word, not inside another.
+  EXPECT_EQ(Push::body_names("Друг Ann вошёл; Annette тоже", "Ann"),
+            "Друг Ann вошёл; Annette тоже");
+  EXPECT_EQ(Push::body_names(QString::fromUtf8("Bo\u2066b и Bo\u2066bby"),
+                             QString::fromUtf8("Bo\u2066b")),
+            "Bo" + mark + "b и " + QString::fromUtf8("Bo\u2066bby"));
+}
+
 TEST_F(DesktopActionsTest, TheUnreadCountIsInTheTitleAndGoesToALauncherOnlyWhileOneListens) {
   QDBusConnection launcher_bus = bus.connect("launcher");
   LauncherListener listener;
