@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "chat/chat_emoji.h"
 #include "kit/bidi_text.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
@@ -39,7 +40,7 @@ QString ChatDrafts::text(const QString& key) const {
 }
 
 QString ChatDrafts::preview(const QString& key) const {
-  const QString draft = text(key).simplified();
+  const QString draft = ChatEmoji::in_words(text(key).simplified());
   if (draft.isEmpty()) return QString();
   QString shown = draft.left(PREVIEW_MAX);
   if (shown.size() < draft.size()) shown += "…";

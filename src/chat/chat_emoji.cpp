@@ -239,26 +239,40 @@ QSize ChatEmoji::box(const QString& name, int size, int limit) {
   return QSize(std::max(1L, std::lround(w * scale)), std::max(1L, std::lround(h * scale)));
 }
 
-QString ChatEmoji::bbcode(const QString& text, int size, int limit, bool still_image) {
+QString ChatEmoji::_replace_codes(const QString& text,
+                                  const std::function<QString(const QString& name)>& shown) {
   if (!text.contains(QLatin1String(":ky_"))) return text;
   QString out;
-  int last = 0;
+  qsizetype last = 0;
   auto it = code_re().globalMatch(text);
   while (it.hasNext()) {
     const QRegularExpressionMatch match = it.next();
     const QString name = match.captured(1);
     if (!known(name)) continue;
-    const bool built = still_image ? !still(name).isNull() : texture(name) != nullptr;
-    if (!built) continue;
-    const QSize shown = box(name, size, limit);
-    out += text.mid(last, match.capturedStart() - last);
-    out += QString("[img=%1x%2]%3[/img]")
-               .arg(shown.width())
-               .arg(shown.height())
-               .arg(still_image ? still_path(name) : path(name));
+    const QString replacement = shown(name);
+    if (replacement.isEmpty()) continue;
+    out += QStringView(text).mid(last, match.capturedStart() - last);
+    out += replacement;
     last = match.capturedEnd();
   }
-  return out + text.mid(last);
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+QString ChatEmoji::bbcode(const QString& text, int size, int limit, bool still_image) {
+  return _replace_codes(text, [&](const QString& name) {
+    const bool built = still_image ? !still(name).isNull() : texture(name) != nullptr;
+    if (!built) return QString();
+    const QSize shown = box(name, size, limit);
+    return QString("[img=%1x%2]%3[/img]")
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(still_image ? still_path(name) : path(name));
+  });
+}
+
+QString ChatEmoji::in_words(const QString& text) {
+  return _replace_codes(text, [](const QString& name) { return ":" + label(name) + ":"; });
 }
 
 }  // namespace vorn

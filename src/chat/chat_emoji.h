@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vorn {
@@ -55,12 +56,21 @@ class ChatEmoji {
   // Every known code replaced by "[img=WxH]path[/img]"; the rest of the text is copied as it
   // is (the caller escapes it first).
   static QString bbcode(const QString& text, int size, int limit = 0, bool still_image = false);
+  // Every known code replaced by its name in words between colons (":ky_smile:" reads
+  // ":Улыбка:"), for a one-line text drawn plain (a list's preview of a message).
+  static QString in_words(const QString& text);
   // The code pattern, ":(ky_[a-z0-9_]+):".
   static const QRegularExpression& code_re();
 
   // Tests: forget the set, the built animations and the playing flag; the next use reads
   // data_path.
   static void reset(const QString& data_path = DATA_PATH);
+
+ private:
+  // Every known code of text replaced by what shown gives for its name; a code it gives
+  // nothing for stays as it is.
+  static QString _replace_codes(const QString& text,
+                                const std::function<QString(const QString& name)>& shown);
 };
 
 }  // namespace vorn

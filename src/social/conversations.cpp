@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "chat/chat_drafts.h"
+#include "chat/chat_emoji.h"
 #include "chat/chat_markup.h"
 #include "kit/bidi_text.h"
 #include "platform/l.h"
@@ -77,7 +78,7 @@ ConversationRow Conversations::row(const Conversation& c, const ChatDrafts& draf
   out.draft = !out.last.isEmpty();
   if (!out.draft && c.last) {
     // Typed text may hold direction controls: they end with it, not with the line.
-    const QString text = isolate(one_line(c.last->text));
+    const QString text = isolate(one_line(ChatEmoji::in_words(c.last->text)));
     out.last = c.last->mine ? L::t("Вы: %1").arg(text) : text;
   }
   return out;

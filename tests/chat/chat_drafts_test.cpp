@@ -139,6 +139,10 @@ TEST_F(ChatDraftsTest, ThePreviewIsOneShortLine) {
   drafts.set(key, QString(60, 'x'));
   EXPECT_EQ(drafts.preview(key),
             "Черновик: " + isolate(QString(ChatDrafts::PREVIEW_MAX, 'x') + "…"));
+  // Emoji codes read as their names, cut with the rest after that.
+  drafts.set(key, ":ky_smile: да :ky_nope: " + QString(40, 'y'));
+  EXPECT_EQ(drafts.preview(key),
+            "Черновик: " + isolate(":Улыбка: да :ky_nope: " + QString(18, 'y') + "…"));
   // An override typed into the field ends with the draft.
   drafts.set(key, QString::fromUtf8("\u202eолов"));
   EXPECT_TRUE(drafts.preview(key).endsWith(QChar(0x2069)));

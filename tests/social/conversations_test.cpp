@@ -109,6 +109,23 @@ TEST_F(ConversationsTest, SixtyPartnersNewestFirstWithLastLineDraftAndUnread) {
   EXPECT_EQ(line(0).badge, 1) << "it had been read";
 }
 
+TEST_F(ConversationsTest, PreviewsShowEmojiByTheirNamesOnOneLine) {
+  enter_aria();
+  // The last line of a conversation, a draft in the list and on the friends page.
+  server.send("Aria", "Whisper", {"Borin", ":ky_wink: да :ky_nope:"});
+  ASSERT_TRUE(wait([&] { return app->chats->unread_of("Borin") == 1; }));
+  app->drafts->set(ChatDrafts::whisper_key("Alice"), ":ky_laugh:\nну да");
+  app->chats->add("Alice", "Alice", "раз", false);
+  open_list();
+  const auto preview = [&](const QString& peer) { return plain(line(list()->find(peer)).line); };
+  EXPECT_TRUE(preview("Borin").endsWith(" :Подмигивание: да :ky_nope:"))
+      << qPrintable(preview("Borin"));
+  EXPECT_TRUE(preview("Alice").endsWith("Черновик: :Смех: ну да")) << qPrintable(preview("Alice"));
+  app->_select_page("friends");
+  settle();
+  EXPECT_EQ(plain(friends_person("Alice").text()), "Черновик: :Смех: ну да");
+}
+
 TEST_F(ConversationsTest, ADeletedConversationStaysGoneAfterARestartAndAFullHistory) {
   enter_aria();
   const QStringList demo = app->chats->history().keys();
