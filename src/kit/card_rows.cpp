@@ -285,8 +285,8 @@ void CardPainter::_drop_pictures() {
 
 qint64 CardPainter::bytes_kept() const {
   return _picture_bytes + _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() +
-         _advances.totalCost() + _buttons.totalCost() + _discs.totalCost() + _heads.totalCost() +
-         picture_bytes(_corner_pixmap);
+         _advances.totalCost() + _copies.totalCost() + _drawn.totalCost() + _discs.totalCost() +
+         _heads.totalCost() + picture_bytes(_corner_pixmap);
 }
 
 void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
@@ -334,47 +334,60 @@ void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, i
 void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRect& area,
                               int pressed, const QColor& ground) {
   const LineGeometry g = _lay_out(line, area);
-  if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar);
+  if (!g.avatar.isEmpty()) _paint_avatar(painter, line, g.avatar, ground);
   if (!g.mark.isEmpty())
     _draw_text(painter, g.mark, QStringLiteral("●"), MARK_PX, line.mark, Qt::AlignCenter);
   if (!line.title.isEmpty())
     _draw_lines(painter, g.title, line.title, line.title_px, _text, ground);
   if (!line.line.isEmpty()) _draw_lines(painter, g.line, line.line, MUTED_PX, _muted, ground);
-  if (line.badge > 0) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(_accent);
-    const qreal radius = std::min<qreal>(BADGE_RADIUS, g.badge.height() / 2.0);
-    painter.drawRoundedRect(QRectF(g.badge), radius, radius);
-    _draw_text(painter, g.badge, badge_text(line.badge), BADGE_PX, _on_accent, Qt::AlignCenter);
+  if (line.badge > 0)
+    _paint_copied(
+        painter, g.badge, QStringLiteral("badge|") + QString::number(line.badge), ground,
+        [this, count = line.badge](QPainter& p, const QRect& box) { _draw_badge(p, count, box); });
+  for (size_t b = 0; b < line.buttons.size(); ++b) {
+    const CardButton& button = line.buttons[b];
+    const bool down = int(b) == pressed;
+    _paint_copied(painter, g.buttons[b],
+                  QLatin1String(button.accent ? "a" : "f") + QLatin1Char(down ? 'd' : 'u') +
+                      QLatin1Char('|') + button.text,
+                  ground,
+                  [&](QPainter& p, const QRect& box) { _draw_button(p, button, box, down); });
   }
-  for (size_t b = 0; b < line.buttons.size(); ++b)
-    _paint_button(painter, line.buttons[b], g.buttons[b], int(b) == pressed, ground);
 }
 
-void CardPainter::_paint_button(QPainter& painter, const CardButton& button, const QRect& rect,
-                                bool down, const QColor& ground) {
-  // Every row has the same few buttons: each is drawn once on the card's colour and then
-  // copied, unless the drawing is scaled (the desktop window), where a copy would not match.
-  if (painter.deviceTransform().type() > QTransform::TxTranslate) {
-    _draw_button(painter, button, QRect(rect), down);
+void CardPainter::_paint_copied(QPainter& painter, const QRect& rect, const QString& look,
+                                const QColor& ground,
+                                const std::function<void(QPainter&, const QRect&)>& draw_it) {
+  // Rows repeat the same few buttons, badges and lettered avatars: each is drawn once on the
+  // card's colour and then copied, unless the drawing is scaled (the desktop window) or the
+  // ground shows through, where a copy would not match.
+  if (painter.deviceTransform().type() > QTransform::TxTranslate || ground.alpha() < 255) {
+    draw_it(painter, rect);
     return;
   }
   const QString key = QString::number(rect.width()) + QLatin1Char('x') +
-                      QString::number(rect.height()) + QLatin1Char(button.accent ? 'a' : 'f') +
-                      QLatin1Char(down ? 'd' : 'u') + QString::number(ground.rgba()) +
-                      QLatin1Char('|') + button.text;
-  const QPixmap* picture = _buttons.object(key);
+                      QString::number(rect.height()) + QLatin1Char('|') +
+                      QString::number(ground.rgba()) + QLatin1Char('|') + look;
+  const QPixmap* picture = _copies.object(key);
   if (!picture) {
     auto* drawn = new QPixmap(rect.size());
     drawn->fill(ground);
     QPainter p(drawn);
-    _draw_button(p, button, QRect(QPoint(0, 0), rect.size()), down);
+    draw_it(p, QRect(QPoint(0, 0), rect.size()));
     p.end();
-    _buttons.insert(key, drawn, pixmap_cost(*drawn, key, BUTTON_BYTES));
+    _copies.insert(key, drawn, pixmap_cost(*drawn, key, COPY_BYTES));
     picture = drawn;
   }
   painter.drawPixmap(rect.topLeft(), *picture);
+}
+
+void CardPainter::_draw_badge(QPainter& painter, int count, const QRect& rect) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(_accent);
+  const qreal radius = std::min<qreal>(BADGE_RADIUS, rect.height() / 2.0);
+  painter.drawRoundedRect(QRectF(rect), radius, radius);
+  _draw_text(painter, rect, badge_text(count), BADGE_PX, _on_accent, Qt::AlignCenter);
 }
 
 void CardPainter::_draw_button(QPainter& painter, const CardButton& button, const QRect& rect,
@@ -469,12 +482,13 @@ QPixmap CardPainter::_head(const QString& name, int side) {
   return head ? *head : QPixmap();
 }
 
-void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const QRect& square) {
+void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const QRect& square,
+                                const QColor& ground) {
   const int side = line.avatar_side;
-  const qreal dpr = painter.device()->devicePixelRatioF();
-  painter.drawPixmap(square.topLeft(), _disc(side, line.dot, dpr));
   const QPixmap head = _head(line.avatar, side);
   if (!head.isNull()) {
+    painter.drawPixmap(square.topLeft(),
+                       _disc(side, line.dot, painter.device()->devicePixelRatioF()));
     const QRect place = Avatar::head_rect(side).translated(square.topLeft());
     const QSize size = head.size() / head.devicePixelRatio();
     painter.drawPixmap(QRect(QPoint(place.center().x() - size.width() / 2 + 1,
@@ -483,8 +497,16 @@ void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const Q
                        head);
     return;
   }
-  _draw_text(painter, QRect(square.topLeft(), QSize(side, side)), Avatar::initial_of(line.avatar),
-             int(Avatar::INITIAL_SHARE * side), _muted, Qt::AlignCenter);
+  // Without a head, the disc shows the name's initial: many rows share one.
+  const QString initial = Avatar::initial_of(line.avatar);
+  _paint_copied(
+      painter, square,
+      QStringLiteral("avatar|") + QString::number(line.dot.rgba()) + QLatin1Char('|') + initial,
+      ground, [&](QPainter& p, const QRect& box) {
+        p.drawPixmap(box.topLeft(), _disc(side, line.dot, p.device()->devicePixelRatioF()));
+        _draw_text(p, QRect(box.topLeft(), QSize(side, side)), initial,
+                   int(Avatar::INITIAL_SHARE * side), _muted, Qt::AlignCenter);
+      });
 }
 
 QString CardPainter::text(const Card& card) {

@@ -11,9 +11,10 @@
 //
 // CardPainter draws cards and keeps what drawing needs from one frame to the next, each cache
 // bounded in bytes: texts shaped once (QStaticText, elided to their width), titles and lines
-// drawn again on their card's colour, the avatar discs, the panel's corners, the head pictures
-// (fetched through ImageCache when a row with that player is drawn), and one picture per recent
-// card (by its key; a card that changes is drawn again into it, and none is kept of a card
+// drawn again on their card's colour (and a text that shows on more than one card), the avatar
+// discs, buttons, badges and lettered avatars on the card's colour, the panel's corners, the head
+// pictures (fetched through ImageCache when a row with that player is drawn), and one picture per
+// recent card (by its key; a card that changes is drawn again into it, and none is kept of a card
 // taller than the window), so a card drawn again (a scroll, a redraw of the page) is one copy
 // of pixels. CardRows is the RowPainter that asks its owner for the card of an item, keeps it
 // until the list says it changed, prepares it ahead and reports taps on its buttons.
@@ -124,8 +125,11 @@ class CardPainter {
   static constexpr qint64 ADVANCE_BYTES = 1 << 20;
   static constexpr qint64 HEAD_BYTES = 6 << 20;
   static constexpr qint64 DISC_BYTES = 1 << 20;
-  // Pictures of buttons: each look of each button a list shows, up or held down.
-  static constexpr qint64 BUTTON_BYTES = 2 << 20;
+  // Pictures of buttons (each look of each button a list shows, up or held down), of unread
+  // badges and of avatars that show an initial.
+  static constexpr qint64 COPY_BYTES = 2 << 20;
+  // Texts drawn once where they go: one drawn again on another card is kept as a picture.
+  static constexpr qint64 DRAWN_BYTES = 256 << 10;
   // Card pictures: about two screens of rows, one picture per card (a card that changes is
   // drawn again into its own picture), none of a card taller than the window it is drawn in.
   static constexpr int PICTURES_KEPT = 40;
@@ -172,14 +176,19 @@ class CardPainter {
   // ground: the colour the card's lines lie on.
   void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed,
                    const QColor& ground);
-  void _paint_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down,
-                     const QColor& ground);
+  // What draw_it draws in the rect, from its picture on the ground (kept by its look) where a
+  // copy matches a drawing.
+  void _paint_copied(QPainter& painter, const QRect& rect, const QString& look,
+                     const QColor& ground,
+                     const std::function<void(QPainter&, const QRect&)>& draw_it);
+  void _draw_badge(QPainter& painter, int count, const QRect& rect);
   void _draw_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
   // What shows under a card's picture where the card leaves it: the page's colour, only in
   // the corners when a panel covers the rest.
   void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
   void _paint_frame(QPainter& painter, const QRect& rect);
-  void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square);
+  void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square,
+                     const QColor& ground);
   // The text's wrapped lines, together in the middle of the box.
   void _draw_lines(QPainter& painter, const QRect& box, const QString& text, int px,
                    const QColor& color, const QColor& ground);
@@ -233,7 +242,8 @@ class CardPainter {
   bool _redrawing = false;  // the card drawn now had a picture showing something else
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
-  QCache<QString, QPixmap> _buttons{BUTTON_BYTES};
+  QCache<QString, QPixmap> _copies{COPY_BYTES};
+  QCache<TextKey, char> _drawn{DRAWN_BYTES};  // texts drawn once where they go
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked

@@ -111,7 +111,9 @@ void CardPainter::_draw_strip(QPainter& painter, const QRect& box, const QString
   const QPixmap* strip = _strips.object(key);
   // A card drawn for the first time (a row scrolled into view) draws its texts where they go;
   // one drawn again (a new status or badge) is likely to be drawn again, and keeps them.
-  if (!strip && !_redrawing) {
+  // A text that shows on several cards (a time, a class, a status) is kept from its second one.
+  if (!strip && !_redrawing && !_drawn.object(key)) {
+    _drawn.insert(key, new char(0), key_cost(text, DRAWN_BYTES));
     _draw_text(painter, box, text, px, color);
     return;
   }

@@ -414,6 +414,8 @@ void RowList::_place() {
   }
   _placing = true;
   bool moved = false;
+  // The extent first: a scroll bar it brings narrows the list before any row is measured.
+  _set_extent(total_height());
   if (width() != _measured_width) {
     _measured_width = width();
     std::fill(_heights.begin(), _heights.end(), -1);

@@ -10,6 +10,7 @@
 #include "chat/chat_store.h"
 #include "kit/bidi_text.h"
 #include "kit/overlay.h"
+#include "kit/pull_scroll.h"
 #include "kit/row_list.h"
 #include "kit/spoken.h"
 #include "kit/widgets.h"
@@ -38,12 +39,14 @@ ConversationsView::ConversationsView(App& app, QWidget* parent) : QWidget(parent
   column->addWidget(_filter);
 
   _list = CardRows::list(
-      w.skin, [this] { return std::max(1, _app.conversations->count()); }, {},
+      w.skin, [this] { return std::max(1, _app.conversations->count()); },
+      [this](int) { return _app.conversations->count() == 0 ? NOTE_KIND : CONVERSATION_KIND; },
       [this](int i) { return card(i); }, [this](int i, int, int button) { _tap(i, button); },
       LIST_SPACING);
   _list->setObjectName("conversations_list");
   _list->setAccessibleName(L::t("Переписки"));
-  column->addWidget(_list, 1);
+  // In a scroll area of its own, which the list needs to measure its rows and reach them all.
+  column->addWidget(w.pull(_list, {}), 1);
 }
 
 void ConversationsView::showEvent(QShowEvent* event) {

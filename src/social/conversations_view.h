@@ -29,6 +29,9 @@ class ConversationsView : public QWidget {
   // The buttons of a row, by what they do.
   enum Button { OPEN_BUTTON, DELETE_BUTTON };
   static constexpr int LIST_SPACING = 12;
+  // The rows' kinds: the note an empty list shows is of its own, so its height is not the
+  // guess for the conversations' rows.
+  enum Kind { CONVERSATION_KIND, NOTE_KIND };
 
   explicit ConversationsView(App& app, QWidget* parent = nullptr);
 

@@ -137,8 +137,8 @@ TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIs
   CardPainter cards(skin_, {});
   const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::STRIP_BYTES +
                        CardPainter::WRAP_BYTES + CardPainter::ADVANCE_BYTES +
-                       CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES +
-                       CardPainter::BUTTON_BYTES + CardPainter::PICTURE_BYTES + (1 << 20);
+                       CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES + CardPainter::COPY_BYTES +
+                       CardPainter::DRAWN_BYTES + CardPainter::PICTURE_BYTES + (1 << 20);
   // Big cards with long, all different texts: far more than the caches may hold.
   const QRect rect(0, 0, 1080, 640);
   QImage canvas(1080, 2340, QImage::Format_ARGB32_Premultiplied);

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "chat/chat_drafts.h"
 #include "chat/chat_screen.h"
@@ -57,8 +58,16 @@ TEST_F(ConversationsTest, SixtyPartnersNewestFirstWithLastLineDraftAndUnread) {
   open_list();
   ASSERT_TRUE(list());
   ASSERT_EQ(list()->count(), 60);
-  // Only the rows on screen exist.
+  // Only the rows on screen exist, and the last one is reached by scrolling.
+  ASSERT_TRUE(list()->area());
   EXPECT_LT(int(list()->visible().size()), 20);
+  EXPECT_EQ(list()->visible().front(), 0);
+  list()->scroll_to(59);
+  settle();
+  const std::vector<int> shown = list()->visible();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 59), shown.end());
+  list()->scroll_to_top();
+  settle();
   for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(peer(i).toStdString());
     EXPECT_EQ(view()->card(i).key, peer(i));
