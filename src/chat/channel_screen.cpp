@@ -36,11 +36,10 @@ ChannelScreen::ChannelScreen(App& app, const QString& kind, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(QString(), QString(), this->kind() + "_back", [this] { close(); });
-  _hidden_button = IgnoredLines::button(*_app.w, this->kind() + "_hidden", [this] {
+  _hidden_button = IgnoredLines::button(*_app.w, header, this->kind() + "_hidden", [this] {
     _app.ignored->set_revealed(this->kind(), !_app.ignored->revealed(this->kind()));
     render(true);
   });
-  header->add(_hidden_button);
   column->addWidget(header);
   rows = new ChatLines(
       _app, *_app._chat->links,

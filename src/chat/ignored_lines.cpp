@@ -3,15 +3,18 @@
 #include <QPushButton>
 
 #include "kit/widgets.h"
+#include "kit/wrap_label.h"
 #include "platform/l.h"
 
 namespace vorn {
 
-QPushButton* IgnoredLines::button(const Widgets& w, const QString& object_name,
+QPushButton* IgnoredLines::button(const Widgets& w, Header* header, const QString& object_name,
                                   std::function<void()> toggle) {
   QPushButton* button = w.button(QString(), std::move(toggle), "FlatButton");
   button->setObjectName(object_name);
   button->hide();
+  header->add(button);
+  if (auto* subtitle = qobject_cast<WrapLabel*>(header->subtitle)) subtitle->set_max_lines(1);
   return button;
 }
 

@@ -2,7 +2,8 @@
 
 // The lines of ignored players in a channel: hidden rows, and the button in the channel's
 // header that says how many are hidden and shows them on a tap (and hides them again). The
-// button is absent while the channel holds none.
+// button is absent while the channel holds none. The header's subtitle keeps to one line, cut
+// with "…", so the header keeps its height whether the button shows or not.
 //
 // Runs on the interface thread.
 
@@ -15,12 +16,13 @@ class QPushButton;
 
 namespace vorn {
 
+class Header;
 class Widgets;
 
 class IgnoredLines {
  public:
-  // A hidden header button; toggle runs on a tap while the button lives.
-  static QPushButton* button(const Widgets& w, const QString& object_name,
+  // A hidden button at the right of header; toggle runs on a tap while the button lives.
+  static QPushButton* button(const Widgets& w, Header* header, const QString& object_name,
                              std::function<void()> toggle);
   // The line is an ignored player's and the user has not asked to see the channel's.
   static bool hides(const IgnoreList& list, const QString& channel, const QString& sender,

@@ -41,12 +41,11 @@ WorldScreen::WorldScreen(App& app, QWidget* parent) : QWidget(parent), _app(app)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   header = _app.back_header(L::t("Общий чат"), QString(), "world_back", [this] { close(); });
-  _hidden_button = IgnoredLines::button(*_app.w, "world_hidden", [this] {
+  _hidden_button = IgnoredLines::button(*_app.w, header, "world_hidden", [this] {
     const QString& key = _channels().current;
     _app.ignored->set_revealed(key, !_app.ignored->revealed(key));
     render();
   });
-  header->add(_hidden_button);
   column->addWidget(header);
 
   HBox* tabs = _app.w->hbox(TAB_SPACING);

@@ -16,6 +16,7 @@
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "kit/widgets.h"
+#include "kit/wrap_label.h"
 #include "platform/config_file.h"
 #include "social/ignore_list.h"
 #include "social/notify.h"
@@ -120,6 +121,12 @@ TEST_F(IgnoreTest, AnIgnoredPlayerIsKeptButNeverAnnouncedCountedOrSuggested) {
   ASSERT_GE(from_nox, 1);
   const QString n = QString::number(from_nox);
   EXPECT_EQ(hidden->text(), "Скрыто: " + n);
+  // Beside the button the header's subtitle keeps one line, cut, its whole text still read.
+  auto* subtitle = qobject_cast<WrapLabel*>(app->_world->header->subtitle);
+  ASSERT_TRUE(subtitle);
+  EXPECT_LT(subtitle->height(), 2 * subtitle->fontMetrics().lineSpacing());
+  EXPECT_TRUE(subtitle->shown_text().endsWith("…")) << qPrintable(subtitle->shown_text());
+  EXPECT_TRUE(subtitle->text().endsWith("раз в 30 с"));
   QTest::mouseClick(hidden, Qt::LeftButton);
   settle();
   EXPECT_GT(rows.row_rect(nox_line).height(), 0);
