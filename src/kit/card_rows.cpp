@@ -240,8 +240,7 @@ const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pr
   if (it == _pictures.end() || it->shows != shows) {
     // The card's earlier picture is drawn over when it has the size, else it makes room.
     QPixmap pixmap;
-    _redrawing = it != _pictures.end();
-    if (_redrawing) {
+    if (it != _pictures.end()) {
       pixmap = std::move(it->pixmap);
       _picture_bytes -= picture_bytes(pixmap);
       _pictures.erase(it);
@@ -254,7 +253,6 @@ const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pr
     _paint_ground(p, QRect(QPoint(0, 0), rect.size()), card.framed && dpr == 1.0);
     draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
     p.end();
-    _redrawing = false;
     _picture_bytes += bytes;
     it = _pictures.insert(card.key, Picture{std::move(pixmap), shows, 0});
   }

@@ -239,7 +239,6 @@ class CardPainter {
   QHash<int, int> _heights;
   QCache<TextKey, QStaticText> _texts{TEXT_BYTES};
   QCache<TextKey, QPixmap> _strips{STRIP_BYTES};
-  bool _redrawing = false;  // the card drawn now had a picture showing something else
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _copies{COPY_BYTES};

@@ -109,10 +109,10 @@ void CardPainter::_draw_strip(QPainter& painter, const QRect& box, const QString
   const int top = int(std::floor(y));
   const TextKey key{text, px, box.width(), false, color.rgba(), ground.rgba(), int((y - top) * 8)};
   const QPixmap* strip = _strips.object(key);
-  // A card drawn for the first time (a row scrolled into view) draws its texts where they go;
-  // one drawn again (a new status or badge) is likely to be drawn again, and keeps them.
-  // A text that shows on several cards (a time, a class, a status) is kept from its second one.
-  if (!strip && !_redrawing && !_drawn.object(key)) {
+  // A text drawn for the first time (a row scrolled into view, a new level) is drawn where it
+  // goes; one drawn before (its card drawn again for a new status or badge, a time or a class
+  // that shows on several cards) is likely to be drawn again, and is kept from then on.
+  if (!strip && !_drawn.object(key)) {
     _drawn.insert(key, new char(0), key_cost(text, DRAWN_BYTES));
     _draw_text(painter, box, text, px, color);
     return;
