@@ -117,11 +117,12 @@ Card ConversationsView::_card(const Conversation& c) const {
   QString suffix = row.is_friend ? QStringLiteral("  ♥") : QString();
   if (c.ignored) suffix += QStringLiteral("  ⊘");
   const QColor dot = row.presence.isEmpty() ? QColor(0, 0, 0, 0) : _app.w->skin.color(row.presence);
-  CardLine out = PersonRow::line(c.peer, suffix, line, dot, c.unread,
-                                 {{"✉", OPEN_BUTTON, false, "conversation_open",
-                                   PersonRow::spoken("Открыть переписку с %s", c.peer)},
-                                  {"✕", DELETE_BUTTON, false, "conversation_delete",
-                                   PersonRow::spoken("Удалить переписку с %s", c.peer)}});
+  CardLine out =
+      PersonRow::line(c.peer, suffix, line, dot, c.unread,
+                      {PersonRow::button("✉", OPEN_BUTTON, false, "conversation_open",
+                                         "Открыть переписку с %s", c.peer),
+                       PersonRow::button("✕", DELETE_BUTTON, false, "conversation_delete",
+                                         "Удалить переписку с %s", c.peer)});
   out.spoken = spoken_join({visible_name(c.peer), row.is_friend ? L::t("друг") : QString(),
                             c.ignored ? L::t("игнорируется") : row.status});
   return PersonRow::card(c.peer, std::move(out));
