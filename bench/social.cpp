@@ -7,8 +7,10 @@
 //
 // The pages are drawn by the real App on the offscreen platform with the manual frame loop:
 // 2000 players online, 300 friends. A drawing counts what the user waits for: the list rebuilt
-// from the new record at the end of the frame, the events that lays out, and the page painted;
-// the records themselves are made before the timing, as a decoded packet arrives made.
+// from the new record at the end of the frame, the events that lays out, and the page painted
+// into the window's buffer by the frame itself (what changed, as the app paints it; the page is
+// not drawn a second time for the bench); the records themselves are made before the timing,
+// as a decoded packet arrives made.
 // Prints MS online_first_draw_2000 (the frame that first shows the page, after the window's own
 // first frame), MS
 // online_render_2000 (median over several new records), MS online_scroll_2000 and
@@ -28,8 +30,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -135,10 +135,11 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// One frame of the app, with the layout it causes and a paint of the page; scene names its
+// One frame of the app, with the layout it causes and the window painted (the frame's own
+// paint, into the window's buffer, is the whole of what the user sees drawn); scene names its
 // instruction counts under callgrind.
-double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
-                const std::function<void()>& before = {}, const char* scene = nullptr) {
+double frame_ms(FrameLoop& loop, const std::function<void()>& before = {},
+                const char* scene = nullptr) {
   if (scene) CALLGRIND_START_INSTRUMENTATION;
   if (scene) CALLGRIND_TOGGLE_COLLECT;
   QElapsedTimer timer;
@@ -146,9 +147,6 @@ double frame_ms(FrameLoop& loop, QWidget& page, QImage& canvas,
   if (before) before();
   loop.step(FRAME_SEC);
   QApplication::sendPostedEvents();
-  QPainter painter(&canvas);
-  page.render(&painter);
-  painter.end();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   if (scene) {
     CALLGRIND_TOGGLE_COLLECT;
@@ -179,12 +177,7 @@ PageFigures page_run() {
   app.me = Value::map({{"id", 1}, {"name", "Me"}, {"job_class", 4}, {"level", 50}}).as_map();
   app.friends = friend_records(0);
   app.online = online_record(0);
-  QWidget& online_page = *app._ui.value("page_online");
-  QImage canvas(app.size(), QImage::Format_ARGB32_Premultiplied);
-  // The bench's own canvas is written once before any timing: the first touch of its fresh
-  // memory is not the page's drawing.
-  canvas.fill(Qt::black);
-  out.first_draw = frame_ms(loop, online_page, canvas, [&] {
+  out.first_draw = frame_ms(loop, [&] {
     app._show("home");
     app._select_page("online");
   });
@@ -195,7 +188,7 @@ PageFigures page_run() {
   std::vector<double> renders;
   for (int k = 1; k <= DRAWS; ++k)
     renders.push_back(frame_ms(
-        loop, online_page, canvas,
+        loop,
         [&] {
           app.online = std::move(records[size_t(k - 1)]);
           app._render_online();
@@ -208,10 +201,10 @@ PageFigures page_run() {
   const int step = std::max(1, list->area()->viewport()->height() / 3);
   std::vector<double> scroll;
   bar->setValue(0);
-  frame_ms(loop, online_page, canvas);
+  frame_ms(loop);
   while (bar->value() < bar->maximum())
     scroll.push_back(frame_ms(
-        loop, online_page, canvas, [&] { bar->setValue(bar->value() + step); }, "scroll"));
+        loop, [&] { bar->setValue(bar->value() + step); }, "scroll"));
   const int frames = int(scroll.size());
   for (double ms : scroll) {
     out.scroll_longest = std::max(out.scroll_longest, ms);
@@ -221,13 +214,12 @@ PageFigures page_run() {
 
   app._select_page("friends");
   loop.step(FRAME_SEC);
-  QWidget& friends_page = *app._ui.value("page_friends");
   std::vector<Value::Array> lists;
   for (int k = 1; k <= DRAWS; ++k) lists.push_back(friend_records(k));
   std::vector<double> friends;
   for (int k = 1; k <= DRAWS; ++k)
     friends.push_back(frame_ms(
-        loop, friends_page, canvas,
+        loop,
         [&] {
           app.friends = std::move(lists[size_t(k - 1)]);
           app._render_friends();
@@ -245,9 +237,8 @@ PageFigures page_run() {
     if (i % 10 == 0) app.drafts->set(ChatDrafts::whisper_key(peer), QStringLiteral("Уже иду"));
   }
   loop.step(FRAME_SEC);
-  QWidget& root = app;
   out.conversations = frame_ms(
-      loop, root, canvas, [&] { app._show_conversations(); }, "conversations");
+      loop, [&] { app._show_conversations(); }, "conversations");
   std::fprintf(stderr,
                "run: first %.2f render %.2f scroll %.2f (mean %.2f, %d frames) friends %.2f "
                "conversations %.2f\n",
