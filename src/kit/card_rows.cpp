@@ -36,6 +36,17 @@ int window_height_of(const QPainter& painter) {
   return device ? int(device->height() / std::max<qreal>(1.0, device->devicePixelRatioF())) : 0;
 }
 
+// Whether the rect lies wholly in the part of the painter's device that shows: a widget's
+// visible region, or the whole of an image.
+bool wholly_shown(const QPainter& painter, const QRect& rect) {
+  QPaintDevice* device = painter.device();
+  if (auto* widget = dynamic_cast<QWidget*>(device))
+    return widget->visibleRegion().boundingRect().contains(rect);
+  const qreal dpr = device ? std::max<qreal>(1.0, device->devicePixelRatioF()) : 1.0;
+  return device && QRect(0, 0, int(device->width() / dpr), int(device->height() / dpr))
+                       .contains(painter.transform().mapRect(rect));
+}
+
 // The part's name for a screen reader: what the button does for whom ("Написать Alice"), or
 // the button and whom it is for.
 QString part_name(const CardButton& button, const CardLine& line) {
@@ -221,13 +232,29 @@ void CardPainter::prepare(const Card& card, const QSize& size, qreal dpr) {
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
   const qreal dpr = painter.device()->devicePixelRatioF();
   _window_height = window_height_of(painter);
-  if (const QPixmap* picture = _picture(rect, card, pressed, dpr, _window_height)) {
+  // A card painted for the first time wholly in view (a screen opened, a list refreshed, a row
+  // scrolled fully in) is most often painted once: it is drawn where it goes, and kept as a
+  // picture only when it is painted again. One cut by the edge of the view is painted again as
+  // it scrolls in, and is kept at once.
+  const QPixmap* picture =
+      !wholly_shown(painter, rect) || _painted_before(card, rect.size(), pressed, dpr)
+          ? _picture(rect, card, pressed, dpr, _window_height)
+          : nullptr;
+  if (picture) {
     painter.drawPixmap(rect.topLeft(), *picture);
     return;
   }
-  // Too tall to keep: drawn where it is, on the page's colour.
+  // Drawn where it is, on the page's colour.
   _paint_ground(painter, rect, false);
   draw(painter, rect, card, pressed);
+}
+
+bool CardPainter::_painted_before(const Card& card, const QSize& size, int pressed, qreal dpr) {
+  if (_pictures.contains(card.key)) return true;
+  const size_t shows = _fingerprint(card, size, pressed, dpr);
+  if (const size_t* known = _painted.object(card.key); known && *known == shows) return true;
+  _painted.insert(card.key, new size_t(shows), key_cost(card.key, PAINTED_BYTES));
+  return false;
 }
 
 const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
@@ -283,8 +310,8 @@ void CardPainter::_drop_pictures() {
 
 qint64 CardPainter::bytes_kept() const {
   return _picture_bytes + _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() +
-         _advances.totalCost() + _copies.totalCost() + _drawn.totalCost() + _discs.totalCost() +
-         _heads.totalCost() + picture_bytes(_corner_pixmap);
+         _advances.totalCost() + _copies.totalCost() + _drawn.totalCost() + _painted.totalCost() +
+         _discs.totalCost() + _heads.totalCost() + picture_bytes(_corner_pixmap);
 }
 
 void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {

@@ -130,6 +130,8 @@ class CardPainter {
   static constexpr qint64 COPY_BYTES = 2 << 20;
   // Texts drawn once where they go: one drawn again on another card is kept as a picture.
   static constexpr qint64 DRAWN_BYTES = 256 << 10;
+  // Cards painted once without a picture, by key: what they showed.
+  static constexpr qint64 PAINTED_BYTES = 256 << 10;
   // Card pictures: about two screens of rows, one picture per card (a card that changes is
   // drawn again into its own picture), none of a card taller than the window it is drawn in.
   static constexpr int PICTURES_KEPT = 40;
@@ -214,6 +216,8 @@ class CardPainter {
   // Cards drawn without a head whose look is known now are drawn again.
   void _looks_learned();
   static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
+  // Whether the card has a picture or was painted before as it shows now; notes it otherwise.
+  bool _painted_before(const Card& card, const QSize& size, int pressed, qreal dpr);
   // The card's picture, drawn again when it shows something else; null when the card is
   // taller than the window or a picture would not fit the cache.
   const QPixmap* _picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
@@ -242,7 +246,8 @@ class CardPainter {
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _copies{COPY_BYTES};
-  QCache<TextKey, char> _drawn{DRAWN_BYTES};  // texts drawn once where they go
+  QCache<TextKey, char> _drawn{DRAWN_BYTES};        // texts drawn once where they go
+  QCache<QString, size_t> _painted{PAINTED_BYTES};  // card key -> what it showed
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked

@@ -104,7 +104,10 @@ TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
     cards.paint(painter, rect, card(1), -1);
     return canvas;
   };
+  // Painted once, a card is drawn where it goes; painted again, it is kept as a picture that
+  // shows the same pixels.
   const QImage before = drawn();
+  EXPECT_EQ(cards.pictures_kept(), 0);
   EXPECT_EQ(drawn(), before);
   EXPECT_EQ(cards.pictures_kept(), 1);
   badge_ = 5;  // the line gains a badge and a text: the same card, drawn again in its picture
@@ -129,7 +132,8 @@ TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
   EXPECT_EQ(prepared, direct);
   QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
-  for (int i = 0; i < 100; ++i) cards.paint(painter, rect, card(i), -1);
+  for (int i = 0; i < 100; ++i)
+    for (int again = 0; again < 2; ++again) cards.paint(painter, rect, card(i), -1);
   EXPECT_EQ(cards.pictures_kept(), CardPainter::PICTURES_KEPT);
 }
 
@@ -138,7 +142,8 @@ TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIs
   const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::STRIP_BYTES +
                        CardPainter::WRAP_BYTES + CardPainter::ADVANCE_BYTES +
                        CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES + CardPainter::COPY_BYTES +
-                       CardPainter::DRAWN_BYTES + CardPainter::PICTURE_BYTES + (1 << 20);
+                       CardPainter::DRAWN_BYTES + CardPainter::PAINTED_BYTES +
+                       CardPainter::PICTURE_BYTES + (1 << 20);
   // Big cards with long, all different texts: far more than the caches may hold.
   const QRect rect(0, 0, 1080, 640);
   QImage canvas(1080, 2340, QImage::Format_ARGB32_Premultiplied);
@@ -147,7 +152,7 @@ TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIs
     Card big = card(i);
     big.lines[0].title = QString("%1 ").arg(i).repeated(60);
     big.lines[0].line = QString("в игре %1").arg(i).repeated(20);
-    cards.paint(painter, rect, big, -1);
+    for (int again = 0; again < 2; ++again) cards.paint(painter, rect, big, -1);
     ASSERT_LE(cards.bytes_kept(), bound) << i;
   }
   EXPECT_LE(qint64(cards.pictures_kept()) * rect.width() * rect.height() * 4,
