@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
 #include "admin/admin_format.h"
 #include "admin/admin_screen.h"
 #include "kit/bidi_text.h"
+#include "kit/drop_down.h"
 #include "kit/widgets.h"
 #include "platform/l.h"
 #include "shell/app.h"
@@ -21,24 +21,6 @@ namespace {
 constexpr int REASON_MAX_DEFAULT = 200;
 constexpr int LOGINS_FONT_SIZE = 28;
 constexpr char SEARCH_KEY[] = "accounts_search";
-
-// A drop-down that shows it drops down: the field look of the theme leaves no arrow.
-class DropDown : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QComboBox::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(rect().adjusted(0, 0, -ARROW_INSET, 0), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("▾"));
-  }
-
- private:
-  static constexpr int ARROW_INSET = 24;
-};
 
 QString str(const Value& v) {
   return QString::fromStdString(v.as_str());
@@ -136,19 +118,9 @@ void logins_card(AdminScreen& screen, const Value& logins) {
 }
 
 QComboBox* durations_box(AdminScreen& screen, const QString& key, const Value& durations) {
-  auto* box = new DropDown();
+  // The kit's drop-down: the field look, with a room of its own for the arrow.
+  auto* box = new DropDown(screen.app().w->skin);
   box->setObjectName(key);
-  box->setMinimumHeight(Widgets::ROW_HEIGHT);
-  // The theme styles text fields and buttons; the drop-down and its list look like a field.
-  const Skins& skin = screen.app().w->skin;
-  const QString text = Skins::css_color(skin.color("text"));
-  box->setStyleSheet(
-      QStringLiteral(
-          "QComboBox { %1 color: %2; } QComboBox::drop-down { border: none; width: 48px; }"
-          " QComboBox QAbstractItemView { background: %3; color: %2;"
-          " selection-background-color: %4; }")
-          .arg(skin.box("field", 16, 18, "line").css(), text, Skins::css_color(skin.color("card")),
-               Skins::css_color(Skins::with_alpha(skin.color("accent"), 0.35))));
   for (const Value& d : durations.as_array())
     box->addItem(AdminFormat::duration_title(str(d)), str(d));
   const QString preset = durations.as_array().size() >= 2 ? str(durations[1]) : str(durations[0]);

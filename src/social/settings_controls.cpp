@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "kit/drop_down.h"
 #include "kit/skins.h"
 #include "kit/spoken.h"
 
@@ -116,11 +117,8 @@ SettingsPicker::SettingsPicker(const QStringList& entries, int current,
 void SettingsPicker::paintEvent(QPaintEvent* event) {
   QComboBox::paintEvent(event);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(palette().color(QPalette::Text), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(pen);
-  const QPointF tip(width() - 28.0, height() / 2.0 + 5.0);
-  p.drawPolyline(QPolygonF{tip + QPointF(-9, -9), tip, tip + QPointF(9, -9)});
+  DropDown::paint_chevron(p, QPointF(width() - 28.0, height() / 2.0 + 5.0), true,
+                          palette().color(QPalette::Text));
 }
 
 QString SettingsPicker::style_sheet(const Skins& skin) {

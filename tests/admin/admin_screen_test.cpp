@@ -3,6 +3,7 @@
 // countdown, bans that keep an account out, and the account list's navigation.
 #include "admin_fixture.h"
 #include "dev_admin.h"
+#include "kit/drop_down.h"
 #include "kit/overlay.h"
 #include "server/test_client.h"
 #include "support/seen_text.h"
@@ -265,6 +266,11 @@ TEST_F(AdminTest, ABanAskedForAndConfirmedKeepsTheAccountOut) {
   auto* durations = find<QComboBox>("ban_duration_1");
   ASSERT_NE(durations, nullptr);
   EXPECT_EQ(durations->currentText(), "1 день");
+  // The kit's drop-down, its arrow in a room of its own.
+  auto* drop_down = qobject_cast<DropDown*>(durations);
+  ASSERT_NE(drop_down, nullptr);
+  EXPECT_EQ(drop_down->arrow_room().right(), drop_down->width() - 1);
+  EXPECT_GE(drop_down->arrow_room().width(), DropDown::ARROW_ROOM / 2);
 
   // The player is online in another app.
   TestClient player;
