@@ -21,6 +21,13 @@
 // from the store and drawn); each figure is the median of several runs of its scene, and the
 // spread goes to standard error.
 //
+// The same run measures the online and friends scenes again with each page's list replaced by
+// a plain Qt model/view list of the same cards (plain_people_list.h, built as such a list is
+// built to be fast), in the same window and the same frames: MS online_render_2000_plain,
+// online_scroll_2000_plain, online_scroll_2000_p95_plain and friends_render_300_plain are what
+// the painted lists are weighed against. With VORN_BENCH_RENDER_AGAIN=1 every frame also
+// renders its page a second time into a canvas, as the bench once did.
+//
 // Wall-clock figures on a shared machine are noisy; instruction counts are not. Under callgrind
 // (valgrind --tool=callgrind --collect-atstart=no) the bench makes one run and dumps the counts
 // of each timed frame under the scene's name (render, scroll, friends), so
@@ -29,7 +36,10 @@
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -40,8 +50,11 @@
 #include "chat/chat_drafts.h"
 #include "chat/chat_store.h"
 #include "kit/row_list.h"
+#include "kit/widgets.h"
+#include "plain_people_list.h"
 #include "platform/data_dir.h"
 #include "platform/frame_loop.h"
+#include "platform/l.h"
 #include "shell/app.h"
 #include "social/notify.h"
 
@@ -135,6 +148,29 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// With VORN_BENCH_RENDER_AGAIN set, a frame also renders the page it shows a second time into
+// a canvas nobody sees, as this bench's frames did before they counted the window's own paint
+// only: figures comparable with those of that time.
+const bool RENDER_AGAIN = qEnvironmentVariableIsSet("VORN_BENCH_RENDER_AGAIN");
+QWidget* again_page = nullptr;
+
+// The page a frame renders again, from now on (a canvas of the page's size, written before
+// any timing).
+void set_again_page(QWidget* page) {
+  again_page = page;
+}
+
+void render_again() {
+  if (!RENDER_AGAIN || !again_page) return;
+  static QImage canvas = [] {
+    QImage image(QSize(1080, 2340), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+  }();
+  QPainter painter(&canvas);
+  again_page->render(&painter);
+}
+
 // One frame of the app, with the layout it causes and the window painted (the frame's own
 // paint, into the window's buffer, is the whole of what the user sees drawn); scene names its
 // instruction counts under callgrind.
@@ -147,6 +183,7 @@ double frame_ms(FrameLoop& loop, const std::function<void()>& before = {},
   if (before) before();
   loop.step(FRAME_SEC);
   QApplication::sendPostedEvents();
+  render_again();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   if (scene) {
     CALLGRIND_TOGGLE_COLLECT;
@@ -163,7 +200,123 @@ double percentile(std::vector<double> v, double share) {
 struct PageFigures {
   double first_draw = 0, render = 0, scroll_longest = 0, scroll_mean = 0, scroll_p95 = 0,
          friends = 0, conversations = 0;
+  // The same scenes shown by a plain model/view list.
+  double plain_render = 0, plain_scroll_longest = 0, plain_scroll_p95 = 0, plain_friends = 0;
 };
+
+struct ScrollFigures {
+  double longest = 0, mean = 0, p95 = 0;
+  int frames = 0;
+};
+
+// Scrolls a list from top to bottom, a third of its view per frame.
+ScrollFigures scroll_through(FrameLoop& loop, QAbstractScrollArea& area, const char* scene) {
+  QScrollBar* bar = area.verticalScrollBar();
+  const int step = std::max(1, area.viewport()->height() / 3);
+  std::vector<double> scroll;
+  bar->setValue(0);
+  frame_ms(loop);
+  while (bar->value() < bar->maximum())
+    scroll.push_back(frame_ms(
+        loop, [&] { bar->setValue(bar->value() + step); }, scene));
+  ScrollFigures out;
+  out.frames = int(scroll.size());
+  for (double ms : scroll) {
+    out.longest = std::max(out.longest, ms);
+    out.mean += ms / out.frames;
+  }
+  out.p95 = percentile(scroll, 0.95);
+  return out;
+}
+
+Value::Array players_of(const Value::Map& record) {
+  return record.get(std::string_view("players")).as_array();
+}
+
+// The card a plain list shows for a record, with the texts the pages show.
+bench::PlainCard plain_player(const App& app, const Value& p) {
+  const bool in_app = p["app"].as_bool();
+  return {QString::fromStdString(p["name"].as_str()),
+          App::fill("%s · Lv %d%s", {app.job_name(p["job_class"].as_whole()),
+                                     QString::number(p["level"].as_whole()),
+                                     in_app ? L::t(" · в приложении") : QString()}),
+          app.w->skin.color(in_app ? "app" : "game"), QStringLiteral("✉+⊘")};
+}
+
+bench::PlainCard plain_friend(const App& app, const Value& f) {
+  const bool in_game = f["online"].as_bool();
+  const bool in_app = !in_game && f["app"].as_bool();
+  const QString map = QString::fromStdString(f["map"].as_str());
+  const QString status =
+      in_game ? (map.isEmpty() ? L::t("в игре") : L::t("в игре") + " · " + app.location_name(map))
+      : in_app ? L::t("в приложении")
+               : L::t("не в сети");
+  return {QString::fromStdString(f["name"].as_str()),
+          App::fill("%s · Lv %d · %s", {app.job_name(f["job_class"].as_int()),
+                                        QString::number(f["level"].as_int()), status}),
+          app.w->skin.color(in_game  ? "game"
+                            : in_app ? "app"
+                                     : "off"),
+          QStringLiteral("✉✕")};
+}
+
+// A plain list put in the place of a page's list (its pull area) while it lives.
+class PlainInPlace {
+ public:
+  PlainInPlace(App& app, const QString& pull_name, bench::PlainPeopleModel::MakeCard make)
+      : _pull(app._ui.value(pull_name)),
+        _plain(app.w->skin, std::move(make), _pull->parentWidget()) {
+    _pull->parentWidget()->layout()->replaceWidget(_pull, &_plain);
+    _pull->hide();
+    _plain.show();
+  }
+  ~PlainInPlace() {
+    _pull->parentWidget()->layout()->replaceWidget(&_plain, _pull);
+    _pull->show();
+  }
+  bench::PlainPeopleList& list() { return _plain; }
+
+ private:
+  QWidget* _pull;
+  bench::PlainPeopleList _plain;
+};
+
+// The online and friends scenes again, each page's list replaced by the plain one.
+void plain_scenes(App& app, FrameLoop& loop, PageFigures& out) {
+  app._select_page("online");
+  loop.step(FRAME_SEC);
+  set_again_page(app._ui.value("page_online"));
+  {
+    PlainInPlace online(app, "pull_OnlineList",
+                        [&app](const Value& p) { return plain_player(app, p); });
+    online.list().cards().set_records(players_of(online_record(0)));
+    frame_ms(loop);
+    std::vector<Value::Array> records;
+    for (int k = 1; k <= DRAWS; ++k) records.push_back(players_of(online_record(k)));
+    std::vector<double> renders;
+    for (int k = 1; k <= DRAWS; ++k)
+      renders.push_back(frame_ms(
+          loop, [&] { online.list().cards().set_records(std::move(records[size_t(k - 1)])); }));
+    out.plain_render = median(renders);
+    const ScrollFigures scroll = scroll_through(loop, online.list(), nullptr);
+    out.plain_scroll_longest = scroll.longest;
+    out.plain_scroll_p95 = scroll.p95;
+  }
+  app._select_page("friends");
+  loop.step(FRAME_SEC);
+  set_again_page(app._ui.value("page_friends"));
+  PlainInPlace friends(app, "pull_FriendList",
+                       [&app](const Value& f) { return plain_friend(app, f); });
+  friends.list().cards().set_records(friend_records(0));
+  frame_ms(loop);
+  std::vector<Value::Array> lists;
+  for (int k = 1; k <= DRAWS; ++k) lists.push_back(friend_records(k));
+  std::vector<double> renders;
+  for (int k = 1; k <= DRAWS; ++k)
+    renders.push_back(frame_ms(
+        loop, [&] { friends.list().cards().set_records(std::move(lists[size_t(k - 1)])); }));
+  out.plain_friends = median(renders);
+}
 
 // One run of the pages' scenes with a new App.
 PageFigures page_run() {
@@ -177,6 +330,7 @@ PageFigures page_run() {
   app.me = Value::map({{"id", 1}, {"name", "Me"}, {"job_class", 4}, {"level", 50}}).as_map();
   app.friends = friend_records(0);
   app.online = online_record(0);
+  set_again_page(app._ui.value("page_online"));
   out.first_draw = frame_ms(loop, [&] {
     app._show("home");
     app._select_page("online");
@@ -197,23 +351,15 @@ PageFigures page_run() {
   out.render = median(renders);
 
   auto* list = qobject_cast<RowList*>(app._ui.value("online_list").data());
-  QScrollBar* bar = list->area()->verticalScrollBar();
-  const int step = std::max(1, list->area()->viewport()->height() / 3);
-  std::vector<double> scroll;
-  bar->setValue(0);
-  frame_ms(loop);
-  while (bar->value() < bar->maximum())
-    scroll.push_back(frame_ms(
-        loop, [&] { bar->setValue(bar->value() + step); }, "scroll"));
-  const int frames = int(scroll.size());
-  for (double ms : scroll) {
-    out.scroll_longest = std::max(out.scroll_longest, ms);
-    out.scroll_mean += ms / frames;
-  }
-  out.scroll_p95 = percentile(scroll, 0.95);
+  const ScrollFigures scroll = scroll_through(loop, *list->area(), "scroll");
+  out.scroll_longest = scroll.longest;
+  out.scroll_mean = scroll.mean;
+  out.scroll_p95 = scroll.p95;
+  const int frames = scroll.frames;
 
   app._select_page("friends");
   loop.step(FRAME_SEC);
+  set_again_page(app._ui.value("page_friends"));
   std::vector<Value::Array> lists;
   for (int k = 1; k <= DRAWS; ++k) lists.push_back(friend_records(k));
   std::vector<double> friends;
@@ -227,6 +373,8 @@ PageFigures page_run() {
         "friends"));
   out.friends = median(friends);
 
+  plain_scenes(app, loop, out);
+
   // A store of 500 conversations, a few messages each, every tenth with a draft; the screen
   // is built by the frame that first shows it.
   for (int i = 0; i < CONVERSATIONS; ++i) {
@@ -237,6 +385,7 @@ PageFigures page_run() {
     if (i % 10 == 0) app.drafts->set(ChatDrafts::whisper_key(peer), QStringLiteral("Уже иду"));
   }
   loop.step(FRAME_SEC);
+  set_again_page(&app);
   out.conversations = frame_ms(
       loop, [&] { app._show_conversations(); }, "conversations");
   std::fprintf(stderr,
@@ -268,6 +417,10 @@ void page_figures() {
   figure("online_scroll_2000_p95", &PageFigures::scroll_p95);
   figure("friends_render_300", &PageFigures::friends);
   figure("conversations_render_500", &PageFigures::conversations);
+  figure("online_render_2000_plain", &PageFigures::plain_render);
+  figure("online_scroll_2000_plain", &PageFigures::plain_scroll_longest);
+  figure("online_scroll_2000_p95_plain", &PageFigures::plain_scroll_p95);
+  figure("friends_render_300_plain", &PageFigures::plain_friends);
 }
 
 }  // namespace
