@@ -30,8 +30,9 @@
 //
 // Wall-clock figures on a shared machine are noisy; instruction counts are not. Under callgrind
 // (valgrind --tool=callgrind --collect-atstart=no) the bench makes one run and dumps the counts
-// of each timed frame under the scene's name (render, scroll, friends), so
-// tools/callgrind_frames.sh can print the instructions per frame.
+// of each timed frame under the scene's name (render, scroll, friends, conversations, and
+// plain_render, plain_scroll, plain_friends for the plain list), so tools/callgrind_frames.sh can
+// print the instructions per frame.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -296,9 +297,10 @@ void plain_scenes(App& app, FrameLoop& loop, PageFigures& out) {
     std::vector<double> renders;
     for (int k = 1; k <= DRAWS; ++k)
       renders.push_back(frame_ms(
-          loop, [&] { online.list().cards().set_records(std::move(records[size_t(k - 1)])); }));
+          loop, [&] { online.list().cards().set_records(std::move(records[size_t(k - 1)])); },
+          "plain_render"));
     out.plain_render = median(renders);
-    const ScrollFigures scroll = scroll_through(loop, online.list(), nullptr);
+    const ScrollFigures scroll = scroll_through(loop, online.list(), "plain_scroll");
     out.plain_scroll_longest = scroll.longest;
     out.plain_scroll_p95 = scroll.p95;
   }
@@ -314,7 +316,8 @@ void plain_scenes(App& app, FrameLoop& loop, PageFigures& out) {
   std::vector<double> renders;
   for (int k = 1; k <= DRAWS; ++k)
     renders.push_back(frame_ms(
-        loop, [&] { friends.list().cards().set_records(std::move(lists[size_t(k - 1)])); }));
+        loop, [&] { friends.list().cards().set_records(std::move(lists[size_t(k - 1)])); },
+        "plain_friends"));
   out.plain_friends = median(renders);
 }
 
