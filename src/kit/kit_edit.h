@@ -2,12 +2,17 @@
 
 // The single-line text field of the kit: a QLineEdit whose caret is drawn in the skin's
 // accent colour (Qt paints the caret in the text colour), 2 px wide, blinking at the system
-// rate while the field has focus. The blink rides on Qt's own caret timer, which repaints
-// only the caret's rectangle: there is no second timer and no repaint of the whole field.
+// rate while the field has focus.
+//
+// The blink rides on Qt's own caret timer, and each toggle is drawn within the timer's own
+// turn of the event loop: the field takes the timer's event from Qt (whose repaint would
+// travel a turn at a time through the interface's window, and through the scene and the view
+// of a scaled desktop window) and repaints just the caret's rectangle at once, through the
+// views that show the field. There is no second timer and no repaint of the whole field.
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace vorn {
 
@@ -22,18 +27,26 @@ class KitEdit : public QLineEdit {
   // The caret's x in widget coordinates.
   int caret_x() const { return cursorRect().center().x(); }
   // The caret is in the shown half of its blink (focus aside).
-  bool caret_on() const;
+  bool caret_on() const { return caret_on_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Qt's caret timer fired: the caret's other half, drawn now.
+  bool _is_blink(int timer_id) const;
+  void _toggle_caret();
+  // Shown at once, the blink starting over (Qt restarts its timer at the same moments).
   void _restart_blink();
+  QRect _caret_rect() const;
 
   QColor caret_;
-  QElapsedTimer blink_clock_;  // since Qt's caret timer last started over
+  bool caret_on_ = true;
+  QPointer<QObject> line_control_;  // Qt's text engine of the field, which owns the timer
 };
 
 }  // namespace vorn

@@ -3,11 +3,15 @@
 // own, at any scale.
 #include "shell/phone_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "app_fixture.h"
 #include "chat/chat_emoji.h"
@@ -55,13 +59,21 @@ TEST_F(PhoneWindowTest, DialogsAreCentredInsideTheAppAtEveryScale) {
 // What the scaled window repaints: the viewport's paint regions, in window pixels.
 class PaintRegions : public QObject {
  public:
-  explicit PaintRegions(QWidget* viewport) { viewport->installEventFilter(this); }
+  explicit PaintRegions(QWidget* viewport, const KitEdit* field = nullptr) : field(field) {
+    viewport->installEventFilter(this);
+  }
+  const KitEdit* field;
   std::vector<QRegion> regions;
+  std::vector<bool> caret_shown;  // the field's caret as each paint found it
+  std::function<void()> on_paint;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint) {
       regions.push_back(static_cast<QPaintEvent*>(event)->region());
+      caret_shown.push_back(field && field->caret_on());
+      if (on_paint) on_paint();
+    }
     return false;
   }
 };
@@ -83,6 +95,24 @@ struct ScaledField {
   }
 };
 
+// Runs the real event loop until paints has grown by count (or timeout_ms passed: -1),
+// counting the loop's turns.
+int turns_for_paints(PaintRegions& paints, size_t count, int timeout_ms = 5000) {
+  const size_t until = paints.regions.size() + count;
+  int turns = 0;
+  QEventLoop loop;
+  paints.on_paint = [&] {
+    if (paints.regions.size() >= until) loop.quit();
+  };
+  QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+  const auto counting = QObject::connect(QAbstractEventDispatcher::instance(),
+                                         &QAbstractEventDispatcher::awake, [&] { ++turns; });
+  loop.exec();
+  QObject::disconnect(counting);
+  paints.on_paint = nullptr;
+  return paints.regions.size() >= until ? turns : -1;
+}
+
 TEST(PhoneWindowRepaint, ACursorBlinkRepaintsOnlyTheCursorAtEveryScale) {
   const int flash = QApplication::cursorFlashTime();
   QApplication::setCursorFlashTime(100);
@@ -93,16 +123,31 @@ TEST(PhoneWindowRepaint, ACursorBlinkRepaintsOnlyTheCursorAtEveryScale) {
     QApplication::setActiveWindow(shown.window.get());
     shown.field->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window.get()));
-    PaintRegions paints(shown.window->viewport());
+    PaintRegions paints(shown.window->viewport(), shown.field);
     // The blink toggles the cursor a few times; every repaint after the first settles is
-    // the cursor's rectangle only.
+    // the cursor's rectangle only, showing and hiding it in turn.
     ASSERT_TRUE(QTest::qWaitFor([&] { return paints.regions.size() >= 4; }, 3000));
     const QRect field = shown.field_in_window();
     for (size_t i = 2; i < paints.regions.size(); ++i) {
       const QRect painted = paints.regions[i].boundingRect();
       EXPECT_TRUE(field.adjusted(-3, -3, 3, 3).contains(painted)) << i;
       EXPECT_LE(painted.width(), 16) << i;
+      EXPECT_NE(paints.caret_shown[i], paints.caret_shown[i - 1]) << i;
     }
+    // Each toggle is drawn in the turn of the loop its timer woke: no update travels on
+    // through the scene and the view a turn at a time.
+    constexpr size_t TOGGLES = 6;
+    const int turns = turns_for_paints(paints, TOGGLES);
+    ASSERT_GE(turns, 0) << "the caret stopped blinking";
+    EXPECT_LE(turns, int(TOGGLES) + 1);
+    // Typing shows it solid; losing the focus hides it and ends the blink, even where Qt
+    // does not tell the field (clearFocus inside a scene).
+    QTest::keyClick(shown.field, Qt::Key_A);
+    EXPECT_TRUE(shown.field->caret_on());
+    shown.field->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.field->hasFocus(); }, 1000));
+    turns_for_paints(paints, 1000, 300);  // the caret drawn away
+    EXPECT_EQ(turns_for_paints(paints, 1, 200), -1) << "no blink without the focus";
   }
   QApplication::setCursorFlashTime(flash);
 }
