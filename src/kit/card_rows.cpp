@@ -29,24 +29,6 @@ qint64 picture_bytes(const QPixmap& pixmap) {
   return qint64(pixmap.width()) * pixmap.height() * 4;
 }
 
-// The height of the window a painter draws in, in its logical pixels.
-int window_height_of(const QPainter& painter) {
-  QPaintDevice* device = painter.device();
-  if (auto* widget = dynamic_cast<QWidget*>(device)) return widget->window()->height();
-  return device ? int(device->height() / std::max<qreal>(1.0, device->devicePixelRatioF())) : 0;
-}
-
-// Whether the rect lies wholly in the part of the painter's device that shows: a widget's
-// visible region, or the whole of an image.
-bool wholly_shown(const QPainter& painter, const QRect& rect) {
-  QPaintDevice* device = painter.device();
-  if (auto* widget = dynamic_cast<QWidget*>(device))
-    return widget->visibleRegion().boundingRect().contains(rect);
-  const qreal dpr = device ? std::max<qreal>(1.0, device->devicePixelRatioF()) : 1.0;
-  return device && QRect(0, 0, int(device->width() / dpr), int(device->height() / dpr))
-                       .contains(painter.transform().mapRect(rect));
-}
-
 // The part's name for a screen reader: what the button does for whom ("Написать Alice"), or
 // the button and whom it is for.
 QString part_name(const CardButton& button, const CardLine& line) {
@@ -88,9 +70,7 @@ void CardPainter::_looks_learned() {
     it = _headless.erase(it);
     any = true;
   }
-  if (!any) return;
-  _drop_pictures();
-  if (_on_picture) _on_picture();
+  if (any && _on_picture) _on_picture();
 }
 
 QSize CardPainter::_badge_size(int count) {
@@ -212,106 +192,36 @@ std::vector<RowPart> CardPainter::parts(const Card& card, const QSize& size) {
   return out;
 }
 
-size_t CardPainter::_fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr) {
-  size_t seed = qHashMulti(0, card.key, card.framed, card.heading, card.heading_px, card.note,
-                           card.spacing, size.width(), size.height(), pressed, dpr);
+void CardPainter::prepare(const Card& card, const QSize& size) {
+  // The texts shaped (and cut to their room) as measuring and drawing will ask for them, and
+  // the avatars' pictures asked for.
+  height(card, size.width());
+  const int padding = card.framed ? PADDING : 0;
+  const int width = size.width() - 2 * padding;
   for (const CardLine& line : card.lines) {
-    seed = qHashMulti(seed, line.avatar, line.avatar_side, line.dot.rgba(), line.mark.rgba(),
-                      line.mark.isValid(), line.title, line.title_px, line.line, line.badge);
-    for (const CardButton& button : line.buttons)
-      seed = qHashMulti(seed, button.text, button.accent);
+    if (!line.avatar.isEmpty()) _head(line.avatar, line.avatar_side);
+    const LineGeometry g = _lay_out(line, QRect(0, 0, width, _line_height(line, width)));
+    const auto shape = [&](const QString& text, int px, const QRect& box) {
+      if (text.isEmpty()) return;
+      for (const QString& shown : wrapped(text, px, box.width()))
+        _shaped(shown, px, box.width(), false);
+    };
+    shape(line.title, line.title_px, g.title);
+    shape(line.line, MUTED_PX, g.line);
   }
-  return seed;
-}
-
-void CardPainter::prepare(const Card& card, const QSize& size, qreal dpr) {
-  // Drawn as a paint would draw it, once a paint has said how tall the window is.
-  if (_window_height > 0) _picture(QRect(QPoint(0, 0), size), card, -1, dpr, _window_height);
 }
 
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
-  const qreal dpr = painter.device()->devicePixelRatioF();
-  _window_height = window_height_of(painter);
-  // A card painted for the first time wholly in view (a screen opened, a list refreshed, a row
-  // scrolled fully in) is most often painted once: it is drawn where it goes, and kept as a
-  // picture only when it is painted again. One cut by the edge of the view is painted again as
-  // it scrolls in, and is kept at once.
-  const QPixmap* picture =
-      !wholly_shown(painter, rect) || _painted_before(card, rect.size(), pressed, dpr)
-          ? _picture(rect, card, pressed, dpr, _window_height)
-          : nullptr;
-  if (picture) {
-    painter.drawPixmap(rect.topLeft(), *picture);
-    return;
-  }
-  // Drawn where it is, on the page's colour.
-  _paint_ground(painter, rect, false);
+  // A panel covers all of its row but the corners, unless the drawing is scaled: then its
+  // fills may leave a device pixel between them, and the whole row gets the page's colour.
+  _paint_ground(painter, rect, card.framed && !painter.deviceTransform().isScaling());
   draw(painter, rect, card, pressed);
 }
 
-bool CardPainter::_painted_before(const Card& card, const QSize& size, int pressed, qreal dpr) {
-  if (_pictures.contains(card.key)) return true;
-  const size_t shows = _fingerprint(card, size, pressed, dpr);
-  if (const size_t* known = _painted.object(card.key); known && *known == shows) return true;
-  _painted.insert(card.key, new size_t(shows), key_cost(card.key, PAINTED_BYTES));
-  return false;
-}
-
-const QPixmap* CardPainter::_picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
-                                     int window_height) {
-  const QSize pixels = rect.size() * dpr;
-  const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
-  if (rect.height() > window_height || bytes > PICTURE_BYTES) return nullptr;
-  const size_t shows = _fingerprint(card, rect.size(), pressed, dpr);
-  auto it = _pictures.find(card.key);
-  if (it == _pictures.end() || it->shows != shows) {
-    // The card's earlier picture is drawn over when it has the size, else it makes room.
-    QPixmap pixmap;
-    if (it != _pictures.end()) {
-      pixmap = std::move(it->pixmap);
-      _picture_bytes -= picture_bytes(pixmap);
-      _pictures.erase(it);
-    }
-    if (pixmap.size() != pixels) pixmap = _make_room(bytes, pixels);
-    if (pixmap.size() != pixels) pixmap = QPixmap(pixels);
-    pixmap.setDevicePixelRatio(dpr);
-    QPainter p(&pixmap);
-    // At a fractional ratio the panel's edges may miss a device pixel of the reused picture.
-    _paint_ground(p, QRect(QPoint(0, 0), rect.size()), card.framed && dpr == 1.0);
-    draw(p, QRect(QPoint(0, 0), rect.size()), card, pressed);
-    p.end();
-    _picture_bytes += bytes;
-    it = _pictures.insert(card.key, Picture{std::move(pixmap), shows, 0});
-  }
-  it->used = ++_uses;
-  return &it->pixmap;
-}
-
-QPixmap CardPainter::_make_room(qint64 bytes, const QSize& pixels) {
-  QPixmap lent;
-  while (!_pictures.isEmpty() &&
-         (_pictures.size() >= PICTURES_KEPT || _picture_bytes + bytes > PICTURE_BYTES)) {
-    auto oldest = _pictures.begin();
-    for (auto p = _pictures.begin(); p != _pictures.end(); ++p)
-      if (p->used < oldest->used) oldest = p;
-    _picture_bytes -= picture_bytes(oldest->pixmap);
-    // Cards of a list are mostly of one size: the picture that leaves lends its pixels to
-    // the one that comes, so a scroll allocates no new memory for them.
-    if (lent.isNull() && oldest->pixmap.size() == pixels) lent = std::move(oldest->pixmap);
-    _pictures.erase(oldest);
-  }
-  return lent;
-}
-
-void CardPainter::_drop_pictures() {
-  _pictures.clear();
-  _picture_bytes = 0;
-}
-
 qint64 CardPainter::bytes_kept() const {
-  return _picture_bytes + _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() +
-         _advances.totalCost() + _copies.totalCost() + _drawn.totalCost() + _painted.totalCost() +
-         _discs.totalCost() + _heads.totalCost() + picture_bytes(_corner_pixmap);
+  return _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() + _advances.totalCost() +
+         _copies.totalCost() + _discs.totalCost() + _heads.totalCost() +
+         picture_bytes(_corner_pixmap);
 }
 
 void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
@@ -498,9 +408,7 @@ QPixmap CardPainter::_head(const QString& name, int side) {
     _heads.insert(key, head, pixmap_cost(*head, key, HEAD_BYTES));
     // Delivered at once from memory, it is drawn by the paint that asked for it; later, the
     // cards drawn without it are drawn again.
-    if (_fetching) return;
-    _drop_pictures();
-    if (_on_picture) _on_picture();
+    if (!_fetching && _on_picture) _on_picture();
   });
   _fetching = false;
   const QPixmap* head = _heads.object(key);
@@ -583,8 +491,8 @@ const Card& CardRows::_card(int index) {
   return *card;
 }
 
-void CardRows::prepare(int index, const QSize& size, qreal dpr) {
-  _painter->prepare(_card(index), size, dpr);
+void CardRows::prepare(int index, const QSize& size, qreal) {
+  _painter->prepare(_card(index), size);
 }
 
 void CardRows::changed(int index) {

@@ -12,12 +12,12 @@
 // CardPainter draws cards and keeps what drawing needs from one frame to the next, each cache
 // bounded in bytes: texts shaped once (QStaticText, elided to their width), titles and lines
 // drawn again on their card's colour (and a text that shows on more than one card), the avatar
-// discs, buttons, badges and lettered avatars on the card's colour, the panel's corners, the head
-// pictures (fetched through ImageCache when a row with that player is drawn), and one picture per
-// recent card (by its key; a card that changes is drawn again into it, and none is kept of a card
-// taller than the window), so a card drawn again (a scroll, a redraw of the page) is one copy
-// of pixels. CardRows is the RowPainter that asks its owner for the card of an item, keeps it
-// until the list says it changed, prepares it ahead and reports taps on its buttons.
+// discs, buttons, badges and lettered avatars on the card's colour, the panel's corners and the
+// head pictures (fetched through ImageCache when a row with that player is drawn). A card is
+// drawn each time from those small pieces, never kept whole: a row-sized picture costs more
+// memory traffic to copy than its few fills and texts cost to draw. CardRows is the RowPainter
+// that asks its owner for the card of an item, keeps it until the list says it changed,
+// prepares it ahead and reports taps on its buttons.
 //
 //   RowList* list = CardRows::list(skin, [this] { return int(items.size()); }, {},
 //                                  [this](int i) { return card_of(i); },
@@ -118,8 +118,8 @@ class CardPainter {
   // thousands of new names never waits for their table to grow.
   static constexpr qint64 TEXT_BYTES = 1 << 20;
   static constexpr qint64 WRAP_BYTES = 1 << 20;
-  // Titles and muted lines drawn on their card's colour, copied into each picture that shows
-  // them: a card drawn again for a new badge or status draws only what changed.
+  // Titles and muted lines drawn on their card's colour, copied wherever they show again: a
+  // card drawn again (a scroll back, a new badge or status) draws no glyphs for them.
   static constexpr qint64 STRIP_BYTES = 8 << 20;
   static constexpr int STRIP_MARGIN = 2;
   static constexpr qint64 ADVANCE_BYTES = 1 << 20;
@@ -128,14 +128,6 @@ class CardPainter {
   // Pictures of buttons (each look of each button a list shows, up or held down), of unread
   // badges and of avatars that show an initial.
   static constexpr qint64 COPY_BYTES = 2 << 20;
-  // Texts drawn once where they go: one drawn again on another card is kept as a picture.
-  static constexpr qint64 DRAWN_BYTES = 256 << 10;
-  // Cards painted once without a picture, by key: what they showed.
-  static constexpr qint64 PAINTED_BYTES = 256 << 10;
-  // Card pictures: about two screens of rows, one picture per card (a card that changes is
-  // drawn again into its own picture), none of a card taller than the window it is drawn in.
-  static constexpr int PICTURES_KEPT = 40;
-  static constexpr qint64 PICTURE_BYTES = 20 << 20;
 
   // on_picture: a head picture arrived; the owner repaints. Cards are drawn on the skin's
   // background ("bg"), which shows at their rounded corners.
@@ -144,15 +136,14 @@ class CardPainter {
   void set_on_picture(std::function<void()> on_picture) { _on_picture = std::move(on_picture); }
 
   int height(const Card& card, int width);
-  // From the card's picture when one shows the same; drawn and kept otherwise.
+  // The card on the page's colour, which shows at its rounded corners.
   void paint(QPainter& painter, const QRect& rect, const Card& card, int pressed);
-  // Draws the card's picture ahead, as paint would draw it at that size (a row about to come
-  // into view); nothing before the first paint, which says how tall the window is.
-  void prepare(const Card& card, const QSize& size, qreal dpr);
-  // Draws the card itself, without pictures.
+  // What drawing the card at that size needs, done ahead (a row about to come into view): its
+  // texts shaped and its avatars asked for.
+  void prepare(const Card& card, const QSize& size);
+  // Draws the card itself over what is there.
   void draw(QPainter& painter, const QRect& rect, const Card& card, int pressed);
-  int pictures_kept() const { return int(_pictures.size()); }
-  // Bytes of every cache together, pictures included.
+  // Bytes of every cache together.
   qint64 bytes_kept() const;
   // The buttons of every line, in order, in card coordinates of a card of that size.
   std::vector<RowPart> parts(const Card& card, const QSize& size);
@@ -185,8 +176,8 @@ class CardPainter {
                      const std::function<void(QPainter&, const QRect&)>& draw_it);
   void _draw_badge(QPainter& painter, int count, const QRect& rect);
   void _draw_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
-  // What shows under a card's picture where the card leaves it: the page's colour, only in
-  // the corners when a panel covers the rest.
+  // What shows under a card where it leaves its row: the page's colour, only in the corners
+  // when a panel covers the rest.
   void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
   void _paint_frame(QPainter& painter, const QRect& rect);
   void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square,
@@ -215,29 +206,8 @@ class CardPainter {
   QPixmap _head(const QString& name, int side);
   // Cards drawn without a head whose look is known now are drawn again.
   void _looks_learned();
-  static size_t _fingerprint(const Card& card, const QSize& size, int pressed, qreal dpr);
-  // Whether the card has a picture or was painted before as it shows now; notes it otherwise.
-  bool _painted_before(const Card& card, const QSize& size, int pressed, qreal dpr);
-  // The card's picture, drawn again when it shows something else; null when the card is
-  // taller than the window or a picture would not fit the cache.
-  const QPixmap* _picture(const QRect& rect, const Card& card, int pressed, qreal dpr,
-                          int window_height);
-  // Makes room for a picture of that many bytes: the pictures used longest ago go (their
-  // pixels, when of that size, are handed back for the new one).
-  QPixmap _make_room(qint64 bytes, const QSize& pixels);
-  void _drop_pictures();
-
-  struct Picture {
-    QPixmap pixmap;
-    size_t shows = 0;  // the fingerprint of what it shows
-    quint64 used = 0;
-  };
 
   QColor _text, _muted, _card, _disc_fill, _accent, _on_accent, _bg;
-  QHash<QString, Picture> _pictures;  // card key -> its picture
-  qint64 _picture_bytes = 0;
-  int _window_height = 0;  // of the window the last paint drew in
-  quint64 _uses = 0;
   QFont _base;
   QHash<int, QFont> _fonts;
   QHash<int, int> _heights;
@@ -246,8 +216,6 @@ class CardPainter {
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
   QCache<QString, QPixmap> _copies{COPY_BYTES};
-  QCache<TextKey, char> _drawn{DRAWN_BYTES};        // texts drawn once where they go
-  QCache<QString, size_t> _painted{PAINTED_BYTES};  // card key -> what it showed
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked
@@ -274,7 +242,7 @@ class CardRows : public RowPainter {
   void paint(QPainter& painter, const QRect& rect, int index, int pressed) override;
   std::vector<RowPart> parts(int index, const QSize& size) override;
   void tap(int index, int part) override;
-  // Cards are drawn from pictures filled with the page's background.
+  // Cards fill their rows, the page's colour showing at their corners.
   bool opaque() const override { return true; }
   QString text(int index) override;
   QString spoken(int index) override;
@@ -282,8 +250,8 @@ class CardRows : public RowPainter {
   void changed(int index) override;
   void prepare(int index, const QSize& size, qreal dpr) override;
 
-  // Cards asked for by index and kept until they change: a row is measured, painted twice
-  // (the window and a render) and hit-tested from one card built once.
+  // Cards asked for by index and kept until they change: a row is measured, painted (more
+  // than once: the window and a render) and hit-tested from one card built once.
   static constexpr int CARDS_KEPT = 256;
 
  private:

@@ -109,16 +109,10 @@ void CardPainter::_draw_strip(QPainter& painter, const QRect& box, const QString
   const int top = int(std::floor(y));
   const TextKey key{text, px, box.width(), false, color.rgba(), ground.rgba(), int((y - top) * 8)};
   const QPixmap* strip = _strips.object(key);
-  // A text drawn for the first time (a row scrolled into view, a new level) is drawn where it
-  // goes; one drawn before (its card drawn again for a new status or badge, a time or a class
-  // that shows on several cards) is likely to be drawn again, and is kept from then on.
-  if (!strip && !_drawn.object(key)) {
-    _drawn.insert(key, new char(0), key_cost(text, DRAWN_BYTES));
-    _draw_text(painter, box, text, px, color);
-    return;
-  }
+  // A text's glyphs are drawn once, onto its strip; wherever it shows again (the same card
+  // drawn again, a time or a class on several cards) the strip is copied.
   if (!strip) {
-    // The text drawn once on its ground, with room for glyphs that reach past their advance.
+    // The text drawn on its ground, with room for glyphs that reach past their advance.
     auto* drawn = new QPixmap(int(std::ceil(size.width())) + 2 * STRIP_MARGIN,
                               int(std::ceil(y - top + size.height())) + 1);
     drawn->fill(ground);

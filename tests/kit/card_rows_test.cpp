@@ -47,10 +47,11 @@ class CardRowsTest : public KitTest {
     line.buttons = {{QStringLiteral("✉"), 7, false, "chat"}, {QStringLiteral("Принять"), 8, true}};
     return Card{.key = line.avatar, .lines = {line}};
   }
-  // Card i drawn by cards on its own canvas.
+  // Card i drawn by cards on its own canvas (which it covers whole).
   QImage drawn_alone(CardPainter& cards, int i) const {
     const QRect rect(0, 0, 1000, 128);
     QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
     QPainter painter(&canvas);
     cards.paint(painter, rect, card(i), -1);
     return canvas;
@@ -95,55 +96,30 @@ TEST_F(CardRowsTest, ACardIsDrawnWholeAtItsHeightWithItsButtonsWhereTheyAreTappe
   EXPECT_EQ(list_->parts_of(3)[0].name, "✉ Игрок3");
 }
 
-TEST_F(CardRowsTest, ACardThatChangesIsDrawnAnewAndTheCardsKeptStayBounded) {
+TEST_F(CardRowsTest, ACardDrawnAgainOrPreparedAheadShowsWhatAFreshDrawingShows) {
   CardPainter cards(skin_, {});
-  const QRect rect(0, 0, 1000, 128);
-  const auto drawn = [&] {
-    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
-    cards.paint(painter, rect, card(1), -1);
-    return canvas;
-  };
-  // Painted once, a card is drawn where it goes; painted again, it is kept as a picture that
-  // shows the same pixels.
-  const QImage before = drawn();
-  EXPECT_EQ(cards.pictures_kept(), 0);
-  EXPECT_EQ(drawn(), before);
-  EXPECT_EQ(cards.pictures_kept(), 1);
-  badge_ = 5;  // the line gains a badge and a text: the same card, drawn again in its picture
-  EXPECT_NE(drawn(), before);
-  EXPECT_EQ(cards.pictures_kept(), 1);
-  // A card prepared ahead is drawn into its picture then, and its paint is that picture.
-  cards.prepare(card(2), rect.size(), 1.0);
-  EXPECT_EQ(cards.pictures_kept(), 2);
-  const QImage prepared = [&] {
-    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
-    cards.paint(painter, rect, card(2), -1);
-    return canvas;
-  }();
-  EXPECT_EQ(cards.pictures_kept(), 2);
+  const auto drawn = [&](CardPainter& painter, int i) { return drawn_alone(painter, i); };
+  // Drawn again, a card's texts and buttons come from the pieces kept of its first drawing:
+  // the same pixels.
+  const QImage before = drawn(cards, 1);
+  EXPECT_EQ(drawn(cards, 1), before);
+  EXPECT_EQ(drawn(cards, 1), before);
+  badge_ = 5;  // the line gains a badge and a text: drawn anew at once
+  const QImage changed = drawn(cards, 1);
+  EXPECT_NE(changed, before);
+  // A card prepared ahead draws as one drawn by a painter that never saw it.
+  cards.prepare(card(2), QSize(1000, 128));
   CardPainter fresh(skin_, {});
-  QImage direct(rect.size(), QImage::Format_ARGB32_Premultiplied);
-  {
-    QPainter painter(&direct);
-    fresh.paint(painter, rect, card(2), -1);
-  }
-  EXPECT_EQ(prepared, direct);
-  QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&canvas);
-  for (int i = 0; i < 100; ++i)
-    for (int again = 0; again < 2; ++again) cards.paint(painter, rect, card(i), -1);
-  EXPECT_EQ(cards.pictures_kept(), CardPainter::PICTURES_KEPT);
+  EXPECT_EQ(drawn(cards, 2), drawn(fresh, 2));
+  EXPECT_EQ(drawn(fresh, 1), changed);
 }
 
-TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIsKept) {
+TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytes) {
   CardPainter cards(skin_, {});
   const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::STRIP_BYTES +
                        CardPainter::WRAP_BYTES + CardPainter::ADVANCE_BYTES +
                        CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES + CardPainter::COPY_BYTES +
-                       CardPainter::DRAWN_BYTES + CardPainter::PAINTED_BYTES +
-                       CardPainter::PICTURE_BYTES + (1 << 20);
+                       (1 << 20);
   // Big cards with long, all different texts: far more than the caches may hold.
   const QRect rect(0, 0, 1080, 640);
   QImage canvas(1080, 2340, QImage::Format_ARGB32_Premultiplied);
@@ -155,29 +131,6 @@ TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytesAndNoCardTallerThanTheWindowIs
     for (int again = 0; again < 2; ++again) cards.paint(painter, rect, big, -1);
     ASSERT_LE(cards.bytes_kept(), bound) << i;
   }
-  EXPECT_LE(qint64(cards.pictures_kept()) * rect.width() * rect.height() * 4,
-            CardPainter::PICTURE_BYTES);
-  EXPECT_GT(cards.pictures_kept(), 0);
-
-  // A card taller than the window it is drawn in is drawn where it is, and not kept.
-  CardPainter fresh(skin_, {});
-  Card tall{.key = "tall", .heading = "Вам написали"};
-  for (int i = 0; i < 40; ++i) tall.lines.push_back(card(i).lines[0]);
-  const QRect place(0, 0, 1000, fresh.height(tall, 1000));
-  ASSERT_GT(place.height(), canvas.height());
-  QImage direct(1000, canvas.height(), QImage::Format_ARGB32_Premultiplied);
-  direct.fill(skin_.color("bg"));
-  QImage kept = direct;
-  {
-    QPainter p(&direct);
-    fresh.draw(p, place, tall, -1);
-  }
-  {
-    QPainter p(&kept);
-    fresh.paint(p, place, tall, -1);
-  }
-  EXPECT_EQ(kept, direct);
-  EXPECT_EQ(fresh.pictures_kept(), 0);
 }
 
 TEST_F(CardRowsTest, LongTextsWrapToTwoLinesAndTheCardIsAsTallAsItsPaintedLines) {
