@@ -16,10 +16,7 @@ const QColor TEXT_COLOR(0xD9, 0xCC, 0xE0);
 }  // namespace
 
 SplashScreen::SplashScreen(QWidget* parent)
-    : QWidget(parent),
-      _image(IMAGE_PATH),
-      _text(L::t("Загрузка")),
-      _dot_timer(new FrameTimer(this)) {
+    : QWidget(parent), _text(L::t("Загрузка")), _dot_timer(new FrameTimer(this)) {
   setObjectName("splash");
   setAttribute(Qt::WA_OpaquePaintEvent);
   _dot_timer->set_one_shot(false);
@@ -42,15 +39,24 @@ void SplashScreen::_next_dot() {
   update();
 }
 
+const QImage& SplashScreen::_picture() {
+  // Read when first drawn: a start that resumes a saved screen never shows the splash.
+  if (!_image_read) {
+    _image.load(IMAGE_PATH);
+    _image_read = true;
+  }
+  return _image;
+}
+
 void SplashScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.fillRect(rect(), BACKGROUND);
-  if (!_image.isNull()) {
-    const QSize fitted = _image.size().scaled(size(), Qt::KeepAspectRatio);
+  if (const QImage& image = _picture(); !image.isNull()) {
+    const QSize fitted = image.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted);
-    p.drawImage(target, _image);
+    p.drawImage(target, image);
   }
   QFont font = p.font();
   font.setPixelSize(FONT_SIZE);

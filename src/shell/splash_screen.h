@@ -36,8 +36,10 @@ class SplashScreen : public QWidget {
 
  private:
   void _next_dot();
+  const QImage& _picture();
 
   QImage _image;
+  bool _image_read = false;
   QString _text;
   int _dots = 0;
   FrameTimer* _dot_timer;
