@@ -277,20 +277,24 @@ void CardPainter::_paint_line(QPainter& painter, const CardLine& line, const QRe
   if (!line.line.isEmpty()) _draw_lines(painter, g.line, line.line, MUTED_PX, _muted, ground);
   if (line.badge > 0)
     _paint_copied(
-        painter, g.badge, QStringLiteral("badge|") + QString::number(line.badge), ground,
+        painter, g.badge, {CopyKey::BADGE, quint64(line.badge)}, ground,
         [this, count = line.badge](QPainter& p, const QRect& box) { _draw_badge(p, count, box); });
   for (size_t b = 0; b < line.buttons.size(); ++b) {
     const CardButton& button = line.buttons[b];
     const bool down = int(b) == pressed;
     _paint_copied(painter, g.buttons[b],
-                  QLatin1String(button.accent ? "a" : "f") + QLatin1Char(down ? 'd' : 'u') +
-                      QLatin1Char('|') + button.text,
+                  {CopyKey::BUTTON, quint64(button.accent) << 1 | quint64(down), button.text},
                   ground,
                   [&](QPainter& p, const QRect& box) { _draw_button(p, button, box, down); });
   }
 }
 
-void CardPainter::_paint_copied(QPainter& painter, const QRect& rect, const QString& look,
+size_t qHash(const CopyKey& key, size_t seed) {
+  return qHashMulti(seed, key.look, key.number, key.text, key.size.width(), key.size.height(),
+                    key.ground);
+}
+
+void CardPainter::_paint_copied(QPainter& painter, const QRect& rect, CopyKey look,
                                 const QColor& ground,
                                 const std::function<void(QPainter&, const QRect&)>& draw_it) {
   // Rows repeat the same few buttons, badges and lettered avatars: each is drawn once on the
@@ -300,17 +304,16 @@ void CardPainter::_paint_copied(QPainter& painter, const QRect& rect, const QStr
     draw_it(painter, rect);
     return;
   }
-  const QString key = QString::number(rect.width()) + QLatin1Char('x') +
-                      QString::number(rect.height()) + QLatin1Char('|') +
-                      QString::number(ground.rgba()) + QLatin1Char('|') + look;
-  const QPixmap* picture = _copies.object(key);
+  look.size = rect.size();
+  look.ground = ground.rgba();
+  const QPixmap* picture = _copies.object(look);
   if (!picture) {
     auto* drawn = new QPixmap(rect.size());
     drawn->fill(ground);
     QPainter p(drawn);
     draw_it(p, QRect(QPoint(0, 0), rect.size()));
     p.end();
-    _copies.insert(key, drawn, pixmap_cost(*drawn, key, COPY_BYTES));
+    _copies.insert(look, drawn, pixmap_cost(*drawn, look.text, COPY_BYTES));
     picture = drawn;
   }
   painter.drawPixmap(rect.topLeft(), *picture);
@@ -432,14 +435,13 @@ void CardPainter::_paint_avatar(QPainter& painter, const CardLine& line, const Q
   }
   // Without a head, the disc shows the name's initial: many rows share one.
   const QString initial = Avatar::initial_of(line.avatar);
-  _paint_copied(
-      painter, square,
-      QStringLiteral("avatar|") + QString::number(line.dot.rgba()) + QLatin1Char('|') + initial,
-      ground, [&](QPainter& p, const QRect& box) {
-        p.drawPixmap(box.topLeft(), _disc(side, line.dot, p.device()->devicePixelRatioF()));
-        _draw_text(p, QRect(box.topLeft(), QSize(side, side)), initial,
-                   int(Avatar::INITIAL_SHARE * side), _muted, Qt::AlignCenter);
-      });
+  _paint_copied(painter, square, {CopyKey::AVATAR, line.dot.rgba(), initial}, ground,
+                [&](QPainter& p, const QRect& box) {
+                  p.drawPixmap(box.topLeft(),
+                               _disc(side, line.dot, p.device()->devicePixelRatioF()));
+                  _draw_text(p, QRect(box.topLeft(), QSize(side, side)), initial,
+                             int(Avatar::INITIAL_SHARE * side), _muted, Qt::AlignCenter);
+                });
 }
 
 QString CardPainter::text(const Card& card) {
@@ -457,7 +459,8 @@ QString CardPainter::text(const Card& card) {
 QString CardPainter::spoken(const Card& card) {
   QStringList out{card.note, card.heading};
   for (const CardLine& line : card.lines) {
-    out << (line.spoken.isEmpty() ? line.title : line.spoken) << line.line;
+    const QString said = line.spoken_of ? line.spoken_of() : line.spoken;
+    out << (said.isEmpty() ? line.title : said) << line.line;
     if (line.badge > 0) out << unread_words(line.badge);
   }
   return spoken_join(out);

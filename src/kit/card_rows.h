@@ -70,8 +70,10 @@ struct CardLine {
   QString line;  // muted, under the title
   int badge = 0;
   std::vector<CardButton> buttons = {};
-  // The title in words for a screen reader ("Alice, друг"); empty: the title as shown.
+  // The title in words for a screen reader ("Alice, друг"); empty: the title as shown. Or
+  // worked out only when a reader asks, so drawing a card formats no words: spoken_of, when set.
   QString spoken = {};
+  std::function<QString()> spoken_of = {};
 };
 
 struct Card {
@@ -97,6 +99,19 @@ struct TextKey {
   bool operator==(const TextKey&) const = default;
 };
 size_t qHash(const TextKey& key, size_t seed = 0);
+
+// What a picture of a button, a badge or a lettered avatar is kept under: its look (what it is,
+// a number it shows, its text), its size and the colour it lies on.
+struct CopyKey {
+  enum Look { BADGE, AVATAR, BUTTON };
+  int look = BADGE;
+  quint64 number = 0;  // the badge's count, the avatar dot's colour, the button's state
+  QString text = {};
+  QSize size = {};
+  QRgb ground = 0;
+  bool operator==(const CopyKey&) const = default;
+};
+size_t qHash(const CopyKey& key, size_t seed = 0);
 
 class CardPainter {
  public:
@@ -169,10 +184,9 @@ class CardPainter {
   // ground: the colour the card's lines lie on.
   void _paint_line(QPainter& painter, const CardLine& line, const QRect& area, int pressed,
                    const QColor& ground);
-  // What draw_it draws in the rect, from its picture on the ground (kept by its look) where a
-  // copy matches a drawing.
-  void _paint_copied(QPainter& painter, const QRect& rect, const QString& look,
-                     const QColor& ground,
+  // What draw_it draws in the rect, from its picture on the ground (kept by its look, the
+  // rect's size and the ground) where a copy matches a drawing.
+  void _paint_copied(QPainter& painter, const QRect& rect, CopyKey look, const QColor& ground,
                      const std::function<void(QPainter&, const QRect&)>& draw_it);
   void _draw_badge(QPainter& painter, int count, const QRect& rect);
   void _draw_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
@@ -215,7 +229,7 @@ class CardPainter {
   QCache<TextKey, QPixmap> _strips{STRIP_BYTES};
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
-  QCache<QString, QPixmap> _copies{COPY_BYTES};
+  QCache<CopyKey, QPixmap> _copies{COPY_BYTES};
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked

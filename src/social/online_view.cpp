@@ -61,8 +61,8 @@ CardButton OnlineView::ignore_button(const App& app, const QString& name,
                                      const QString& object_name) {
   const bool ignored = app._ignores(name);
   // Held in the accent while the player is ignored, as a switch that is on.
-  return {"⊘", IGNORE_BUTTON, ignored, object_name,
-          PersonRow::spoken(ignored ? "Не игнорировать %s" : "Игнорировать %s", name)};
+  return PersonRow::button("⊘", IGNORE_BUTTON, ignored, object_name,
+                           ignored ? "Не игнорировать %s" : "Игнорировать %s", name);
 }
 
 QString OnlineView::marks(const Value& player, bool is_friend) {
@@ -261,16 +261,20 @@ Card OnlineView::_player_card(const Value& player) const {
   CardLine row = PersonRow::line(name, marks(player, is_friend), line,
                                  _app.w->skin.color(in_app ? "app" : "game"),
                                  actions ? _app.chats->unread_of(name) : 0, std::move(buttons));
-  row.spoken = spoken_marks(player, is_friend, name);
+  row.spoken_of = [name, is_friend, in_app, invisible = player["invisible"].as_bool(),
+                   incognito = player["incognito"].as_bool()] {
+    return spoken_marks(name, is_friend, invisible, incognito, in_app);
+  };
   return PersonRow::card(name, std::move(row));
 }
 
-QString OnlineView::spoken_marks(const Value& player, bool is_friend, const QString& name) {
+QString OnlineView::spoken_marks(const QString& name, bool is_friend, bool invisible,
+                                 bool incognito, bool in_app) {
   // The dot's colour says "in the game" on its own; the line says "in the app".
   return spoken_join({visible_name(name), is_friend ? L::t("друг") : QString(),
-                      player["invisible"].as_bool() ? L::t("невидимка") : QString(),
-                      player["incognito"].as_bool() ? L::t("инкогнито") : QString(),
-                      player["app"].as_bool() ? QString() : L::t("в игре")});
+                      invisible ? L::t("невидимка") : QString(),
+                      incognito ? L::t("инкогнито") : QString(),
+                      in_app ? QString() : L::t("в игре")});
 }
 
 void OnlineView::_tap(int index, int line, int button) {

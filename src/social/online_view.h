@@ -60,7 +60,8 @@ class OnlineView {
   // The suffix after a player's name: friend, invisible and incognito marks.
   static QString marks(const Value& player, bool is_friend);
   // The name and those marks in words, for a screen reader ("Alice, друг, в игре").
-  static QString spoken_marks(const Value& player, bool is_friend, const QString& name);
+  static QString spoken_marks(const QString& name, bool is_friend, bool invisible, bool incognito,
+                              bool in_app);
 
  private:
   // A row and what it shows: a player row keeps the player's name, so a list replaced before

@@ -65,6 +65,13 @@ TEST_F(OnlineTest, HiddenPlayersGetNoButtonsAndAnInvisibleIncognitoFriendAllMark
     EXPECT_EQ(row.badge(), 0);
   }
   EXPECT_EQ(online_person("Sova").title(), "Sova  ♥  🕶  ?");
+  // A screen reader hears those marks in words, and each button names whom it is for.
+  RowList* list = online_list();
+  const int sova = list->find("Sova");
+  EXPECT_EQ(list->spoken_of(sova), "Sova, друг, невидимка, инкогнито, в игре, Novice · Lv 0");
+  QStringList parts;
+  for (const RowPart& part : list->parts_of(sova)) parts << part.name;
+  EXPECT_EQ(parts, (QStringList{"Написать Sova", "Игнорировать Sova"}));
   EXPECT_EQ(OnlineView::marks(Value::map({{"incognito", true}}), false), "  ?");
 }
 
