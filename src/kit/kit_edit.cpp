@@ -7,9 +7,13 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
 
 #include "kit/kit_style.h"
 
@@ -36,6 +40,18 @@ void repaint_now(QWidget* widget, const QRect& rect) {
         -VIEW_MARGIN_PX, -VIEW_MARGIN_PX, VIEW_MARGIN_PX, VIEW_MARGIN_PX);
     view->viewport()->repaint(shown);
   }
+}
+
+// rect moved and sized to whole pixels of the device a painter draws on, at least one wide: a
+// scaled caret stays one crisp line instead of two faint ones.
+QRectF on_whole_pixels(const QRectF& rect, const QTransform& to_device) {
+  if (to_device.type() > QTransform::TxScale) return rect;
+  const QRectF shown = to_device.mapRect(rect);
+  const qreal width = std::max<qreal>(1, std::round(shown.width()));
+  const qreal left = std::round(shown.center().x() - width / 2);
+  const qreal top = std::round(shown.top());
+  const qreal bottom = std::max(top + 1, std::round(shown.bottom()));
+  return to_device.inverted().mapRect(QRectF(left, top, width, bottom - top));
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ void KitEdit::_toggle_caret() {
     return;
   }
   caret_on_ = !caret_on_;
-  if (isVisible()) repaint_now(this, _caret_rect());
+  if (isVisible()) repaint_now(this, _caret_area());
 }
 
 void KitEdit::_restart_blink() {
@@ -92,16 +108,45 @@ void KitEdit::keyPressEvent(QKeyEvent* event) {
 void KitEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   _restart_blink();
+  // Qt's own caret stays hidden: nothing typed, only the input method's word that the
+  // cursor is not drawn (an edit that echoes a password only while edited would clear).
+  if (!isReadOnly() && echoMode() != QLineEdit::PasswordEchoOnEdit) {
+    QInputMethodEvent hide_cursor(QString(), {{QInputMethodEvent::Cursor, 0, 0, QVariant()}});
+    QLineEdit::inputMethodEvent(&hide_cursor);
+  }
+}
+
+void KitEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // The input method's own events say whether the cursor shows: here it never does.
+  QList<QInputMethodEvent::Attribute> attributes = event->attributes();
+  bool cursor_said = false;
+  for (QInputMethodEvent::Attribute& attribute : attributes) {
+    if (attribute.type != QInputMethodEvent::Cursor) continue;
+    attribute.length = 0;
+    cursor_said = true;
+  }
+  if (!cursor_said)
+    attributes.push_back(
+        {QInputMethodEvent::Cursor, int(event->preeditString().size()), 0, QVariant()});
+  QInputMethodEvent hidden(event->preeditString(), attributes);
+  hidden.setCommitString(event->commitString(), event->replacementStart(),
+                         event->replacementLength());
+  QLineEdit::inputMethodEvent(&hidden);
+  event->setAccepted(hidden.isAccepted());
 }
 
 void KitEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  update(_caret_rect());
+  update(_caret_area());
 }
 
 QRect KitEdit::_caret_rect() const {
   const QRect around = cursorRect();
   return QRect(around.center().x() - CARET_PX / 2, around.top() + 2, CARET_PX, around.height() - 4);
+}
+
+QRect KitEdit::_caret_area() const {
+  return _caret_rect().adjusted(-1, -1, 1, 1);
 }
 
 void KitEdit::paintEvent(QPaintEvent* event) {
@@ -110,7 +155,8 @@ void KitEdit::paintEvent(QPaintEvent* event) {
   KitStyle::set_caret_hidden(false);
   if (!hasFocus() || !caret_on_ || isReadOnly() || hasSelectedText()) return;
   QPainter painter(this);
-  painter.fillRect(_caret_rect(), caret_);
+  painter.setRenderHint(QPainter::Antialiasing, false);  // it fills whole pixels
+  painter.fillRect(on_whole_pixels(QRectF(_caret_rect()), painter.deviceTransform()), caret_);
 }
 
 }  // namespace vorn

@@ -1,8 +1,10 @@
 #pragma once
 
 // The single-line text field of the kit: a QLineEdit whose caret is drawn in the skin's
-// accent colour (Qt paints the caret in the text colour), 2 px wide, blinking at the system
-// rate while the field has focus.
+// accent colour, 2 px wide on whole pixels of the screen (one crisp line at any scale),
+// blinking at the system rate while the field has focus. Qt's own caret is never drawn: the
+// field tells Qt's text engine, as an input method does, that its cursor is hidden (a caret
+// width of 0 is not enough: where the painter scales, Qt still inverts a hairline).
 //
 // The blink rides on Qt's own caret timer, and each toggle is drawn within the timer's own
 // turn of the event loop: the field takes the timer's event from Qt (whose repaint would
@@ -34,6 +36,7 @@ class KitEdit : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
@@ -43,6 +46,8 @@ class KitEdit : public QLineEdit {
   // Shown at once, the blink starting over (Qt restarts its timer at the same moments).
   void _restart_blink();
   QRect _caret_rect() const;
+  // What a toggle repaints: the caret with the pixel it may move by to sit on whole pixels.
+  QRect _caret_area() const;
 
   QColor caret_;
   bool caret_on_ = true;

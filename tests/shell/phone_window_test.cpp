@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QEventLoop>
+#include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -79,6 +80,13 @@ class PaintRegions : public QObject {
 };
 
 // A bare interface of phone size with the kit's field, in the scaled window.
+// The system's caret blink period for a test, restored after it.
+struct FlashTime {
+  const int was = QApplication::cursorFlashTime();
+  explicit FlashTime(int ms) { QApplication::setCursorFlashTime(ms); }
+  ~FlashTime() { QApplication::setCursorFlashTime(was); }
+};
+
 struct ScaledField {
   QWidget root;
   KitEdit* field = new KitEdit(Qt::red, &root);
@@ -88,6 +96,12 @@ struct ScaledField {
     root.resize(App::WINDOW_WIDTH, App::WINDOW_HEIGHT);
     field->setGeometry(100, 600, 800, 120);
     window = std::make_unique<PhoneWindow>(&root, App::WINDOW_WIDTH, App::WINDOW_HEIGHT, scale);
+  }
+  // Shows the window as the active one, ready to draw.
+  bool show_active() {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    return QTest::qWaitForWindowExposed(window.get());
   }
   // The field as the window shows it.
   QRect field_in_window() const {
@@ -114,15 +128,12 @@ int turns_for_paints(PaintRegions& paints, size_t count, int timeout_ms = 5000) 
 }
 
 TEST(PhoneWindowRepaint, ACursorBlinkRepaintsOnlyTheCursorAtEveryScale) {
-  const int flash = QApplication::cursorFlashTime();
-  QApplication::setCursorFlashTime(100);
+  const FlashTime flash(100);
   for (const double scale : {0.5, 0.75, 1.0}) {
     SCOPED_TRACE(scale);
     ScaledField shown(scale);
-    shown.window->show();
-    QApplication::setActiveWindow(shown.window.get());
+    ASSERT_TRUE(shown.show_active());
     shown.field->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window.get()));
     PaintRegions paints(shown.window->viewport(), shown.field);
     // The blink toggles the cursor a few times; every repaint after the first settles is
     // the cursor's rectangle only, showing and hiding it in turn.
@@ -149,7 +160,44 @@ TEST(PhoneWindowRepaint, ACursorBlinkRepaintsOnlyTheCursorAtEveryScale) {
     turns_for_paints(paints, 1000, 300);  // the caret drawn away
     EXPECT_EQ(turns_for_paints(paints, 1, 200), -1) << "no blink without the focus";
   }
-  QApplication::setCursorFlashTime(flash);
+}
+
+// The pixels of the window where the field's caret goes, the caret's neighbours included (the
+// field's frame, which focus colours, left out).
+QImage caret_pixels(const ScaledField& shown) {
+  const QRect around = shown.field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  const QRect caret(shown.field->caret_x() - 6, around.top(), 12, around.height());
+  const QRect in_window =
+      shown.window->mapFromScene(QRectF(caret.translated(shown.field->pos()))).boundingRect();
+  return shown.window->viewport()->grab(in_window).toImage();
+}
+
+// Only the kit's caret shows, in the accent colour on whole pixels: Qt's own (an inverted
+// hairline where the window scales) is never drawn, and the caret's hidden half shows the field
+// as it is without focus.
+TEST(PhoneWindowRepaint, TheCaretIsTheAccentLineAloneAtEveryScale) {
+  const FlashTime flash(200);
+  for (const double scale : {0.5, 0.75, 1.0}) {
+    SCOPED_TRACE(scale);
+    ScaledField shown(scale);
+    shown.field->setText("demo");
+    ASSERT_TRUE(shown.show_active());
+    const QImage unfocused = caret_pixels(shown);
+    shown.field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.field->caret_on(); }, 3000));
+    EXPECT_EQ(caret_pixels(shown), unfocused) << "the hidden half draws no caret";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.field->caret_on(); }, 3000));
+    const QImage on = caret_pixels(shown);
+    ASSERT_EQ(on.size(), unfocused.size());
+    int accent = 0;
+    for (int y = 0; y < on.height(); ++y)
+      for (int x = 0; x < on.width(); ++x) {
+        if (on.pixel(x, y) == unfocused.pixel(x, y)) continue;
+        EXPECT_EQ(QColor(on.pixel(x, y)), QColor(Qt::red)) << x << "," << y;
+        ++accent;
+      }
+    EXPECT_GT(accent, 0) << "the shown half draws the caret";
+  }
 }
 
 TEST(PhoneWindowRepaint, AnEmojiTickRepaintsOnlyTheMovingPicture) {
