@@ -212,29 +212,17 @@ void CardPainter::prepare(const Card& card, const QSize& size) {
 }
 
 void CardPainter::paint(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
-  // A panel covers all of its row but the corners, unless the drawing is scaled: then its
-  // fills may leave a device pixel between them, and the whole row gets the page's colour.
-  _paint_ground(painter, rect, card.framed && !painter.deviceTransform().isScaling());
+  // A panel covers all of its row, its corners on the page's colour, unless the drawing is
+  // scaled: then its fills may leave a device pixel between them, and the whole row gets the
+  // page's colour first.
+  if (!card.framed || painter.deviceTransform().isScaling()) painter.fillRect(rect, _bg);
   draw(painter, rect, card, pressed);
 }
 
 qint64 CardPainter::bytes_kept() const {
   return _texts.totalCost() + _strips.totalCost() + _wraps.totalCost() + _advances.totalCost() +
          _copies.totalCost() + _discs.totalCost() + _heads.totalCost() +
-         picture_bytes(_corner_pixmap);
-}
-
-void CardPainter::_paint_ground(QPainter& painter, const QRect& rect, bool panel_covers) {
-  if (!panel_covers) {
-    painter.fillRect(rect, _bg);
-    return;
-  }
-  // A panel covers all but its rounded corners, so only their squares show the page.
-  const int r = std::min({RADIUS, rect.width() / 2, rect.height() / 2});
-  for (const QPoint& corner : {rect.topLeft(), QPoint(rect.right() + 1 - r, rect.top()),
-                               QPoint(rect.left(), rect.bottom() + 1 - r),
-                               QPoint(rect.right() + 1 - r, rect.bottom() + 1 - r)})
-    painter.fillRect(QRect(corner, QSize(r, r)), _bg);
+         picture_bytes(_corner_pixmap) + picture_bytes(_grounded_corners);
 }
 
 void CardPainter::draw(QPainter& painter, const QRect& rect, const Card& card, int pressed) {
@@ -356,6 +344,12 @@ const QPixmap& CardPainter::_corners(qreal dpr) {
     p.drawEllipse(QRectF(0, 0, side, side));
     p.end();
     _corner_pixmap = disc;
+    // The same disc laid on the page's colour, as drawing it there gives.
+    _grounded_corners = QPixmap(disc.size());
+    _grounded_corners.setDevicePixelRatio(dpr);
+    _grounded_corners.fill(_bg);
+    QPainter on_ground(&_grounded_corners);
+    on_ground.drawPixmap(0, 0, disc);
   }
   return _corner_pixmap;
 }
@@ -364,7 +358,8 @@ void CardPainter::_paint_frame(QPainter& painter, const QRect& rect) {
   const qreal dpr = painter.device()->devicePixelRatioF();
   const QPixmap& disc = _corners(dpr);
   const int r = std::min({RADIUS, rect.width() / 2, rect.height() / 2});
-  // The panel: its middle as plain fills, the four corners as quarters of one disc.
+  // The panel: its middle as plain fills, the four corners as quarters of one disc, copied
+  // already on the page's colour where the painter puts them pixel for pixel.
   painter.fillRect(QRect(rect.left() + r, rect.top(), rect.width() - 2 * r, rect.height()), _card);
   painter.fillRect(QRect(rect.left(), rect.top() + r, r, rect.height() - 2 * r), _card);
   painter.fillRect(QRect(rect.right() + 1 - r, rect.top() + r, r, rect.height() - 2 * r), _card);
@@ -373,8 +368,12 @@ void CardPainter::_paint_frame(QPainter& painter, const QRect& rect) {
   const QPoint corners[4] = {rect.topLeft(), QPoint(rect.right() + 1 - r, rect.top()),
                              QPoint(rect.left(), rect.bottom() + 1 - r),
                              QPoint(rect.right() + 1 - r, rect.bottom() + 1 - r)};
-  for (int i = 0; i < 4; ++i)
-    painter.drawPixmap(QRectF(corners[i], QSizeF(r, r)), disc, quarters[i]);
+  const bool grounded = r == RADIUS && painter.deviceTransform().type() <= QTransform::TxTranslate;
+  for (int i = 0; i < 4; ++i) {
+    const QRectF corner(corners[i], QSizeF(r, r));
+    if (!grounded) painter.fillRect(corner, _bg);
+    painter.drawPixmap(corner, grounded ? _grounded_corners : disc, quarters[i]);
+  }
 }
 
 const QPixmap& CardPainter::_disc(int side, const QColor& dot, qreal dpr) {

@@ -190,9 +190,6 @@ class CardPainter {
                      const std::function<void(QPainter&, const QRect&)>& draw_it);
   void _draw_badge(QPainter& painter, int count, const QRect& rect);
   void _draw_button(QPainter& painter, const CardButton& button, const QRect& rect, bool down);
-  // What shows under a card where it leaves its row: the page's colour, only in the corners
-  // when a panel covers the rest.
-  void _paint_ground(QPainter& painter, const QRect& rect, bool panel_covers);
   void _paint_frame(QPainter& painter, const QRect& rect);
   void _paint_avatar(QPainter& painter, const CardLine& line, const QRect& square,
                      const QColor& ground);
@@ -232,6 +229,7 @@ class CardPainter {
   QCache<CopyKey, QPixmap> _copies{COPY_BYTES};
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
+  QPixmap _grounded_corners;                    // the same on the page's colour
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked
   QSet<QString> _headless;                      // players drawn before their look was known
   std::function<void()> _on_picture;

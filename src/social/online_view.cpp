@@ -125,9 +125,7 @@ void OnlineView::_draw() {
     _app_count->setText(QString::number(record.get(std::string_view("app")).as_whole()));
 
   _own_name = str(_app.me.get(std::string_view("name")));
-  _friend_names.clear();
-  for (const Value& f : _app.friends)
-    if (f.is_map()) _friend_names.insert(str(f["name"]));
+  _read_friends();
   _senders = _unread_senders();
   int strangers = 0;
   for (const auto& [name, count] : _senders)
@@ -144,6 +142,29 @@ void OnlineView::_draw() {
         {PLAYER, i, players[size_t(i)]["name"].as_str(), players[size_t(i)]["id"].as_int()});
   if (_list) _list->reset();
   _set_nav(strangers + _world_unread());
+}
+
+void OnlineView::_read_friends() {
+  // The friend list changes far less often than the online one: its names are read again
+  // only when they are not the ones read last.
+  size_t read = 0;
+  bool same = true;
+  for (const Value& f : _app.friends) {
+    if (!f.is_map()) continue;
+    if (read == _friend_bytes.size() || _friend_bytes[read] != f["name"].as_str()) {
+      same = false;
+      break;
+    }
+    ++read;
+  }
+  if (same && read == _friend_bytes.size()) return;
+  _friend_bytes.clear();
+  _friend_names.clear();
+  for (const Value& f : _app.friends) {
+    if (!f.is_map()) continue;
+    _friend_bytes.push_back(f["name"].as_str());
+    _friend_names.insert(str(f["name"]));
+  }
 }
 
 void OnlineView::_set_nav(int count) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,8 @@ class OnlineView {
 
   void _queue_draw();
   void _draw();
+  // Keeps _friend_names to the friend list's names.
+  void _read_friends();
   void _set_nav(int count);
   int _world_unread() const;
   const Value::Array& _players() const;
@@ -97,8 +100,10 @@ class OnlineView {
   QPointer<QLabel> _game_count;
   QPointer<QLabel> _app_count;
   std::vector<Item> _items;
-  // Looked up once per draw, not once per row.
+  // Looked up once per draw, not once per row; read again from the friend list only when its
+  // names (kept as the record has them) changed.
   QSet<QString> _friend_names;
+  std::vector<std::string> _friend_bytes;
   QString _own_name;
   std::vector<std::pair<QString, int>> _senders;
   // Context of the deferred draw.
