@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +45,24 @@ QString part_name(const CardButton& button, const CardLine& line) {
 }
 
 constexpr int HEADLESS_KEPT = 300;
+
+// The smallest rectangle holding every pixel of the image that is not the ground; empty when
+// there is none.
+QRect inked_part(const QImage& image, QRgb ground) {
+  const QRgb plain = ground | 0xff000000u;
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((line[x] | 0xff000000u) == plain) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 }  // namespace
 
@@ -294,17 +313,21 @@ void CardPainter::_paint_copied(QPainter& painter, const QRect& rect, CopyKey lo
   }
   look.size = rect.size();
   look.ground = ground.rgba();
-  const QPixmap* picture = _copies.object(look);
-  if (!picture) {
-    auto* drawn = new QPixmap(rect.size());
-    drawn->fill(ground);
-    QPainter p(drawn);
+  const Copy* copy = _copies.object(look);
+  if (!copy) {
+    QImage drawn(rect.size(), QImage::Format_RGB32);
+    drawn.fill(ground);
+    QPainter p(&drawn);
     draw_it(p, QRect(QPoint(0, 0), rect.size()));
     p.end();
-    _copies.insert(look, drawn, pixmap_cost(*drawn, look.text, COPY_BYTES));
-    picture = drawn;
+    // Only the part that differs from the ground is kept and copied: a flat button is its
+    // glyph, not a square of the card's colour around it.
+    const QRect inked = inked_part(drawn, ground.rgb());
+    auto* kept = new Copy{QPixmap::fromImage(drawn.copy(inked)), inked.topLeft()};
+    _copies.insert(look, kept, pixmap_cost(kept->pixmap, look.text, COPY_BYTES));
+    copy = kept;
   }
-  painter.drawPixmap(rect.topLeft(), *picture);
+  if (!copy->pixmap.isNull()) painter.drawPixmap(rect.topLeft() + copy->at, copy->pixmap);
 }
 
 void CardPainter::_draw_badge(QPainter& painter, int count, const QRect& rect) {

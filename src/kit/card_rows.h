@@ -226,7 +226,12 @@ class CardPainter {
   QCache<TextKey, QPixmap> _strips{STRIP_BYTES};
   QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
   QCache<TextKey, int> _advances{ADVANCE_BYTES};
-  QCache<CopyKey, QPixmap> _copies{COPY_BYTES};
+  // A button's, badge's or lettered avatar's drawing: its inked part and where that lies.
+  struct Copy {
+    QPixmap pixmap;
+    QPoint at;
+  };
+  QCache<CopyKey, Copy> _copies{COPY_BYTES};
   QCache<QString, QPixmap> _discs{DISC_BYTES};
   QPixmap _corner_pixmap;
   QPixmap _grounded_corners;                    // the same on the page's colour

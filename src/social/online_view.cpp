@@ -134,12 +134,17 @@ void OnlineView::_draw() {
   const Value::Array& players = _players();
   _items.clear();
   _items.reserve(players.size() + 3);
-  if (_app._world) _items.push_back({WORLD_CARD, -1});
-  if (!_senders.empty()) _items.push_back({UNREAD_CARD, -1});
-  if (players.empty()) _items.push_back({NOBODY, -1});
-  for (int i = 0; i < int(players.size()); ++i)
+  _names.clear();
+  if (_app._world) _items.push_back({WORLD_CARD});
+  if (!_senders.empty()) _items.push_back({UNREAD_CARD});
+  if (players.empty()) _items.push_back({NOBODY});
+  for (int i = 0; i < int(players.size()); ++i) {
+    const Value& player = players[size_t(i)];
+    const std::string& name = player["name"].as_str();
     _items.push_back(
-        {PLAYER, i, players[size_t(i)]["name"].as_str(), players[size_t(i)]["id"].as_int()});
+        {PLAYER, i, quint32(_names.size()), quint32(name.size()), player["id"].as_int()});
+    _names += name;
+  }
   if (_list) _list->reset();
   _set_nav(strangers + _world_unread());
 }
@@ -210,13 +215,20 @@ Card OnlineView::card(int index) const {
   // A list replaced since the last draw may no longer hold the player; the draw it queued
   // shows it whole.
   const Value* player = _player_of(item);
-  if (!player) return Card{.key = QString::fromStdString(item.name)};
+  if (!player) {
+    const std::string_view name = _name_of(item);
+    return Card{.key = QString::fromUtf8(name.data(), qsizetype(name.size()))};
+  }
   return _player_card(*player);
 }
 
 const Value* OnlineView::_player_of(const Item& item) const {
-  return item.kind == PLAYER ? PersonRow::find(_players(), item.player, item.name, item.id)
+  return item.kind == PLAYER ? PersonRow::find(_players(), item.player, _name_of(item), item.id)
                              : nullptr;
+}
+
+std::string_view OnlineView::_name_of(const Item& item) const {
+  return std::string_view(_names).substr(item.name_at, item.name_size);
 }
 
 Card OnlineView::_world_card() const {

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,10 +70,13 @@ class OnlineView {
   // the rows are drawn again shows and acts on that player, or on nothing once they are gone.
   struct Item {
     Kind kind;
-    int player;        // index into the record's players when drawn, for PLAYER
-    std::string name;  // the player's name and id, for PLAYER
+    int player = -1;  // index into the record's players when drawn, for PLAYER
+    // The player's name (where it lies in _names) and id, for PLAYER.
+    quint32 name_at = 0;
+    quint32 name_size = 0;
     qint64 id = 0;
   };
+  std::string_view _name_of(const Item& item) const;
 
   void _queue_draw();
   void _draw();
@@ -100,6 +104,9 @@ class OnlineView {
   QPointer<QLabel> _game_count;
   QPointer<QLabel> _app_count;
   std::vector<Item> _items;
+  // The names of the drawn list's players, one after another: one buffer kept from one list
+  // to the next rather than a string of its own per row.
+  std::string _names;
   // Looked up once per draw, not once per row; read again from the friend list only when its
   // names (kept as the record has them) changed.
   QSet<QString> _friend_names;

@@ -37,7 +37,7 @@ bool PersonRow::hidden_name(const QString& name) {
   return unknown_name(name);
 }
 
-const Value* PersonRow::find(const Value::Array& records, int hint, const std::string& name,
+const Value* PersonRow::find(const Value::Array& records, int hint, std::string_view name,
                              qint64 id) {
   auto same = [&](const Value& r) { return r["name"].as_str() == name && r["id"].as_int() == id; };
   if (hint >= 0 && size_t(hint) < records.size() && same(records[size_t(hint)]))

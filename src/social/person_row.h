@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "kit/card_rows.h"
@@ -40,8 +41,7 @@ class PersonRow {
   // The record a row shows, found again in a list that may have been replaced since the row
   // was drawn: the one with that name and id (the id read as the record says it, 0 without
   // one), looked for at hint first; null when it is gone.
-  static const Value* find(const Value::Array& records, int hint, const std::string& name,
-                           qint64 id);
+  static const Value* find(const Value::Array& records, int hint, std::string_view name, qint64 id);
 };
 
 }  // namespace vorn
