@@ -1,36 +1,50 @@
 #include "chat/days_before.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "chat/chat_markup.h"
 
 namespace vorn {
 
 qint64 DaysBefore::at(int index, const std::function<ChatLine(int index)>& line) {
-  if (index < 0) return NONE;
-  if (_before.empty()) _before.push_back(Before{});
-  while (int(_before.size()) <= index) {
-    const int previous = int(_before.size()) - 1;
-    const ChatLine shown = line(previous);
-    _before.push_back(shown.hidden ? _before.back()
-                                   : Before{previous, ChatMarkup::local_day(shown.time)});
+  if (index <= 0) return NONE;
+  if (const auto known = _before.find(index); known != _before.end()) return known->second.day;
+  // Back from the line to the nearest shown one, or to a line whose answer is known: every
+  // line passed on the way (a hidden one before it) shares the answer.
+  std::vector<int> passed;
+  Before found;
+  for (int i = index; i > 0; --i) {
+    if (const auto known = _before.find(i); known != _before.end()) {
+      found = known->second;
+      break;
+    }
+    passed.push_back(i);
+    const ChatLine previous = line(i - 1);
+    if (!previous.hidden) {
+      found = Before{i - 1, ChatMarkup::local_day(previous.time)};
+      break;
+    }
   }
-  return _before[size_t(index)].day;
+  for (int i : passed) _before[i] = found;
+  return found.day;
 }
 
 void DaysBefore::changed(int index) {
   if (index < 0) return forget();
-  if (int(_before.size()) > index + 1) _before.resize(size_t(index + 1));
+  _before.erase(_before.upper_bound(index), _before.end());
 }
 
 void DaysBefore::dropped(int count) {
   if (count <= 0) return;
-  if (count >= int(_before.size())) return forget();
-  _before.erase(_before.begin(), _before.begin() + count);
-  for (Before& before : _before) {
-    before.index -= count;
-    if (before.index < 0) before = Before{};
+  std::map<int, Before> moved;
+  for (const auto& [index, before] : _before) {
+    if (index - count <= 0) continue;
+    // Only hidden lines lay between a line and a shown one now gone: none is shown before it.
+    const bool gone = before.index < count;
+    moved.emplace_hint(moved.end(), index - count,
+                       gone ? Before{} : Before{before.index - count, before.day});
   }
+  _before = std::move(moved);
 }
 
 }  // namespace vorn

@@ -1,17 +1,18 @@
 #pragma once
 
 // For each line of a chat list, the local day of the nearest line shown before it (the lines
-// of ignored players skipped): what decides whether a row starts a day. Each line's answer is
-// carried forward from the one before it once, so a row after a long run of hidden lines costs
-// the same as any other however often it is built. The list forgets the answers when its lines
-// or what is hidden change.
+// of ignored players skipped): what decides whether a row starts a day. A line's answer is
+// found by reading back from it to the nearest shown line, and kept with every line the walk
+// passed, so opening a list at its newest lines reads only those lines and the one before,
+// and a row after a long run of hidden lines reads that run once however often it is built.
+// The list forgets the answers when its lines or what is hidden change.
 //
 // Runs on the interface thread.
 
 #include <QtGlobal>
 #include <functional>
 #include <limits>
-#include <vector>
+#include <map>
 
 #include "chat/chat_line.h"
 
@@ -37,7 +38,7 @@ class DaysBefore {
     int index = -1;  // the nearest shown line before; -1: none
     qint64 day = NONE;
   };
-  std::vector<Before> _before;  // by line index
+  std::map<int, Before> _before;  // by line index, for the lines asked about and walked past
 };
 
 }  // namespace vorn

@@ -225,5 +225,35 @@ TEST_F(DayMarkersTest, ARowAfterALongRunOfHiddenLinesReadsThatRunOnce) {
   EXPECT_EQ(starts(), (QList<bool>{true, false, true, false}));
 }
 
+TEST_F(DayMarkersTest, ARowReadsBackOnlyToTheNearestShownLine) {
+  // A long channel of shown lines, a few hidden ones among the newest.
+  constexpr int LINES = 5000;
+  struct Record {
+    qint64 time;
+    bool hidden;
+    std::shared_ptr<PaintedLine> painted;
+  };
+  std::vector<Record> records;
+  for (int i = 0; i < LINES; ++i)
+    records.push_back({at(2027, 1, 2, 12, 0) + i * 60, i >= LINES - 4 && i < LINES - 1, nullptr});
+  int reads = 0;
+  ChatLines::Source source{[&] { return int(records.size()); },
+                           [&](int i) {
+                             ++reads;
+                             const Record& r = records[size_t(i)];
+                             ChatLine line{ChatLine::Look::Channel, "Nox", "строка", r.time};
+                             line.painted = &records[size_t(i)].painted;
+                             line.hidden = r.hidden;
+                             return line;
+                           }};
+  ChatLines list(*app, *app->_chat->links, source);
+  // The newest row (after three hidden ones) and the one before them: the lines between.
+  EXPECT_FALSE(list.line(LINES - 1).day_start);
+  EXPECT_LE(reads, 1 + 4);
+  reads = 0;
+  EXPECT_FALSE(list.line(LINES - 5).day_start);
+  EXPECT_LE(reads, 1 + 1);
+}
+
 }  // namespace
 }  // namespace vorn::test
