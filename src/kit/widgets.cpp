@@ -17,6 +17,7 @@
 #include "kit/choice_accessible.h"
 #include "kit/kit_edit.h"
 #include "kit/pull_scroll.h"
+#include "kit/shaped_button.h"
 #include "kit/spoken.h"
 #include "kit/widget_accessible.h"
 #include "kit/wrap_label.h"
@@ -145,7 +146,7 @@ int Widgets::visible_length(const QString& text) {
 
 QPushButton* Widgets::button(const QString& text, std::function<void()> action,
                              const QString& variation) const {
-  auto* button = new QPushButton(text);
+  QPushButton* button = ShapedButton::wants(text) ? new ShapedButton(text) : new QPushButton(text);
   button->setMinimumSize(ROW_HEIGHT, ROW_HEIGHT);
   // Tab reaches it; a press does not take the focus from the field being typed in.
   button->setFocusPolicy(Qt::TabFocus);

@@ -11,6 +11,7 @@
 
 #include "kit/avatar.h"
 #include "kit/pull_scroll.h"
+#include "kit/shaped_button.h"
 #include "kit/status_mark.h"
 #include "kit_fixture.h"
 
@@ -53,6 +54,42 @@ TEST_F(WidgetsTest, ButtonRunsItsAction) {
   button->click();
   EXPECT_EQ(pressed, 1);
   delete button;
+}
+
+// A pictograph's button shapes its label once; it draws what the style draws for a button of
+// the same label, in every look, size and state, and after its label changes.
+TEST_F(WidgetsTest, PictographButtonDrawsAsTheStyleDoes) {
+  struct Case {
+    const char* text;
+    const char* variation;
+    QSize size;
+    bool down;
+  };
+  for (const Case& c :
+       {Case{"🔍", "FlatButton", {84, 84}, false}, Case{"🔍", "AccentButton", {91, 87}, false},
+        Case{"🕶", "", {120, 85}, true}, Case{"💰 12 z", "", {300, 90}, false}}) {
+    QPushButton* made = w_.button(c.text, {}, c.variation);
+    ASSERT_NE(qobject_cast<ShapedButton*>(made), nullptr) << c.text;
+    auto* plain = new QPushButton(c.text);
+    plain->setProperty("variation", made->property("variation"));
+    plain->setStyleSheet(made->styleSheet());
+    plain->setFont(made->font());
+    QPushButton* shaped = placed(root_.get(), made);
+    placed(root_.get(), plain);
+    for (QPushButton* b : {shaped, plain}) {
+      b->setFixedSize(c.size);
+      b->setDown(c.down);
+    }
+    EXPECT_EQ(shaped->grab().toImage(), plain->grab().toImage()) << c.text;
+    shaped->setText("🕶");
+    plain->setText("🕶");
+    EXPECT_EQ(shaped->grab().toImage(), plain->grab().toImage()) << c.text << " changed";
+    delete shaped;
+    delete plain;
+  }
+  QPushButton* letter = w_.button("✉");
+  EXPECT_EQ(qobject_cast<ShapedButton*>(letter), nullptr);
+  delete letter;
 }
 
 TEST_F(WidgetsTest, LabelKeepsThemeUnlessAsked) {
