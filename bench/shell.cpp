@@ -5,11 +5,12 @@
 // channel histories, the whisper history).
 //
 // Prints MS cold_start_snapshot <ms> (from creating App with resume.bin on disk to the first
-// drawing of the home screen, median of several starts) and MB rss_full_world <MB> (resident
-// memory after entering with 2000 players online, two full 600-line channels, a 60 x 200 whisper
-// store and a conversation open), then, with the online page shown, MB rss_senders_40 (how much
-// resident memory one whisper each from 40 new senders added) and MB rss_senders_5000 (resident
-// memory once 5,000 names have whispered once each); details go to standard error.
+// drawing of the home screen, median of several starts; the whisper store it reads is the full
+// world's, as it was before the memory figures' new senders wrote to it) and MB rss_full_world <MB>
+// (resident memory after entering with 2000 players online, two full 600-line channels, a 60 x 200
+// whisper store and a conversation open), then, with the online page shown, MB rss_senders_40 (how
+// much resident memory one whisper each from 40 new senders added) and MB rss_senders_5000
+// (resident memory once 5,000 names have whispered once each); details go to standard error.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -188,9 +189,16 @@ bool senders_figures(App& app, ServerProcess& server) {
   return true;
 }
 
+// What the cold starts read: the whisper store as the full world left it, before the memory
+// figures' thousands of new senders wrote to it.
+struct EnteredStore {
+  QString path;
+  QByteArray bytes;
+};
+
 // Signs in as demo, enters Aria and fills the world; leaves resume.bin behind. The whisper
 // store is on disk before the entry opens it; the same history also comes as a packet.
-bool full_world(ServerProcess& server) {
+bool full_world(ServerProcess& server, EnteredStore& entered) {
   {
     ChatStore store(ARIA);
     store.merge(whisper_rows(), "Aria");
@@ -233,6 +241,12 @@ bool full_world(ServerProcess& server) {
   settle_second();
   std::printf("MB rss_full_world %.1f\n", resident_mb());
   std::fflush(stdout);
+  app.chats->flush();
+  entered.path = app.chats->path();
+  QFile store(entered.path);
+  if (!store.open(QIODevice::ReadOnly)) return false;
+  entered.bytes = store.readAll();
+  store.close();
   if (!senders_figures(app, server)) return false;
   // The way to the background writes the snapshot the cold starts read.
   app._close_chat();
@@ -288,8 +302,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   config_set("network", "port", Value(int64_t(server.ws_port)));
-  if (!full_world(server)) {
+  EnteredStore entered;
+  if (!full_world(server, entered)) {
     std::fprintf(stderr, "bench_shell: the full world did not come together\n");
+    return 1;
+  }
+  // The entered app is gone, and with it every write of its store.
+  if (!DataDir::write_private(entered.path, entered.bytes)) {
+    std::fprintf(stderr, "bench_shell: the whisper store could not be put back\n");
     return 1;
   }
   std::vector<double> starts;
