@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <numeric>
 
 #include "chat/chat_drafts.h"
 #include "chat/chat_emoji.h"
@@ -23,23 +24,52 @@ QString one_line(const QString& text) {
   return shown;
 }
 
+// The name with each character folded as a comparison that ignores case folds it (a pair of
+// surrogates as the one character it makes).
+QString folded(const QString& name) {
+  QString out(name.size(), Qt::Uninitialized);
+  const char16_t* from = reinterpret_cast<const char16_t*>(name.constData());
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (QChar::isHighSurrogate(from[i]) && i + 1 < name.size() &&
+        QChar::isLowSurrogate(from[i + 1])) {
+      const char32_t c = QChar::toCaseFolded(QChar::surrogateToUcs4(from[i], from[i + 1]));
+      to[i] = QChar::highSurrogate(c);
+      to[++i] = QChar::lowSurrogate(c);
+    } else {
+      to[i] = char16_t(QChar::toCaseFolded(char32_t(from[i])));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void Conversations::rebuild(const ChatStore& store, const IgnoreList& ignored) {
-  _all.clear();
+  std::vector<Conversation> read;
   const QMap<QString, ChatList>& history = store.history();
-  _all.reserve(size_t(history.size()));
+  read.reserve(size_t(history.size()));
   for (auto it = history.cbegin(); it != history.cend(); ++it) {
     if (it.value().empty() || it.key().isEmpty()) continue;
     const bool quiet = ignored.contains(it.key());
     const ChatRecord& last = it.value().back();
-    _all.push_back(
+    read.push_back(
         {it.key(), last, last->at, quiet ? 0 : std::max(0, store.unread_of(it.key())), quiet});
   }
-  std::stable_sort(_all.begin(), _all.end(), [](const Conversation& a, const Conversation& b) {
-    if (a.at != b.at) return a.at > b.at;
-    return a.peer.compare(b.peer, Qt::CaseInsensitive) < 0;
+  // Names of the same time go in the order of their case-folded forms, each folded once: a
+  // case-insensitive comparison folds both names again at every step of the sort.
+  std::vector<QString> names;
+  names.reserve(read.size());
+  for (const Conversation& c : read) names.push_back(folded(c.peer));
+  std::vector<size_t> order(read.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (read[a].at != read[b].at) return read[a].at > read[b].at;
+    return names[a] < names[b];
   });
+  _all.clear();
+  _all.reserve(read.size());
+  for (size_t i : order) _all.push_back(std::move(read[i]));
   _apply_filter();
 }
 

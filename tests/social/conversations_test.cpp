@@ -13,6 +13,7 @@
 #include "kit/overlay.h"
 #include "platform/local_time.h"
 #include "social/conversations_view.h"
+#include "social/ignore_list.h"
 #include "social_fixture.h"
 
 namespace vorn::test {
@@ -116,6 +117,26 @@ TEST_F(ConversationsTest, SixtyPartnersNewestFirstWithLastLineDraftAndUnread) {
   server.send("Aria", "Whisper", {peer(30).toStdString(), "снова я"});
   ASSERT_TRUE(wait([&] { return view()->card(0).key == peer(30); }));
   EXPECT_EQ(line(0).badge, 1) << "it had been read";
+}
+
+// The store alone: the newest first, names of the same time by their letters whatever their
+// case (Latin, Cyrillic and a letter beyond the basic plane; a name that differs only in case
+// after the other).
+TEST(ConversationsOrder, NewestFirstThenByNameIgnoringCase) {
+  ChatStore store;
+  const IgnoreList none;
+  const qint64 now = 1800000000;
+  const QStringList names = {"bob",  "Ёжик", "Alice", "ёлка", "BOB",
+                             "Carl", "anna", "Дима",  "𐐀x",   "𐐨w"};
+  for (const QString& name : names) store.add(name, name, "привет", false)->at = now;
+  store.add("Zed", "Zed", "позже", false)->at = now + 60;
+  store.add("aaron", "aaron", "раньше", false)->at = now - 60;
+  Conversations list;
+  list.rebuild(store, none);
+  QStringList order;
+  for (int i = 0; i < list.count(); ++i) order << list.at(i).peer;
+  EXPECT_EQ(order, (QStringList{"Zed", "Alice", "anna", "BOB", "bob", "Carl", "Дима", "Ёжик",
+                                "ёлка", "𐐨w", "𐐀x", "aaron"}));
 }
 
 TEST_F(ConversationsTest, PreviewsShowEmojiByTheirNamesOnOneLine) {
