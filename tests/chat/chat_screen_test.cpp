@@ -530,12 +530,15 @@ TEST_F(ChatScreenTest, AHugeMessageShowsCutAndReadsWholeInTheSheet) {
   EXPECT_TRUE(lines()->part_rect(last_index(), LinePart::Whole).isEmpty());
 }
 
-// The row object a screen reader finds for a line whose name starts so; null for none.
+// The row object a screen reader finds for a line whose name starts so (after the day's
+// marker, for the first line of a day: a test run just after midnight); null for none.
 QAccessibleInterface* line_row(QAccessibleInterface* list, const QString& start) {
-  for (int i = 0; i < list->childCount(); ++i)
-    if (QAccessibleInterface* row = list->child(i); row && row->role() == QAccessible::ListItem &&
-                                                    row->text(QAccessible::Name).startsWith(start))
-      return row;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* row = list->child(i);
+    if (!row || row->role() != QAccessible::ListItem) continue;
+    const QString name = row->text(QAccessible::Name);
+    if (name.startsWith(start) || name.startsWith(L::t("Сегодня") + ", " + start)) return row;
+  }
   return nullptr;
 }
 
