@@ -60,11 +60,13 @@ void ConversationsView::showEvent(QShowEvent* event) {
 void ConversationsView::render() {
   if (!isVisible()) return;
   _friends.clear();
+  _friends.reserve(qsizetype(_app.friends.size()));
   for (const Value& f : _app.friends)
     if (f.is_map())
-      _friends.insert(QString::fromStdString(f["name"].as_str()), f["online"].as_bool() ? "game"
-                                                                  : f["app"].as_bool()  ? "app"
-                                                                                        : "off");
+      _friends.insert(QString::fromStdString(f["name"].as_str()),
+                      f["online"].as_bool() ? QStringLiteral("game")
+                      : f["app"].as_bool()  ? QStringLiteral("app")
+                                            : QStringLiteral("off"));
   _app.conversations->rebuild(*_app.chats, *_app.ignored);
   draw();
 }
