@@ -469,13 +469,7 @@ bool RowList::_bind_visible(int view_top, int view_height) {
   for (int index : leaving) _release(index);
   bool changed = false;
   for (int index = first; index < last; ++index) {
-    if (_bound.count(index)) continue;
-    // A painted row has nothing to build ahead: one below the view is measured once it
-    // reaches into it (or ahead, in a frame with nothing else to do), so a new list measures
-    // only what shows; only rows above the view are measured ahead, where a height that
-    // differs from the guess moves nothing on screen.
-    if (painted(index) && (_heights[size_t(index)] >= 0 || top_of(index) >= view_top + view_height))
-      continue;
+    if (_bound.count(index) || (_heights[size_t(index)] >= 0 && painted(index))) continue;
     const int counted = _height_of(index);
     _bind(index);
     if (_height_of(index) != counted) changed = true;

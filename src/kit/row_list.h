@@ -1,12 +1,11 @@
 #pragma once
 
 // A list that may hold thousands of items but builds widgets only for the rows on screen and
-// MARGIN_PX above and below them (painted rows, which have no widget, are measured on screen
-// and above it only). The owner says how many items there are, the kind of each, how to make
-// an empty row of a kind and how to fill a row for an item. Rows that scroll out are kept and
-// filled again for the items that scroll in, so a row's buttons must act on what the row shows
-// now (keep the item's key in the row and read it on click), never on what the row was first
-// made for.
+// MARGIN_PX above and below them. The owner says how many items there are, the kind of each,
+// how to make an empty row of a kind and how to fill a row for an item. Rows that scroll out
+// are kept and filled again for the items that scroll in, so a row's buttons must act on what
+// the row shows now (keep the item's key in the row and read it on click), never on what the
+// row was first made for.
 //
 // Heights are measured when a row is filled, at the list's width, and kept per item until the
 // next reset(); an item not yet measured counts with the height last measured for its kind.
