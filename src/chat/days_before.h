@@ -35,10 +35,13 @@ class DaysBefore {
 
  private:
   struct Before {
-    int index = -1;  // the nearest shown line before; -1: none
+    qint64 line = -1;  // the nearest shown line before, counted as _before is; -1: none
     qint64 day = NONE;
   };
-  std::map<int, Before> _before;  // by line index, for the lines asked about and walked past
+  // For the lines asked about and walked past, by their count from the first line the list
+  // ever had: dropping the oldest lines only moves where the list begins.
+  std::map<qint64, Before> _before;
+  qint64 _first = 0;  // where line 0 is counted now
 };
 
 }  // namespace vorn
