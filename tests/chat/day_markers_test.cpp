@@ -9,6 +9,7 @@
 #include "chat/chat_screen.h"
 #include "chat/chat_search_bar.h"
 #include "chat/chat_store.h"
+#include "chat/days_before.h"
 #include "chat/world_channels.h"
 #include "chat/world_screen.h"
 #include "dev_channels.h"
@@ -253,6 +254,29 @@ TEST_F(DayMarkersTest, ARowReadsBackOnlyToTheNearestShownLine) {
   reads = 0;
   EXPECT_FALSE(list.line(LINES - 5).day_start);
   EXPECT_LE(reads, 1 + 1);
+}
+
+TEST(DaysBeforeTest, TheOldestLinesDroppedTakeTheirAnswersWithThem) {
+  const qint64 day1 = at(2027, 1, 2, 12, 0), day2 = at(2027, 1, 3, 9, 0);
+  std::vector<ChatLine> lines;
+  for (const auto& [time, hidden] : std::vector<std::pair<qint64, bool>>{
+           {day1, false}, {day1, true}, {day1, true}, {day2, false}, {day2, false}}) {
+    ChatLine line{ChatLine::Look::Channel, "Nox", "строка", time};
+    line.hidden = hidden;
+    lines.push_back(line);
+  }
+  const std::function<ChatLine(int)> line = [&](int i) { return lines[size_t(i)]; };
+  DaysBefore days;
+  EXPECT_EQ(days.at(3, line), ChatMarkup::local_day(day1));
+  EXPECT_EQ(days.at(4, line), ChatMarkup::local_day(day2));
+  // The shown line before the hidden run goes: nothing is shown before the run's end now.
+  lines.erase(lines.begin());
+  days.dropped(1);
+  EXPECT_EQ(days.at(2, line), DaysBefore::NONE);
+  EXPECT_EQ(days.at(3, line), ChatMarkup::local_day(day2));
+  lines.erase(lines.begin(), lines.begin() + 3);
+  days.dropped(3);
+  EXPECT_EQ(days.at(0, line), DaysBefore::NONE);
 }
 
 }  // namespace
