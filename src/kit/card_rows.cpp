@@ -75,8 +75,34 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _on_accent(skin.color("on_accent")),
       _bg(skin.color("bg")),
       _base(QApplication::font()),
+      _kept(_kept_for(skin, _base)),
+      _fonts(_kept->fonts),
+      _heights(_kept->heights),
+      _texts(_kept->texts),
+      _strips(_kept->strips),
+      _wraps(_kept->wraps),
+      _advances(_kept->advances),
+      _copies(_kept->copies),
+      _discs(_kept->discs),
+      _corner_pixmap(_kept->corner_pixmap),
+      _grounded_corners(_kept->grounded_corners),
       _on_picture(std::move(on_picture)) {
   QObject::connect(Avatar::looks(), &AvatarLooks::learned, &_alive, [this] { _looks_learned(); });
+}
+
+std::shared_ptr<CardPainter::Kept> CardPainter::_kept_for(const Skins& skin, const QFont& base) {
+  // Keyed by every colour a painter draws with, so a skin's changed palette never meets
+  // pictures drawn in the old one.
+  QString look = base.key();
+  for (const char* role : {"text", "muted", "card", "card_alt", "accent", "on_accent", "bg"})
+    look += '|' + skin.color(role).name();
+  static QHash<QString, std::weak_ptr<Kept>> shared;
+  if (std::shared_ptr<Kept> kept = shared.value(look).lock()) return kept;
+  // Looks no painter uses any more are forgotten.
+  for (auto it = shared.begin(); it != shared.end();) it = it->expired() ? shared.erase(it) : ++it;
+  auto kept = std::make_shared<Kept>();
+  shared.insert(look, kept);
+  return kept;
 }
 
 void CardPainter::_looks_learned() {

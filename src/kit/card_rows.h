@@ -220,21 +220,38 @@ class CardPainter {
 
   QColor _text, _muted, _card, _disc_fill, _accent, _on_accent, _bg;
   QFont _base;
-  QHash<int, QFont> _fonts;
-  QHash<int, int> _heights;
-  QCache<TextKey, QStaticText> _texts{TEXT_BYTES};
-  QCache<TextKey, QPixmap> _strips{STRIP_BYTES};
-  QCache<TextKey, QStringList> _wraps{WRAP_BYTES};
-  QCache<TextKey, int> _advances{ADVANCE_BYTES};
   // A button's, badge's or lettered avatar's drawing: its inked part and where that lies.
   struct Copy {
     QPixmap pixmap;
     QPoint at;
   };
-  QCache<CopyKey, Copy> _copies{COPY_BYTES};
-  QCache<QString, QPixmap> _discs{DISC_BYTES};
-  QPixmap _corner_pixmap;
-  QPixmap _grounded_corners;                    // the same on the page's colour
+  // What drawing keeps that depends only on the skin and the font, shared by every painter of
+  // the same look while one lives: a list opened after another (the conversations after the
+  // online page) shapes, draws and keeps its discs, corners, buttons and texts only once.
+  struct Kept {
+    QHash<int, QFont> fonts;
+    QHash<int, int> heights;
+    QCache<TextKey, QStaticText> texts{TEXT_BYTES};
+    QCache<TextKey, QPixmap> strips{STRIP_BYTES};
+    QCache<TextKey, QStringList> wraps{WRAP_BYTES};
+    QCache<TextKey, int> advances{ADVANCE_BYTES};
+    QCache<CopyKey, Copy> copies{COPY_BYTES};
+    QCache<QString, QPixmap> discs{DISC_BYTES};
+    QPixmap corner_pixmap;
+    QPixmap grounded_corners;  // the same on the page's colour
+  };
+  static std::shared_ptr<Kept> _kept_for(const Skins& skin, const QFont& base);
+  std::shared_ptr<Kept> _kept;
+  QHash<int, QFont>& _fonts;
+  QHash<int, int>& _heights;
+  QCache<TextKey, QStaticText>& _texts;
+  QCache<TextKey, QPixmap>& _strips;
+  QCache<TextKey, QStringList>& _wraps;
+  QCache<TextKey, int>& _advances;
+  QCache<CopyKey, Copy>& _copies;
+  QCache<QString, QPixmap>& _discs;
+  QPixmap& _corner_pixmap;
+  QPixmap& _grounded_corners;
   QCache<QString, QPixmap> _heads{HEAD_BYTES};  // path/side -> scaled head; null: asked
   QSet<QString> _headless;                      // players drawn before their look was known
   std::function<void()> _on_picture;
