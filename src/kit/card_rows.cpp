@@ -66,7 +66,7 @@ QRect inked_part(const QImage& image, QRgb ground) {
 
 }  // namespace
 
-CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
+CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture, Keeping keeping)
     : _text(skin.color("text")),
       _muted(skin.color("muted")),
       _card(skin.color("card")),
@@ -75,7 +75,7 @@ CardPainter::CardPainter(const Skins& skin, std::function<void()> on_picture)
       _on_accent(skin.color("on_accent")),
       _bg(skin.color("bg")),
       _base(QApplication::font()),
-      _kept(_kept_for(skin, _base)),
+      _kept(keeping == Keeping::Shared ? _kept_for(skin, _base) : std::make_shared<Kept>()),
       _fonts(_kept->fonts),
       _heights(_kept->heights),
       _texts(_kept->texts),

@@ -144,9 +144,14 @@ class CardPainter {
   // badges and of avatars that show an initial.
   static constexpr qint64 COPY_BYTES = 2 << 20;
 
+  // What a painter keeps: shared with every painter of the same look, or its own (drawing
+  // as though nothing had been drawn before it).
+  enum class Keeping { Shared, Own };
+
   // on_picture: a head picture arrived; the owner repaints. Cards are drawn on the skin's
   // background ("bg"), which shows at their rounded corners.
-  CardPainter(const Skins& skin, std::function<void()> on_picture);
+  CardPainter(const Skins& skin, std::function<void()> on_picture,
+              Keeping keeping = Keeping::Shared);
 
   void set_on_picture(std::function<void()> on_picture) { _on_picture = std::move(on_picture); }
 

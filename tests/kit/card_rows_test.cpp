@@ -109,13 +109,30 @@ TEST_F(CardRowsTest, ACardDrawnAgainOrPreparedAheadShowsWhatAFreshDrawingShows) 
   EXPECT_NE(changed, before);
   // A card prepared ahead draws as one drawn by a painter that never saw it.
   cards.prepare(card(2), QSize(1000, 128));
-  CardPainter fresh(skin_, {});
+  CardPainter fresh(skin_, {}, CardPainter::Keeping::Own);
   EXPECT_EQ(drawn(cards, 2), drawn(fresh, 2));
   EXPECT_EQ(drawn(fresh, 1), changed);
 }
 
+TEST_F(CardRowsTest, PaintersOfOneLookShareWhatTheyKeepAndAnotherLookKeepsItsOwn) {
+  CardPainter first(skin_, {});
+  const QImage drawn = drawn_alone(first, 3);
+  CardPainter second(skin_, {});
+  EXPECT_GT(second.bytes_kept(), 0);
+  EXPECT_EQ(second.bytes_kept(), first.bytes_kept());
+  EXPECT_EQ(drawn_alone(second, 3), drawn);
+  // What one painter of a look keeps never reaches a painter of another.
+  const Skins pink("pink");
+  CardPainter other(pink, {});
+  EXPECT_EQ(other.bytes_kept(), 0);
+  EXPECT_NE(drawn_alone(other, 3), drawn);
+  CardPainter own(skin_, {}, CardPainter::Keeping::Own);
+  EXPECT_EQ(own.bytes_kept(), 0);
+  EXPECT_EQ(drawn_alone(own, 3), drawn);
+}
+
 TEST_F(CardRowsTest, EveryCacheHoldsAtMostItsBytes) {
-  CardPainter cards(skin_, {});
+  CardPainter cards(skin_, {}, CardPainter::Keeping::Own);
   const qint64 bound = CardPainter::TEXT_BYTES + CardPainter::STRIP_BYTES +
                        CardPainter::WRAP_BYTES + CardPainter::ADVANCE_BYTES +
                        CardPainter::HEAD_BYTES + CardPainter::DISC_BYTES + CardPainter::COPY_BYTES +
