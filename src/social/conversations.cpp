@@ -49,12 +49,17 @@ void Conversations::rebuild(const ChatStore& store, const IgnoreList& ignored) {
   std::vector<Conversation> read;
   const QMap<QString, ChatList>& history = store.history();
   read.reserve(size_t(history.size()));
+  // Both maps are in the order of their partners' names: the unread counts are read in the
+  // same walk, with no lookup per partner.
+  const QMap<QString, int>& unread = store.unread();
+  auto count = unread.cbegin();
   for (auto it = history.cbegin(); it != history.cend(); ++it) {
+    while (count != unread.cend() && count.key() < it.key()) ++count;
     if (it.value().empty() || it.key().isEmpty()) continue;
     const bool quiet = ignored.contains(it.key());
+    const int unread_here = count != unread.cend() && count.key() == it.key() ? count.value() : 0;
     const ChatRecord& last = it.value().back();
-    read.push_back(
-        {it.key(), last, last->at, quiet ? 0 : std::max(0, store.unread_of(it.key())), quiet});
+    read.push_back({it.key(), last, last->at, quiet ? 0 : std::max(0, unread_here), quiet});
   }
   // Names of the same time go in the order of their case-folded forms, each folded once: a
   // case-insensitive comparison folds both names again at every step of the sort.
