@@ -57,6 +57,27 @@ class DayMarkersTest : public AppTest {
   }
 
   qint64 now = 0;
+
+  // Channel lines of the given times, some hidden (an ignored player's), read through a source
+  // that counts every line it builds.
+  struct Record {
+    qint64 time;
+    bool hidden;
+    std::shared_ptr<PaintedLine> painted;
+  };
+  std::vector<Record> records_;
+  int reads_ = 0;
+  ChatLines::Source counted_source() {
+    return {[this] { return int(records_.size()); },
+            [this](int i) {
+              ++reads_;
+              Record& r = records_[size_t(i)];
+              ChatLine line{ChatLine::Look::Channel, "Nox", "строка", r.time};
+              line.painted = &r.painted;
+              line.hidden = r.hidden;
+              return line;
+            }};
+  }
 };
 
 TEST(DayLabel, TodayYesterdayTheDateAndTheYearInBothLanguages) {
@@ -181,12 +202,8 @@ TEST_F(DayMarkersTest, ARowAfterALongRunOfHiddenLinesReadsThatRunOnce) {
   // Two shown lines a day apart, each after a long run of an ignored player's lines, the
   // second run of the same day as the shown line after it.
   constexpr int RUN = 2000;
-  struct Record {
-    qint64 time;
-    bool hidden;
-    std::shared_ptr<PaintedLine> painted;
-  };
-  std::vector<Record> records;
+  std::vector<Record>& records = records_;
+  int& reads = reads_;
   const qint64 day1 = at(2027, 1, 2, 12, 0);
   const qint64 day2 = at(2027, 1, 3, 9, 0);
   for (int i = 0; i < RUN; ++i) records.push_back({day1, true, nullptr});
@@ -194,17 +211,7 @@ TEST_F(DayMarkersTest, ARowAfterALongRunOfHiddenLinesReadsThatRunOnce) {
   for (int i = 0; i < RUN; ++i) records.push_back({day2, true, nullptr});
   records.push_back({day2, false, nullptr});
   records.push_back({day2, false, nullptr});
-  int reads = 0;
-  ChatLines::Source source{[&] { return int(records.size()); },
-                           [&](int i) {
-                             ++reads;
-                             const Record& r = records[size_t(i)];
-                             ChatLine line{ChatLine::Look::Channel, "Nox", "строка", r.time};
-                             line.painted = &records[size_t(i)].painted;
-                             line.hidden = r.hidden;
-                             return line;
-                           }};
-  ChatLines list(*app, *app->_chat->links, source);
+  ChatLines list(*app, *app->_chat->links, counted_source());
   const int first_shown = RUN, second_shown = 2 * RUN + 1, last = 2 * RUN + 2;
   const auto starts = [&] {
     return QList<bool>{list.line(first_shown).day_start, list.line(second_shown).day_start,
@@ -229,25 +236,11 @@ TEST_F(DayMarkersTest, ARowAfterALongRunOfHiddenLinesReadsThatRunOnce) {
 TEST_F(DayMarkersTest, ARowReadsBackOnlyToTheNearestShownLine) {
   // A long channel of shown lines, a few hidden ones among the newest.
   constexpr int LINES = 5000;
-  struct Record {
-    qint64 time;
-    bool hidden;
-    std::shared_ptr<PaintedLine> painted;
-  };
-  std::vector<Record> records;
+  std::vector<Record>& records = records_;
+  int& reads = reads_;
   for (int i = 0; i < LINES; ++i)
     records.push_back({at(2027, 1, 2, 12, 0) + i * 60, i >= LINES - 4 && i < LINES - 1, nullptr});
-  int reads = 0;
-  ChatLines::Source source{[&] { return int(records.size()); },
-                           [&](int i) {
-                             ++reads;
-                             const Record& r = records[size_t(i)];
-                             ChatLine line{ChatLine::Look::Channel, "Nox", "строка", r.time};
-                             line.painted = &records[size_t(i)].painted;
-                             line.hidden = r.hidden;
-                             return line;
-                           }};
-  ChatLines list(*app, *app->_chat->links, source);
+  ChatLines list(*app, *app->_chat->links, counted_source());
   // The newest row (after three hidden ones) and the one before them: the lines between.
   EXPECT_FALSE(list.line(LINES - 1).day_start);
   EXPECT_LE(reads, 1 + 4);
